@@ -1,0 +1,14 @@
+// The key-to-text table: INI-like UTF-16 text read once from the language resource library.
+// A key written in section S is found as S followed by "_" and the key.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+using LanguageTextTable = std::unordered_map<std::wstring, std::wstring>;
+
+// Fills an empty table; does nothing for a null or empty text or a table that holds entries.
+void ParseTextTable(LanguageTextTable &table, const wchar_t *text);
+
+// The key's text, empty when the key is missing.
+std::wstring LookUpText(const LanguageTextTable &table, const std::wstring &key);

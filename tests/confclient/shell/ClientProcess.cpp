@@ -1,0 +1,132 @@
+#include "ClientProcess.h"
+
+#include "TestSupport.h"
+
+#include <vector>
+
+bool ClientProcess::PrepareProgramFolder(const std::wstring &folder) {
+    const std::wstring bin = testsupport::BinFolder();
+    for (const wchar_t *name : {L"Velmora.exe", L"Dialex_Eng.dll", L"BLVideoU.ocx", L"BLBoardU.ocx"})
+        if (!testsupport::CopyFileTo(bin + L"\\" + name, folder + L"\\" + name))
+            return false;
+    return true;
+}
+
+bool ClientProcess::Start(const std::wstring &folder, const std::wstring &commandLine) {
+    std::wstring line = L"\"" + folder + L"\\Velmora.exe\"";
+    if (!commandLine.empty())
+        line += L" " + commandLine;
+    std::vector<wchar_t> buffer(line.begin(), line.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                          &startup, &info))
+        return false;
+    ::CloseHandle(info.hThread);
+    process.Reset(info.hProcess);
+    processId = info.dwProcessId;
+    return true;
+}
+
+bool ClientProcess::WaitForExit(DWORD timeoutMs) {
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    for (;;) {
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= end)
+            return false;
+        const HANDLE h = process.Get();
+        const DWORD r = ::MsgWaitForMultipleObjects(1, &h, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+        if (r == WAIT_OBJECT_0)
+            return true;
+        if (r != WAIT_OBJECT_0 + 1)
+            return false;
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+}
+
+namespace {
+struct Search {
+    DWORD processId;
+    const std::wstring *title;
+    const std::wstring *contains;
+    HWND found;
+};
+
+std::wstring TextOf(HWND hwnd) {
+    const int n = ::GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    ::GetWindowTextW(hwnd, text.data(), n + 1);
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
+BOOL CALLBACK ChildHasText(HWND hwnd, LPARAM param) {
+    auto *s = reinterpret_cast<Search *>(param);
+    if (TextOf(hwnd).find(*s->contains) != std::wstring::npos) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK Visit(HWND hwnd, LPARAM param) {
+    auto *s = reinterpret_cast<Search *>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != s->processId)
+        return TRUE;
+    wchar_t cls[64] = {};
+    ::GetClassNameW(hwnd, cls, 64);
+    if (s->title) {
+        if (std::wstring(cls) == L"#32770" && TextOf(hwnd) == *s->title) {
+            s->found = hwnd;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    Search inner = *s;
+    inner.found = nullptr;
+    ::EnumChildWindows(hwnd, &ChildHasText, reinterpret_cast<LPARAM>(&inner));
+    if (inner.found) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+HWND ClientProcess::WaitForWindow(const std::wstring &title, DWORD timeoutMs) {
+    Search s{processId, &title, nullptr, nullptr};
+    testsupport::WaitUntil(
+        [&] {
+            ::EnumWindows(&Visit, reinterpret_cast<LPARAM>(&s));
+            return s.found != nullptr;
+        },
+        timeoutMs);
+    return s.found;
+}
+
+HWND ClientProcess::FindWindowWithText(const std::wstring &text) const {
+    Search s{processId, nullptr, &text, nullptr};
+    ::EnumWindows(&Visit, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+DWORD ClientProcess::ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    ::GetExitCodeProcess(process.Get(), &code);
+    return code;
+}
+
+void ClientProcess::Kill() {
+    if (process && ExitCode() == STILL_ACTIVE) {
+        ::TerminateProcess(process.Get(), 1);
+        ::WaitForSingleObject(process.Get(), 5000);
+    }
+}

@@ -1,0 +1,113 @@
+#include "TestSupport.h"
+
+namespace testsupport {
+
+TempFolder::TempFolder() {
+    wchar_t base[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, base);
+    static LONG counter = 0;
+    for (;;) {
+        wchar_t name[MAX_PATH];
+        ::swprintf(name, MAX_PATH, L"%lsvelmora_%lu_%ld", base, ::GetCurrentProcessId(),
+                   ::InterlockedIncrement(&counter));
+        if (::CreateDirectoryW(name, nullptr)) {
+            path = name;
+            return;
+        }
+    }
+}
+
+TempFolder::~TempFolder() {
+    DeleteTree(path);
+}
+
+void TempFolder::Touch(const std::wstring &name) const {
+    const HANDLE h = ::CreateFileW(File(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE)
+        ::CloseHandle(h);
+}
+
+void DeleteTree(const std::wstring &folder) {
+    if (folder.empty())
+        return;
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring full = folder + L"\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                DeleteTree(full);
+            else
+                ::DeleteFileW(full.c_str());
+        } while (::FindNextFileW(find, &entry));
+        ::FindClose(find);
+    }
+    ::RemoveDirectoryW(folder.c_str());
+}
+
+RegistryValueGuard::RegistryValueGuard(HKEY r, std::wstring key, std::wstring value)
+    : root(r), subKey(std::move(key)), valueName(std::move(value)) {
+    HKEY h = nullptr;
+    if (::RegOpenKeyExW(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS)
+        return;
+    DWORD size = 0;
+    if (::RegQueryValueExW(h, valueName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        data.resize(size);
+        existed =
+            ::RegQueryValueExW(h, valueName.c_str(), nullptr, &type, data.data(), &size) == ERROR_SUCCESS;
+    }
+    ::RegCloseKey(h);
+}
+
+RegistryValueGuard::~RegistryValueGuard() {
+    HKEY h = nullptr;
+    if (::RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    if (existed)
+        ::RegSetValueExW(h, valueName.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size()));
+    else
+        ::RegDeleteValueW(h, valueName.c_str());
+    ::RegCloseKey(h);
+}
+
+std::wstring BinFolder() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p = path;
+    return p.substr(0, p.find_last_of(L"\\/"));
+}
+
+bool CopyFileTo(const std::wstring &from, const std::wstring &to) {
+    return ::CopyFileW(from.c_str(), to.c_str(), FALSE);
+}
+
+std::string ReadFileBytes(const std::wstring &path) {
+    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return {};
+    std::string bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    ::CloseHandle(h);
+    return bytes;
+}
+
+bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (condition())
+            return true;
+        if (::GetTickCount64() >= end)
+            return false;
+        ::Sleep(10);
+    }
+}
+
+} // namespace testsupport

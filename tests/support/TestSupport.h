@@ -1,0 +1,58 @@
+// Shared fixtures of the Win32 tests: temporary folders, registry values restored after a
+// test, the build's bin folder, and waiting with a bound.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A new empty folder under the temporary folder, removed with its content at destruction.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    const std::wstring &Path() const { return path; }
+    std::wstring File(const std::wstring &name) const { return path + L"\\" + name; }
+    void Touch(const std::wstring &name) const;
+
+private:
+    std::wstring path;
+};
+
+void DeleteTree(const std::wstring &folder);
+
+// Remembers a registry value (or its absence) and puts it back at destruction.
+class RegistryValueGuard {
+public:
+    RegistryValueGuard(HKEY root, std::wstring subKey, std::wstring valueName);
+    ~RegistryValueGuard();
+    RegistryValueGuard(const RegistryValueGuard &) = delete;
+    RegistryValueGuard &operator=(const RegistryValueGuard &) = delete;
+
+private:
+    HKEY root;
+    std::wstring subKey;
+    std::wstring valueName;
+    bool existed = false;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+// The folder of the running test program: the build's bin folder, where every binary lands.
+std::wstring BinFolder();
+
+bool CopyFileTo(const std::wstring &from, const std::wstring &to);
+std::string ReadFileBytes(const std::wstring &path);
+
+// Polls the condition every 10 ms until it holds or the time runs out.
+bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs);
+
+} // namespace testsupport

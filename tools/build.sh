@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Configures and builds both trees: build/i686 (32-bit deliverables) and build/x86_64
+# (64-bit deliverables and every test).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${VELMORA_BUILD_DIR:-$top/build}
+jobs=$(nproc)
+
+configure() {
+    local arch=$1 tests=$2
+    local dir=$build/$arch
+    cmake -S "$top" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-$arch.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS="$tests" >/dev/null
+}
+
+configure i686 OFF
+configure x86_64 ON
+cmake --build "$build/i686" -j "$jobs"
+cmake --build "$build/x86_64" -j "$jobs"
