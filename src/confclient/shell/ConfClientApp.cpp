@@ -1,6 +1,7 @@
 #include "ConfClientApp.h"
 
 #include "InstanceHandover.h"
+#include "LoginText.h"
 #include "StartupDlg.h"
 #include "StartupHelpers.h"
 #include "ControlRegistration.h"

@@ -2,6 +2,18 @@
 
 #include <cwctype>
 
+std::wstring NormalizeCommandLine(const std::wstring &raw) {
+    const size_t first = raw.find_first_not_of(L" \t");
+    if (first == std::wstring::npos)
+        return {};
+    const size_t last = raw.find_last_not_of(L" \t");
+    std::wstring text = raw.substr(first, last - first + 1);
+    if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"' &&
+        text.find(L'"', 1) == text.size() - 1)
+        text = text.substr(1, text.size() - 2);
+    return text;
+}
+
 std::vector<std::wstring> SplitFields(const std::wstring &text, wchar_t separator) {
     std::vector<std::wstring> fields;
     size_t start = 0;

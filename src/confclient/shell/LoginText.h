@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// The command line as the program reads it: surrounding blanks removed, and one pair of double
+// quotes around the whole text, as a shell adds around an argument with spaces.
+std::wstring NormalizeCommandLine(const std::wstring &raw);
+
 // Splits at every separator; an empty text gives one empty field.
 std::vector<std::wstring> SplitFields(const std::wstring &text, wchar_t separator);
 

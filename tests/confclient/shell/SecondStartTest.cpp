@@ -186,7 +186,8 @@ TEST_F(ClientEndToEnd, RegistersTheControlsFromItsOwnFolder) {
 }
 
 TEST_F(ClientEndToEnd, LogsCopyDataAndNeverThePassword) {
-    ASSERT_TRUE(client.Start(program.Path(), kLogin));
+    // Quoted as a shell quotes an argument with a space in it.
+    ASSERT_TRUE(client.Start(program.Path(), std::wstring(L"\"") + kLogin + L"\""));
     const HWND main = client.WaitForWindow(L"Velmora", kTimeout);
     ASSERT_NE(main, nullptr);
     std::wstring text = L"page command";

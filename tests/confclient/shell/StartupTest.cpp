@@ -134,6 +134,14 @@ TEST(LoginText, FormsAndPasswordMasking) {
     EXPECT_EQ(MaskLoginPassword(L"vlplayer"), L"vlplayer");
 }
 
+TEST(LoginText, CommandLineLosesOuterBlanksAndOneQuotePair) {
+    EXPECT_EQ(NormalizeCommandLine(L"  \"srv,1,id,Demo User,p,0,1,0,x.dll\" "),
+              L"srv,1,id,Demo User,p,0,1,0,x.dll");
+    EXPECT_EQ(NormalizeCommandLine(L"vlplayer"), L"vlplayer");
+    EXPECT_EQ(NormalizeCommandLine(L"\"C:\\a b\\x.vlr\" \"y\""), L"\"C:\\a b\\x.vlr\" \"y\"");
+    EXPECT_EQ(NormalizeCommandLine(L"   "), L"");
+}
+
 TEST(StartupHelpers, PathPieces) {
     EXPECT_EQ(GetFolderPath(L"C:/Program Files/Velmora/Velmora.exe"), L"C:\\Program Files\\Velmora");
     EXPECT_EQ(GetFolderPath(L"Velmora.exe"), L"Velmora.exe");
