@@ -63,7 +63,7 @@ BOOL CConfClientApp::InitInstance() {
     g_hInstanceMutex = ::CreateMutexW(nullptr, TRUE, L"TWX_CONF_SYSTEM");
     const DWORD mutexError = ::GetLastError();
     const std::wstring title = ApplicationTitle();
-    const std::wstring &commandLine = m_lpCmdLine;
+    const std::wstring commandLine = NormalizeCommandLine(m_lpCmdLine);
 
     if (mutexError == ERROR_ALREADY_EXISTS) {
         const DWORD loggingOut = ReadRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 0);
