@@ -3,11 +3,12 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_BUILD_DIR:-$top/build}
+"$top/tools/check-binaries.sh"
 "$top/tools/wine-prefix.sh"
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 /usr/bin/wineserver -p
+trap '/usr/bin/wineserver -k >/dev/null 2>&1 || true' EXIT
 # Start Wine's own background services now, with their output away from CTest: a service that
 # inherits a test's output pipe would keep CTest waiting for it to close.
 /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
-trap '/usr/bin/wineserver -k >/dev/null 2>&1 || true' EXIT
 ctest --test-dir "$build/x86_64" -j "$(nproc)" --output-on-failure --timeout 600 "$@"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Checks the PE headers of the deliverables: the 32-bit tree holds i386 PE32 images (the program
+# a GUI executable, the libraries DLLs), the 64-bit printer libraries are x86-64 PE32+ DLLs.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${VELMORA_BUILD_DIR:-$top/build}
+
+u16() { od -An -tu2 -j "$2" -N2 "$1" | tr -d ' '; }
+u32() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+
+# check FILE MACHINE MAGIC KIND(gui|dll)
+check() {
+    local file=$1 machine=$2 magic=$3 kind=$4
+    [ -f "$file" ] || { echo "check-binaries: missing $file" >&2; return 1; }
+    local pe; pe=$(u32 "$file" 60)
+    [ "$(u32 "$file" "$pe")" = 17744 ] || { echo "check-binaries: $file is not a PE image" >&2; return 1; }
+    local m; m=$(u16 "$file" $((pe + 4)))
+    local characteristics; characteristics=$(u16 "$file" $((pe + 22)))
+    local mg; mg=$(u16 "$file" $((pe + 24)))
+    local subsystem; subsystem=$(u16 "$file" $((pe + 24 + 68)))
+    [ "$m" = "$machine" ] || { echo "check-binaries: $file has machine $m, expected $machine" >&2; return 1; }
+    [ "$mg" = "$magic" ] || { echo "check-binaries: $file has optional-header magic $mg, expected $magic" >&2; return 1; }
+    if [ "$kind" = gui ]; then
+        [ "$subsystem" = 2 ] && [ $((characteristics & 0x2000)) = 0 ] ||
+            { echo "check-binaries: $file is not a GUI executable" >&2; return 1; }
+    else
+        [ $((characteristics & 0x2000)) != 0 ] || { echo "check-binaries: $file is not a DLL" >&2; return 1; }
+    fi
+}
+
+status=0
+check "$build/i686/bin/Velmora.exe" 332 267 gui || status=1
+for f in "$build"/i686/bin/*.dll "$build"/i686/bin/*.ocx; do
+    check "$f" 332 267 dll || status=1
+done
+for f in "$build"/x86_64/bin/VLVIP*.dll "$build"/x86_64/bin/printer_placeholder.dll; do
+    [ -e "$f" ] || continue
+    check "$f" 34404 523 dll || status=1
+done
+[ $status = 0 ] && echo "check-binaries: deliverables are PE32 (i386) and PE32+ (x86-64) images as expected"
+exit $status
