@@ -1,6 +1,9 @@
 # make test: install what is missing, build both trees, run every test under Wine.
 # make run:  build, then start the client under Wine with a sample login.
-.PHONY: all setup build test run clean
+# make fuzz: fuzz the receive-side framing natively with libFuzzer for a bounded time
+#            (VELMORA_FUZZ_SECONDS, default 60).
+# make bench: native speed runs of the wire library, with the ratio to OpenSSL's SEED.
+.PHONY: all setup build test run clean fuzz bench
 
 all: build
 
@@ -15,6 +18,12 @@ test: build
 
 run: build
 	tools/run.sh
+
+fuzz: setup
+	tools/fuzz.sh
+
+bench: setup
+	tools/bench.sh
 
 clean:
 	rm -rf build

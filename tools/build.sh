@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds both trees: build/i686 (32-bit deliverables) and build/x86_64
-# (64-bit deliverables and every test).
+# (64-bit deliverables and every test), then build/native: the portable byte-level libraries
+# and their tests built with the host compiler under AddressSanitizer and UBSan.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_BUILD_DIR:-$top/build}
@@ -17,3 +18,6 @@ configure i686 OFF
 configure x86_64 ON
 cmake --build "$build/i686" -j "$jobs"
 cmake --build "$build/x86_64" -j "$jobs"
+
+cmake -S "$top/tools/native" -B "$build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$build/native" -j "$jobs"

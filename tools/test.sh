@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Runs every test under Wine with one warm wineserver for the whole run.
+# Runs the native sanitizer tests, then every test under Wine with one warm wineserver for
+# the whole run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_BUILD_DIR:-$top/build}
 "$top/tools/check-binaries.sh"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$build/native" --output-on-failure --timeout 600 "$@"
 "$top/tools/wine-prefix.sh"
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 /usr/bin/wineserver -p

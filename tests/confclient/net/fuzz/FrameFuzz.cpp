@@ -1,0 +1,53 @@
+// libFuzzer target for the receive side: the input is cut into receive chunks, framed in a
+// small receive buffer, and every complete packet is unprotected with the key set its code
+// calls for, exactly as the connection's receive and dispatch threads do it.
+#include "net/wire/Framing.h"
+#include "net/wire/Protection.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+constexpr size_t kCapacity = 4096; // small, so that the "can never fit" path is reached too
+
+struct Keys {
+    Keys() {
+        const uint8_t client[16] = {1, 2, 3, 4}, server[16] = {5, 6, 7, 8};
+        wire::SeedRoundKey(clientKeys, client);
+        wire::SeedRoundKey(serverKeys, server);
+    }
+    uint32_t clientKeys[32], serverKeys[32];
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const Keys keys;
+    if (size < 1)
+        return 0;
+    // The first byte picks the chunk size, so that one input explores many receive cuts.
+    const size_t chunk = 1 + data[0] % 97;
+    ++data;
+    --size;
+    std::vector<uint8_t> buffer(kCapacity);
+    std::vector<uint8_t> work(kCapacity);
+    size_t fill = 0;
+    for (size_t at = 0; at < size;) {
+        const size_t n = std::min({chunk, size - at, kCapacity - fill});
+        std::memcpy(buffer.data() + fill, data + at, n);
+        at += n;
+        fill += n;
+        auto cut = wire::CutFrames(buffer.data(), fill, buffer.size(), [&](wire::PacketHeader &h) {
+            const uint16_t code = h.Code();
+            const wire::Protection p = wire::InboundProtection(code);
+            const uint32_t *k = p == wire::Protection::ServerKeys ? keys.serverKeys : keys.clientKeys;
+            const size_t payload = h.TotalLength() - wire::kHeaderSize;
+            wire::UnprotectPayload(p, h.PadCount(), h.Payload(), payload, k, work.data());
+            return true;
+        });
+        fill = cut.kept;
+    }
+    return 0;
+}
