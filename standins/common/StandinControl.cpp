@@ -405,7 +405,9 @@ STDMETHODIMP StandinControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPAR
         if (id >= kDispJournalText && id <= kDispAskText)
             return TestCall(id, params, result);
         CallArgs args(params);
-        journal.push_back(args.Describe(id, flags));
+        // Test hooks of a stand-in (0x6000 to 0x60FF) stay out of its journal.
+        if (id < kDispJournalText || id > kDispLastTestHook)
+            journal.push_back(args.Describe(id, flags));
         AddRef(); // a handler of a fired event may release the host's last reference
         const HRESULT hr = Call(id, flags, args, result);
         Release();

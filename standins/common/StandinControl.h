@@ -26,6 +26,8 @@ enum : DISPID {
     kDispClearJournal = 0x6001,
     kDispFireEvent = 0x6002,
     kDispAskText = 0x6003,
+    // Ids up to this one are test hooks, never journaled; a stand-in may add its own.
+    kDispLastTestHook = 0x60FF,
 };
 
 // Live control objects and class-factory locks of this module.
