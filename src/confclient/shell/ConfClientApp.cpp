@@ -2,11 +2,11 @@
 
 #include "InstanceHandover.h"
 #include "LoginText.h"
-#include "StartupDlg.h"
 #include "StartupHelpers.h"
 #include "ControlRegistration.h"
 #include "classlib/Format.h"
 #include "net/RegistryHelpers.h"
+#include "session/ConfClientDlg.h"
 
 #include <ole2.h>
 
@@ -98,7 +98,7 @@ BOOL CConfClientApp::InitInstance() {
     if (!richEditLibrary)
         SetStartupError(L"IDS_NOTSTART");
 
-    CStartupDlg dialog(*this);
+    CConfClientDlg dialog;
     m_pMainWnd = &dialog;
     GetProgramFolder(dialog.programFolder);
     dialog.commandLine = commandLine;

@@ -1,6 +1,48 @@
-// Private window messages of the client's main window.
+// Private window messages of the client: those its main window receives from the connection,
+// the web page, the room windows and its own timers, and those it sends to the room windows.
 #pragma once
 
 #include <windows.h>
 
+// Posted by the connection: connected, connect failed, connection lost (wParam = event).
+constexpr UINT WM_SOCKET_EVENT = WM_USER + 334;
+// Notices to the web page's control windows (wParam = code, lParam = value); posted.
+constexpr UINT WM_WEB_NOTIFY = WM_USER + 335;
+// Lobby and conference messages and board data from the connection's dispatch thread; sent.
+constexpr UINT WM_LOBBY_MESSAGE = WM_USER + 336;
+// Commands from the page to the client and notices from the client to the page.
+constexpr UINT WM_WEB_EVENT = WM_USER + 337;
+constexpr UINT WM_CONF_MESSAGE = WM_USER + 338;
+constexpr UINT WM_BOARD_DATA = WM_USER + 339;
+// Results of the conference record file and of playback (wParam = result code).
+constexpr UINT WM_RECORD_EVENT = WM_USER + 340;
+
+// Messages of the client's own windows to the main window.
 constexpr UINT WM_CLIENT_EXIT = WM_USER + 3001;
+constexpr UINT WM_CLIENT_DISCONNECT = WM_USER + 3002;
+constexpr UINT WM_QUIT_ROOM = WM_USER + 3003;
+constexpr UINT WM_COPY_LOBBY_AGENDA = WM_USER + 3006;
+constexpr UINT WM_ACCEPT_PRINT_VIEW = WM_USER + 3007;
+constexpr UINT WM_UPLOAD_STATE = WM_USER + 3024;
+constexpr UINT WM_UPLOAD_STATE_CLOSE = WM_USER + 3025;
+constexpr UINT WM_CLOSE_DRAW_TOOL = WM_USER + 3032;
+constexpr UINT WM_OPEN_DRAW_TOOL = WM_USER + 3033;
+
+// Messages of the room windows.
+constexpr UINT WM_ROOM_CALLDLG = 0xFD3;
+constexpr UINT WM_ROOM_SHOWINVITE = 0xFD4;
+constexpr UINT WM_NETWORK_STATE = 0xFD5;
+constexpr UINT WM_MEDIASHARE_CMD = 0xFD6;
+constexpr UINT WM_ROOM_SHOWCONFCALL = WM_USER + 3035;
+constexpr UINT WM_AGENDA_GOTOPAGE = 0x7EE;
+// The lobby upload-state window's progress message (wParam = bytes done).
+constexpr UINT WM_UPLOAD_PROGRESS = 2032;
+
+// Timers of the main dialog that arrive as WM_TIMER.
+constexpr UINT_PTR TIMER_DEFERRED_INIT = 1244;
+constexpr UINT_PTR TIMER_WAIT_RECORD = 1260;
+// Session timer of the watch over the page's windows.
+constexpr UINT_PTR TIMER_WEB_CLOSED = 1239;
+
+// The registered message by which the control-panel server hands commands to the main window.
+constexpr wchar_t kControlAgentMessage[] = L"Velmora_Control_Agent";

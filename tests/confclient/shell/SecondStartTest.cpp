@@ -192,7 +192,8 @@ TEST_F(ClientEndToEnd, LogsCopyDataAndNeverThePassword) {
     ASSERT_NE(main, nullptr);
     std::wstring text = L"page command";
     COPYDATASTRUCT data = {401, static_cast<DWORD>(text.size() * 2), text.data()};
-    EXPECT_EQ(::SendMessageW(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), TRUE);
+    // Page commands answer with the default result, FALSE; only print jobs report the board's.
+    EXPECT_EQ(::SendMessageW(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), FALSE);
     CloseClient(main);
     const std::string log = Log();
     EXPECT_NE(log.find("[INFO]     [WM_COPYDATA] code 401, 24 bytes"), std::string::npos);

@@ -1,0 +1,127 @@
+#include "RoomUserInfo.h"
+
+void S_ROOMUSERINFO::Reset() {
+    channel = userIndex = userClass = 0xFFFF;
+    classExtra = 0;
+    drawRight = talkRight = desktopShareRight = shareRight = mediaShareRight = 0;
+    hasVideoPane = 0;
+    stateFlags[0] = 0;
+    videoCodec = secondVideoCodec = 0;
+    terminalType = terminalExtra = 0;
+    micMuted = 1;
+    voiceError = 1;
+    id.clear();
+    name.clear();
+}
+
+S_ROOMUSERINFO *CRoomUserInfo::FindByChannel(uint16_t channel) {
+    for (S_ROOMUSERINFO &user : users)
+        if (user.channel == channel)
+            return &user;
+    return nullptr;
+}
+
+S_ROOMUSERINFO *CRoomUserInfo::FindByUserIndex(uint16_t userIndex) {
+    for (S_ROOMUSERINFO &user : users)
+        if (user.userIndex == userIndex)
+            return &user;
+    return nullptr;
+}
+
+uint16_t CRoomUserInfo::GetChannel(uint16_t userIndex) {
+    const S_ROOMUSERINFO *user = FindByUserIndex(userIndex);
+    return user ? user->channel : 0xFFFF;
+}
+
+uint16_t CRoomUserInfo::GetUserIndex(uint16_t channel) {
+    const S_ROOMUSERINFO *user = FindByChannel(channel);
+    return user ? user->userIndex : 0xFFFF;
+}
+
+uint16_t CRoomUserInfo::GetUserClass(uint16_t channel) {
+    const S_ROOMUSERINFO *user = FindByChannel(channel);
+    return user ? user->userClass : 0xFFFF;
+}
+
+uint16_t CRoomUserInfo::GetTerminalType(uint16_t channel) {
+    const S_ROOMUSERINFO *user = FindByChannel(channel);
+    return user ? user->terminalType : 0xFFFF;
+}
+
+uint16_t CRoomUserInfo::GetVideoCodec(uint16_t channel) {
+    const S_ROOMUSERINFO *user = FindByChannel(channel);
+    return user ? user->videoCodec : 0xFFFF;
+}
+
+int CRoomUserInfo::GetDrawRight(uint16_t channel) {
+    const S_ROOMUSERINFO *user = FindByChannel(channel);
+    return user ? static_cast<int>(user->drawRight) : 0;
+}
+
+int CRoomUserInfo::GetTalkRight(uint16_t channel) {
+    const S_ROOMUSERINFO *user = FindByChannel(channel);
+    return user ? static_cast<int>(user->talkRight) : 0;
+}
+
+int CRoomUserInfo::GetDesktopShareRight(uint16_t channel) {
+    const S_ROOMUSERINFO *user = FindByChannel(channel);
+    return user ? static_cast<int>(user->desktopShareRight) : 0;
+}
+
+int CRoomUserInfo::GetShareRight(uint16_t channel) {
+    const S_ROOMUSERINFO *user = FindByChannel(channel);
+    return user ? static_cast<int>(user->shareRight) : 0;
+}
+
+int CRoomUserInfo::GetMediaShareRight(uint16_t channel) {
+    const S_ROOMUSERINFO *user = FindByChannel(channel);
+    return user ? static_cast<int>(user->mediaShareRight) : 0;
+}
+
+int CRoomUserInfo::GetVideoHidden(uint16_t channel) {
+    const S_ROOMUSERINFO *user = FindByChannel(channel);
+    return user ? static_cast<int>(user->videoHidden) : 0;
+}
+
+std::wstring CRoomUserInfo::GetId(uint16_t channel) {
+    const S_ROOMUSERINFO *user = FindByChannel(channel);
+    return user ? user->id : std::wstring();
+}
+
+std::wstring CRoomUserInfo::GetName(uint16_t channel) {
+    const S_ROOMUSERINFO *user = FindByChannel(channel);
+    return user ? user->name : std::wstring();
+}
+
+std::wstring CRoomUserInfo::GetNameByUserIndex(uint16_t userIndex) {
+    const S_ROOMUSERINFO *user = FindByUserIndex(userIndex);
+    return user ? user->name : std::wstring();
+}
+
+uint16_t CRoomUserInfo::GetLowestVideoChannel() {
+    uint16_t lowest = 0xFFFF;
+    for (const S_ROOMUSERINFO &user : users)
+        if (user.terminalType == 0 && user.videoCodec != 0 && user.channel < lowest)
+            lowest = user.channel;
+    return lowest;
+}
+
+bool CRoomUserInfo::AnyTerminal(uint16_t low, uint16_t high) {
+    for (const S_ROOMUSERINFO &user : users)
+        if (user.terminalType >= low && user.terminalType <= high)
+            return true;
+    return false;
+}
+
+bool CRoomUserInfo::HasTerminal() {
+    return AnyTerminal(1, 7);
+}
+bool CRoomUserInfo::HasTerminalType1or2() {
+    return AnyTerminal(1, 2);
+}
+bool CRoomUserInfo::HasTerminalType3to5() {
+    return AnyTerminal(3, 5);
+}
+bool CRoomUserInfo::HasTerminalType6or7() {
+    return AnyTerminal(6, 7);
+}

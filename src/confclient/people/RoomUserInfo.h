@@ -1,0 +1,72 @@
+// The participants of the room: S_ROOMUSERINFO records in a list, looked up by channel or user
+// index. Created on room entry, deleted on leave. User-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+// One participant of the room as the session keeps it.
+struct S_ROOMUSERINFO {
+    S_ROOMUSERINFO() { Reset(); }
+    // Everything to the values of a participant not yet heard of; the other three state flags
+    // and the video-hidden flag keep what they had.
+    void Reset();
+
+    uint16_t channel = 0xFFFF;
+    uint16_t userIndex = 0xFFFF;
+    uint16_t userClass = 0xFFFF; // low byte % 10: 0 administrator, 1 operator, 4 observer
+    uint32_t classExtra = 0;
+    uint32_t drawRight = 0;
+    uint32_t talkRight = 0;
+    uint32_t desktopShareRight = 0;
+    uint32_t shareRight = 0;
+    uint32_t mediaShareRight = 0;
+    uint32_t hasVideoPane = 0;
+    uint32_t stateFlags[4] = {};
+    uint16_t videoCodec = 0;
+    uint16_t secondVideoCodec = 0;
+    uint16_t terminalType = 0;
+    uint16_t terminalExtra = 0;
+    uint32_t micMuted = 1;
+    uint32_t voiceError = 1;
+    uint32_t videoHidden = 0;
+    std::wstring id;
+    std::wstring name;
+};
+
+class CRoomUserInfo {
+public:
+    CRoomUserInfo() = default;
+    virtual ~CRoomUserInfo() = default;
+
+    void Add(const S_ROOMUSERINFO &user) { users.push_back(user); }
+    S_ROOMUSERINFO *FindByChannel(uint16_t channel);
+    S_ROOMUSERINFO *FindByUserIndex(uint16_t userIndex);
+    bool HasChannel(uint16_t channel) { return FindByChannel(channel) != nullptr; }
+    uint16_t GetChannel(uint16_t userIndex);
+    uint16_t GetUserIndex(uint16_t channel);
+    uint16_t GetUserClass(uint16_t channel);
+    uint16_t GetTerminalType(uint16_t channel);
+    uint16_t GetVideoCodec(uint16_t channel);
+    int GetDrawRight(uint16_t channel);
+    int GetTalkRight(uint16_t channel);
+    int GetDesktopShareRight(uint16_t channel);
+    int GetShareRight(uint16_t channel);
+    int GetMediaShareRight(uint16_t channel);
+    int GetVideoHidden(uint16_t channel);
+    std::wstring GetId(uint16_t channel);
+    std::wstring GetName(uint16_t channel);
+    std::wstring GetNameByUserIndex(uint16_t userIndex);
+    // The smallest channel among PC participants whose main video codec is not 0; 0xFFFF none.
+    uint16_t GetLowestVideoChannel();
+    bool HasTerminal();
+    bool HasTerminalType1or2();
+    bool HasTerminalType3to5();
+    bool HasTerminalType6or7();
+    size_t Count() const { return users.size(); }
+
+private:
+    bool AnyTerminal(uint16_t low, uint16_t high);
+    std::list<S_ROOMUSERINFO> users;
+};

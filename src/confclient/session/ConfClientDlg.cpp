@@ -1,0 +1,736 @@
+#include "ConfClientDlg.h"
+
+#include "ResourceIds.h"
+#include "classlib/Format.h"
+#include "classlib/WinApp.h"
+#include "media/PlayerDlg.h"
+#include "net/RegistryHelpers.h"
+#include "room/MemoDlg.h"
+#include "room/RoomCtrlDlg.h"
+#include "room/RoomMainViewDlg.h"
+#include "shell/ClientLog.h"
+#include "shell/ConfClientApp.h"
+#include "shell/CopyDataCodes.h"
+#include "shell/LoginText.h"
+#include "shell/StartupHelpers.h"
+#include "shell/WindowMessages.h"
+
+#include <shellapi.h>
+#include <tlhelp32.h>
+#include <winspool.h>
+
+#include <cstring>
+#include <cwctype>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
+
+// The pointing hand: '#' black, '.' white, ' ' transparent; the finger tip is the hot spot.
+constexpr const char *kHandPicture[] = {
+    "                                ", "      ##                        ",
+    "     #..#                       ", "     #..#                       ",
+    "     #..#                       ", "     #..###                     ",
+    "     #..#..###                  ", "     #..#..#..##                ",
+    "  ## #..#..#..#.#               ", " #..##........#.#               ",
+    " #...#..........#               ", "  #.............#               ",
+    "  #.............#               ", "   #............#               ",
+    "   #...........#                ", "    #..........#                ",
+    "    #.........#                 ", "     #........#                 ",
+    "     #........#                 ", "     ##########                 ",
+};
+
+HCURSOR CreateHandCursor() {
+    // Two 128-byte planes of 32 x 32 bits: the AND plane keeps the screen, the XOR plane paints.
+    BYTE andPlane[128];
+    BYTE xorPlane[128];
+    std::memset(andPlane, 0xFF, sizeof(andPlane));
+    std::memset(xorPlane, 0x00, sizeof(xorPlane));
+    int row = 0;
+    for (const char *line : kHandPicture) {
+        for (int x = 0; x < 32 && line[x]; ++x) {
+            const int byte = row * 4 + x / 8;
+            const BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
+            if (line[x] == '#' || line[x] == '.')
+                andPlane[byte] = static_cast<BYTE>(andPlane[byte] & ~bit);
+            if (line[x] == '.')
+                xorPlane[byte] = static_cast<BYTE>(xorPlane[byte] | bit);
+        }
+        ++row;
+    }
+    return ::CreateCursor(::GetModuleHandleW(nullptr), 7, 1, 32, 32, andPlane, xorPlane);
+}
+
+bool EqualsNoCase(const std::wstring &a, const std::wstring &b) {
+    return ::lstrcmpiW(a.c_str(), b.c_str()) == 0;
+}
+
+std::wstring FullPathOf(const std::wstring &path) {
+    const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0)
+        return path;
+    std::wstring full(n, L'\0');
+    const DWORD m = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+    full.resize(m < n ? m : 0);
+    return full.empty() ? path : full;
+}
+
+std::wstring OwnProgramPath() {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return {};
+        if (n < path.size())
+            return std::wstring(path.data(), n);
+        path.resize(path.size() * 2);
+    }
+}
+
+std::wstring ImagePathOf(HANDLE process) {
+    std::vector<wchar_t> path(1024);
+    DWORD size = static_cast<DWORD>(path.size());
+    if (!::QueryFullProcessImageNameW(process, 0, path.data(), &size))
+        return {};
+    return std::wstring(path.data(), size);
+}
+} // namespace
+
+CConfClientDlg::CConfClientDlg(classlib::CWnd *parent) : CDialog(IDD_CONFCLIENT_DIALOG, parent) {
+    owner = this;
+    mainDlg = this;
+    g_pMainDlg = this;
+    appIcon = ::LoadIconW(classlib::AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_APP_ICON));
+}
+
+CConfClientDlg::~CConfClientDlg() {
+    if (g_pMainDlg == this)
+        g_pMainDlg = nullptr;
+    if (ownsLog && g_pClientLog) {
+        g_pClientLog->Stop();
+        delete g_pClientLog;
+        g_pClientLog = nullptr;
+    }
+}
+
+void CConfClientDlg::LoadTextTable() {
+    const HMODULE module = classlib::AfxGetResourceHandle();
+    const HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_TEXT_TABLE), L"INI");
+    const HGLOBAL data = info ? ::LoadResource(module, info) : nullptr;
+    const DWORD bytes = info ? ::SizeofResource(module, info) : 0;
+    const void *text = data ? ::LockResource(data) : nullptr;
+    if (!text || bytes < sizeof(wchar_t))
+        return;
+    // Copied with a terminator of our own: the resource's end is trusted only by its size.
+    std::vector<wchar_t> copy(bytes / sizeof(wchar_t) + 1, L'\0');
+    std::memcpy(copy.data(), text, copy.size() * sizeof(wchar_t) - sizeof(wchar_t));
+    ParseTextTable(textTable, copy.data());
+}
+
+void CConfClientDlg::StartLog() {
+    if (!g_pClientLog) {
+        g_pClientLog = new (std::nothrow) ClientLog(programFolder);
+        ownsLog = g_pClientLog != nullptr;
+    }
+    if (!g_pClientLog)
+        return;
+    const CConfClientApp *app = GetConfClientApp();
+    const std::wstring key =
+        app ? app->registryKey : classlib::Format(L"Software\\BrenloSoft\\%s", appName.c_str());
+    const std::wstring level = ReadRegString(HKEY_CURRENT_USER, key.c_str(), L"Log", L"INFO|ERROR");
+    g_pClientLog->Start(appName,
+                        ::lstrcmpiW(level.c_str(), L"DEBUG") == 0 ? L"INFO|ERROR|DEBUG" : L"INFO|ERROR");
+}
+
+void CConfClientDlg::RestoreDefaultPrinter() {
+    const std::wstring key = classlib::Format(L"Software\\BrenloSoft\\%s", appName.c_str());
+    HKEY raw = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
+        return;
+    classlib::UniqueRegKey reading(raw);
+    wchar_t printer[261] = {};
+    DWORD size = 520;
+    DWORD type = REG_SZ;
+    if (::RegQueryValueExW(reading.Get(), L"DefaultPrint", nullptr, &type, reinterpret_cast<BYTE *>(printer),
+                           &size) != ERROR_SUCCESS ||
+        printer[0] == L'\0')
+        return;
+    reading.Reset();
+    if (!::SetDefaultPrinterW(printer))
+        AddLog(LOG_ERROR, L"[DefaultPrint] %s could not be made the default printer (error %lu)", printer,
+               ::GetLastError());
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_WRITE, &raw) == ERROR_SUCCESS) {
+        classlib::UniqueRegKey writing(raw);
+        ::RegSetValueExW(writing.Get(), L"DefaultPrint", 0, type, reinterpret_cast<const BYTE *>(L""), 0);
+    }
+}
+
+BOOL CConfClientDlg::OnInitDialog() {
+    CConfClientApp *app = GetConfClientApp();
+
+    if (app && app->previousInstanceLoggingOut) {
+        KillOtherInstances(appName, ::GetCurrentProcessId());
+        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 0);
+    }
+
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon));
+
+    const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
+    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, (exStyle & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
+    ::SetWindowPos(m_hWnd, nullptr, -50000, -50000, 0, 0, SWP_HIDEWINDOW);
+    // The title is what a second start and the web control look for.
+    ::SetWindowTextW(m_hWnd, appName.c_str());
+
+    GetServerEndpoint(commandLine);
+    LoadTextTable();
+    StartLog();
+    AddLog(LOG_INFO, L"[Startup] %s, library %s, command line: %s", appName.c_str(),
+           app ? app->resourceLibraryName.c_str() : L"", MaskLoginPassword(commandLine).c_str());
+    if (app && app->previousInstanceLoggingOut)
+        AddLog(LOG_INFO, L"[Startup] the previous instance is still logging out: other copies ended");
+
+    controlAgentMessage = ::RegisterWindowMessageW(kControlAgentMessage);
+
+    if (IsVistaOrLater()) {
+        using FilterProc = BOOL(WINAPI *)(UINT, DWORD);
+        const HMODULE user32 = ::GetModuleHandleW(L"USER32.DLL");
+        const auto filter = user32 ? reinterpret_cast<FilterProc>(reinterpret_cast<void *>(
+                                         ::GetProcAddress(user32, "ChangeWindowMessageFilter")))
+                                   : nullptr;
+        if (filter) {
+            filter(WM_COPYDATA, MSGFLT_ADD);
+            filter(WM_WEB_EVENT, MSGFLT_ADD);
+            if (!filter(WM_WEB_NOTIFY, MSGFLT_ADD) && app && !app->hasStartupError) {
+                app->hasStartupError = TRUE;
+                app->startupErrorKey = L"IDS_NOTSTART_VISTA";
+            }
+        }
+    }
+
+    if (app && app->hasStartupError) {
+        const std::wstring text = LoadText(app->startupErrorKey);
+        AddLog(LOG_ERROR, L"%s", text.c_str());
+        ::MessageBoxW(m_hWnd, text.c_str(), appName.c_str(), MB_OK);
+        AddLog(LOG_INFO, L"[LOGOUT] Error");
+        ::PostMessageW(m_hWnd, WM_CLIENT_EXIT, 0, 0);
+        return FALSE;
+    }
+
+    handCursor = CreateHandCursor();
+
+    if (!LoadLayoutAndNotify()) {
+        // Without the layout no session can run: say so and end instead of waiting unseen.
+        const std::wstring text = LoadText(L"IDS_NOTSTART");
+        AddLog(LOG_ERROR, L"[Startup] the room layout could not be loaded: %s", text.c_str());
+        ::MessageBoxW(m_hWnd, text.c_str(), appName.c_str(), MB_OK);
+        AddLog(LOG_INFO, L"[LOGOUT] Error");
+        ::PostMessageW(m_hWnd, WM_CLIENT_EXIT, 0, 0);
+        return FALSE;
+    }
+
+    LOGFONTW font = {};
+    font.lfHeight = _wtoi(LoadText(L"IDS_DEFAULT_FONTSIZE").c_str());
+    font.lfWeight = FW_DONTCARE;
+    font.lfCharSet = DEFAULT_CHARSET;
+    const std::wstring face = LoadText(L"IDS_DEFAULT_FONT");
+    wcsncpy_s(font.lfFaceName, LF_FACESIZE, face.c_str(), _TRUNCATE);
+    defaultFont.Reset(::CreateFontIndirectW(&font));
+
+    if (!commandLine.empty() && ::lstrcmpiW(commandLine.c_str(), L"AVSetting") != 0 &&
+        ReadRegDword(HKEY_CURRENT_USER, kCommonKey, L"AV_Setting", 0) == 0) {
+        AddLog(LOG_INFO, L"First Login. Execute Automatic AVSetting");
+        firstLoginSetup = 1;
+        ::SetTimer(m_hWnd, TIMER_DEFERRED_INIT, 500, nullptr);
+        RunAVSettingMode();
+        return TRUE;
+    }
+
+    RestoreDefaultPrinter();
+    if (!Initialize()) {
+        AddLog(LOG_INFO, L"[LOGOUT] Error");
+        ::PostMessageW(m_hWnd, WM_CLIENT_EXIT, 0, 0);
+    }
+    return TRUE;
+}
+
+void CConfClientDlg::InitLobbyBoard() {
+    lobbyBoard.Initialize(0, 0, 1, appName);
+    lobbyBoard.SetOptions(static_cast<long>(confOption.U32(16)));
+}
+
+void CConfClientDlg::OnTimer(UINT_PTR id) {
+    if (id == TIMER_DEFERRED_INIT) {
+        if (firstLoginSetup)
+            return;
+        ::KillTimer(m_hWnd, id);
+        if (!Initialize())
+            ::PostMessageW(m_hWnd, WM_CLIENT_EXIT, 0, 0);
+        return;
+    }
+    if (id == TIMER_WAIT_RECORD) {
+        if (conn && IsRecordUploadDone()) {
+            ::KillTimer(m_hWnd, id);
+            LeaveRoom(210);
+        }
+    }
+}
+
+BOOL CConfClientDlg::ConfirmCloseRoom() {
+    if (closePending)
+        return FALSE;
+    if (roomCtrl && roomCtrl->memoDlg && !roomCtrl->memoDlg->ConfirmSave())
+        return FALSE;
+    closePending = 1;
+    const wchar_t *key = playerMode                          ? L"IDS_PLAYER_CLOSE"
+                         : roomCtrl && roomCtrl->pushSending ? L"IDS_MSG_PUSHSENDING_ROOMCLOSE"
+                                                             : L"IDS_CONF_CLOSE";
+    const int answer = ShowMessageModal(LoadText(key), 2, 0, 0);
+    closePending = 0;
+    if (answer != 1)
+        return FALSE;
+    const uint32_t recordKind = confOption.U32(24) & 0xFu;
+    if ((recordKind == 2 || recordKind == 3) && mp4Recording) {
+        if (roomCtrl && roomCtrl->menu) {
+            ::CheckMenuItem(roomCtrl->menu, CRoomCtrlDlg::kServerRecordItem, MF_BYCOMMAND | MF_UNCHECKED);
+            ::EnableMenuItem(roomCtrl->menu, CRoomCtrlDlg::kServerRecordItem, MF_BYCOMMAND | MF_GRAYED);
+        }
+        if (conn && !IsRecordUploadDone()) {
+            ::SetTimer(m_hWnd, TIMER_WAIT_RECORD, 1000, nullptr);
+            ShowMessageModeless(1, LoadText(L"IDS_MSG_WAIT_FOR_SERVERRECORD_COMPLETE"), 0, m_hWnd, 0, 0xFFFF);
+            closePending = 1;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void CConfClientDlg::OnQuitRoom() {
+    LeaveRoom(210);
+    auto joinPending = [this] {
+        if (pendingRoom != -1) {
+            RequestJoinConference(static_cast<WORD>(pendingRoom));
+            pendingRoom = -1;
+        }
+    };
+    if (loggedIn) {
+        joinPending();
+        return;
+    }
+    bool anyWebWindow = false;
+    for (HWND window : webWindows)
+        anyWebWindow = anyWebWindow || window != nullptr;
+    if (anyWebWindow || reconnectCount != 0)
+        return;
+    OnClientDisconnect(1, 0);
+    joinPending();
+}
+
+void CConfClientDlg::OnRecordEvent(WPARAM code) {
+    switch (code) {
+    case 4033:
+    case 4034:
+        if (roomCtrl)
+            roomCtrl->OnRecordEnd(static_cast<WORD>(code));
+        break;
+    case 4038:
+    case 4039: {
+        if (playerDlg) {
+            playerDlg->SetPlayState(0, 2);
+            if (code == 4039 && playerDlg->totalSeconds > playerDlg->shownSeconds)
+                playerDlg->UpdatePlayTime(playerDlg->totalSeconds * 1000);
+        }
+        if (fullScreen && roomFrame)
+            roomFrame->SetPresentationMode(0, 0, 1);
+        ShowMessageModeless(1, LoadText(code == 4039 ? L"IDS_PLAY_END" : L"IDS_PLAY_END_ERROR"), 1,
+                            roomFrame ? roomFrame->m_hWnd : nullptr, 3, 0xFFFF);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CConfClientDlg::OnClientDisconnect(WPARAM cleanup, LPARAM reason) {
+    if (reason == 0) {
+        Teardown(FALSE);
+    } else {
+        AddLog(LOG_ERROR, L"[OnClientDisconnect] reason %ld", static_cast<long>(reason));
+        Teardown(FALSE);
+        AddLog(LOG_INFO, L"[LOGOUT] Error");
+    }
+    if (cleanup) {
+        wchar_t temp[MAX_PATH + 1] = {};
+        const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+        if (n > 0 && n <= MAX_PATH)
+            DeleteDirectoryTree(classlib::Format(L"%sBLBoard", temp).c_str());
+        AddLog(LOG_INFO, L"[LOGOUT] Success");
+    }
+    if (!sharerHold)
+        DestroyWindow();
+}
+
+LRESULT CConfClientDlg::OnWebEvent(WPARAM code, LPARAM value) {
+    const HWND window = reinterpret_cast<HWND>(value);
+    if (code == ToClient_Register)
+        RegisterWebWindow(window);
+    else if (code == ToClient_Unregister)
+        UnregisterWebWindow(window);
+    else
+        OnWebCommand(static_cast<UINT>(code), value);
+    return 0;
+}
+
+namespace {
+bool InList(ULONG_PTR code, std::initializer_list<ULONG_PTR> codes) {
+    for (ULONG_PTR c : codes)
+        if (c == code)
+            return true;
+    return false;
+}
+} // namespace
+
+BOOL CConfClientDlg::OnCopyData(HWND, const COPYDATASTRUCT *data) {
+    if (!data)
+        return FALSE;
+    const ULONG_PTR code = data->dwData;
+    AddLog(LOG_INFO, L"[WM_COPYDATA] code %lu, %lu bytes", static_cast<unsigned long>(code),
+           static_cast<unsigned long>(data->cbData));
+    const bool hasData = data->lpData && data->cbData > 0;
+
+    if (code == CD_BOARDPRINT || code == CD_PRINTJOB)
+        return lobbyBoard.OpenPrintJob(data);
+
+    // Texts are copied into a zero-filled buffer of our own, cut so a terminator always remains.
+    size_t bufferBytes = 0;
+    if (InList(code, {1, 401, 405, 406, 407, 408, 410, 411, 412, 417, 419, 421, 423, 424}))
+        bufferBytes = 2000;
+    else if (code == 400)
+        bufferBytes = 1000;
+    else if (InList(code, {414, 420, 4040, 4041, 5025, 5026, 5027, 5028, 5030, 6025, 6026, 6027, 6028, 7025}))
+        bufferBytes = 520;
+
+    std::vector<wchar_t> copy;
+    uint32_t copied = 0;
+    if (bufferBytes) {
+        copy.assign(bufferBytes / sizeof(wchar_t), L'\0');
+        copied = hasData
+                     ? static_cast<uint32_t>(data->cbData < bufferBytes - 2 ? data->cbData : bufferBytes - 2)
+                     : 0;
+        if (copied)
+            std::memcpy(copy.data(), data->lpData, copied);
+    } else if (code == 409 || code == ToClient_UrlInfo) {
+        if (code == ToClient_UrlInfo && data->cbData == 0)
+            return FALSE;
+        const size_t units =
+            code == 409 ? 2 * static_cast<size_t>(data->cbData) + 1 : static_cast<size_t>(data->cbData) + 1;
+        std::unique_ptr<wchar_t[]> allocated(new_TCHAR(static_cast<int>(units)));
+        if (!allocated)
+            return FALSE;
+        copy.assign(allocated.get(), allocated.get() + units);
+        copied = data->cbData;
+        if (hasData)
+            std::memcpy(copy.data(), data->lpData, copied);
+    } else {
+        return FALSE;
+    }
+    const std::wstring text(copy.data());
+    CopyDataText handed{copied, copy.data()};
+
+    switch (code) {
+    case CD_TEXT_414:
+        text414 = text;
+        break;
+    case ToClient_Ebook: {
+        const std::vector<std::wstring> f = SplitFields(text, L'\n');
+        ebookTitle = f[0];
+        ebookLevel = f.size() > 1 ? _wtoi(f[1].c_str()) : 0;
+        ebookStep = f.size() > 2 ? _wtoi(f[2].c_str()) : 0;
+        ebookPage = f.size() > 3 ? _wtoi(f[3].c_str()) : 0;
+        break;
+    }
+    case CD_OPENFILE:
+        StartAVSettingOrPlay(text);
+        break;
+    case CD_COMMANDLINE:
+        if (playerMode || (avSettingMode && !sessionStarted && !webLaunched)) {
+            commandLine = text;
+            ConnectLobby();
+        } else {
+            ShowMessageModal(LoadText(L"IDS_MUTEX"), 1, 0, 0);
+        }
+        break;
+    case CD_AVSETTING:
+        RunAVSettingMode();
+        break;
+    case 5025:
+    case 5026:
+    case 5027:
+    case 5028:
+    case 5030:
+        OnViewerEvent(static_cast<UINT>(code), text);
+        break;
+    case 6025:
+    case 6026:
+    case 6027:
+    case 6028:
+        OnSharerEvent(static_cast<UINT>(code), text);
+        break;
+    case CD_INT_7025:
+        value7025 = _wtoi(text.c_str());
+        break;
+    default:
+        OnWebCommand(static_cast<UINT>(code), reinterpret_cast<LPARAM>(&handed));
+        break;
+    }
+    return FALSE;
+}
+
+LRESULT CConfClientDlg::OnControlAgent(WPARAM wParam, LPARAM) {
+    AddLog(LOG_DEBUG, L"[OnControlAgent] %u", static_cast<unsigned>(wParam));
+    return 0;
+}
+
+int CConfClientDlg::GetFocusState() const {
+    if (!roomFrame || !fullScreen)
+        return 0;
+    return roomFrame->IsEditWindow(::GetFocus()) ? 1 : 2;
+}
+
+BOOL CConfClientDlg::PreTranslateMessage(MSG *msg) {
+    // "Not pre-translated": dispatched as it is, without the dialog's own key handling.
+    auto dispatchPlain = [msg] {
+        ::TranslateMessage(msg);
+        ::DispatchMessageW(msg);
+        return TRUE;
+    };
+    if (msg->message == WM_KEYDOWN) {
+        struct KeyCommands {
+            WPARAM key;
+            UINT first, second;
+            bool consumed;
+        };
+        static const KeyCommands kKeys[] = {
+            {VK_F14, 1025, 0, false},   {VK_F15, 1026, 0, false},   {VK_F16, 1027, 0, false},
+            {VK_F17, 1031, 0, false},   {VK_F18, 1030, 0, false},   {VK_F19, 1028, 0, false},
+            {VK_F20, 1029, 0, false},   {VK_F21, 1032, 0, false},   {VK_F22, 1029, 20484, false},
+            {VK_F23, 1040, 1029, true}, {VK_F24, 1041, 1029, true},
+        };
+        for (const KeyCommands &k : kKeys) {
+            if (msg->wParam != k.key)
+                continue;
+            OnKeyCommand(k.first);
+            if (k.second)
+                OnKeyCommand(k.second);
+            if (k.consumed)
+                return TRUE;
+            break;
+        }
+    }
+    const int focus = GetFocusState();
+    if (inRoom && focus == 2)
+        return FALSE;
+    if (msg->message == WM_KEYDOWN) {
+        switch (msg->wParam) {
+        case VK_RETURN:
+            if (!fullScreen || focus != 1)
+                return TRUE;
+            break;
+        case VK_ESCAPE:
+            if (focus == 1 || focus == 2 || roomType == 0 || inRoom)
+                return dispatchPlain();
+            break;
+        case VK_SPACE:
+            if (!fullScreen || focus == 0 || roomType == 0)
+                return TRUE;
+            break;
+        default:
+            break;
+        }
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CConfClientDlg::OnPaint() {
+    PAINTSTRUCT paint;
+    const HDC dc = ::BeginPaint(m_hWnd, &paint);
+    if (dc) {
+        ::SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        RECT client;
+        ::GetClientRect(m_hWnd, &client);
+        const int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+        ::DrawIcon(dc, x, y, appIcon);
+    }
+    ::EndPaint(m_hWnd, &paint);
+}
+
+bool CConfClientDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+    result = 0;
+    if (controlAgentMessage != 0 && message == controlAgentMessage) {
+        result = OnControlAgent(wParam, lParam);
+        return true;
+    }
+    switch (message) {
+    case WM_PAINT:
+        if (!::IsIconic(m_hWnd))
+            return false;
+        OnPaint();
+        return true;
+    case WM_QUERYDRAGICON:
+        result = reinterpret_cast<LRESULT>(appIcon);
+        return true;
+    case WM_COPYDATA:
+        result = OnCopyData(reinterpret_cast<HWND>(wParam), reinterpret_cast<const COPYDATASTRUCT *>(lParam));
+        return true;
+    case WM_ERASEBKGND:
+        result = FALSE;
+        return true;
+    case WM_TIMER:
+        OnTimer(static_cast<UINT_PTR>(wParam));
+        return true;
+    case WM_DROPFILES:
+        return false;
+    case WM_CLIENT_DISCONNECT:
+        OnClientDisconnect(wParam, lParam);
+        return true;
+    case WM_UPLOAD_STATE_CLOSE:
+        if (uploadState)
+            AddLog(LOG_DEBUG, L"[WM_UPLOAD_STATE_CLOSE]");
+        return true;
+    case WM_QUIT_ROOM:
+        OnQuitRoom();
+        return true;
+    case WM_CLIENT_EXIT:
+        DestroyWindow();
+        return true;
+    case WM_CLOSE_DRAW_TOOL:
+        CloseDrawTool(TRUE);
+        return true;
+    case WM_OPEN_DRAW_TOOL:
+        OpenDrawTool(wParam ? 5 : 0, 5);
+        return true;
+    case WM_SOCKET_EVENT:
+        OnSocketEvent(wParam, lParam);
+        return true;
+    case WM_WEB_EVENT:
+        result = OnWebEvent(wParam, lParam);
+        return true;
+    case WM_LOBBY_MESSAGE:
+        OnLobbyMessage(wParam, lParam);
+        return true;
+    case WM_CONF_MESSAGE:
+        OnConfMessage(wParam, lParam);
+        return true;
+    case WM_BOARD_DATA:
+        OnBoardData(wParam, lParam);
+        return true;
+    case WM_RECORD_EVENT:
+        OnRecordEvent(wParam);
+        return true;
+    case WM_COPY_LOBBY_AGENDA:
+        lobbyBoard.CopyLobbyAgenda(pendingConfCode, agendaFilePath);
+        return true;
+    case WM_ACCEPT_PRINT_VIEW:
+        lobbyBoard.EndPrintView(TRUE);
+        return true;
+    case WM_UPLOAD_STATE:
+        return true;
+    default:
+        return CDialog::OnMessage(message, wParam, lParam, result);
+    }
+}
+
+void CConfClientDlg::PostNcDestroy() {
+    PostToWebWindows(WM_WEB_NOTIFY, ToWeb_ForgetWindow, 0);
+}
+
+BOOL CConfClientDlg::DestroyWindow() {
+    if (!m_hWnd)
+        return FALSE;
+    textTable.clear();
+    Teardown(FALSE);
+    if (handCursor) {
+        ::DestroyCursor(handCursor);
+        handCursor = nullptr;
+    }
+    if (runOtherProgram) {
+        runOtherProgram = 0;
+        StartOtherProgram(otherProgramName, otherProgramArgs);
+    }
+    if (ownsLog && g_pClientLog) {
+        g_pClientLog->Stop();
+        delete g_pClientLog;
+        g_pClientLog = nullptr;
+        ownsLog = false;
+    }
+    return CDialog::DestroyWindow();
+}
+
+bool CConfClientDlg::IsBareProgramName(const std::wstring &name) {
+    if (name.empty() || name.size() > 200 || name == L"." || name == L"..")
+        return false;
+    for (wchar_t c : name)
+        if (c < 0x20 || std::wcschr(L"\\/:*?\"<>|", c))
+            return false;
+    return name.front() != L' ' && name.back() != L' ' && name.back() != L'.';
+}
+
+BOOL CConfClientDlg::StartOtherProgram(const std::wstring &name, const std::wstring &arguments) {
+    // The name comes from a recorded conference file: never a path, only a program of the
+    // product family in its own registered folder.
+    if (!IsBareProgramName(name)) {
+        ::AddLog(LOG_ERROR, L"[StartOtherProgram] not a bare program name, not started: %s", name.c_str());
+        return FALSE;
+    }
+    const std::wstring folder = ReadRegString(
+        HKEY_CURRENT_USER, classlib::Format(L"Software\\BrenloSoft\\%s\\", name.c_str()).c_str(),
+        L"ProgramFolder", L"");
+    const std::wstring program = folder + L"\\" + name + L".exe";
+    if (folder.empty() || !FileExists(program)) {
+        ::AddLog(LOG_ERROR, L"[StartOtherProgram] %s is not in its program folder, not started",
+                 name.c_str());
+        return FALSE;
+    }
+    const HINSTANCE result =
+        ::ShellExecuteW(nullptr, L"open", program.c_str(), arguments.c_str(), folder.c_str(), SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+int CConfClientDlg::KillOtherInstances(const std::wstring &, DWORD ownProcessId) {
+    return KillInstancesOf(OwnProgramPath(), ownProcessId);
+}
+
+int CConfClientDlg::KillInstancesOf(const std::wstring &programPath, DWORD ownProcessId) {
+    const std::wstring target = FullPathOf(programPath);
+    const size_t slash = target.find_last_of(L"\\/");
+    const std::wstring targetName = slash == std::wstring::npos ? target : target.substr(slash + 1);
+    classlib::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
+        return -1;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    if (!::Process32FirstW(snapshot.Get(), &entry))
+        return 0;
+    do {
+        // Only this program's own file: a program of the same name elsewhere is not ours.
+        if (entry.th32ProcessID == ownProcessId || !EqualsNoCase(entry.szExeFile, targetName))
+            continue;
+        classlib::UniqueHandle process(::OpenProcess(
+            PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+        if (!process)
+            continue;
+        if (!EqualsNoCase(FullPathOf(ImagePathOf(process.Get())), target))
+            continue;
+        if (!::TerminateProcess(process.Get(), 0))
+            return static_cast<int>(::GetLastError());
+        // The ended copy lets go of its mutex and windows before start-up goes on.
+        ::WaitForSingleObject(process.Get(), 2000);
+        DWORD exitCode = 0;
+        ::GetExitCodeProcess(process.Get(), &exitCode);
+        ::AddLog(LOG_INFO, L"[KillOtherInstances] ended process %lu (exit code %lu)", entry.th32ProcessID,
+                 exitCode);
+    } while (::Process32NextW(snapshot.Get(), &entry));
+    return 1;
+}

@@ -1,0 +1,66 @@
+// The program's main window and the owner of the session: a dialog that is never seen (moved off
+// screen, hidden, a tool window with no taskbar button). It starts the session, routes every
+// message that reaches the main window to the session or the room window that handles it, hosts
+// the lobby whiteboard, and shuts the session down. The application builds it on its stack and
+// runs it modally; its modal loop is the program's main loop. User-interface thread.
+#pragma once
+
+#include "session/IConfDlg.h"
+#include "session/LobbyBoard.h"
+
+#include "classlib/Dialog.h"
+
+#include <string>
+
+class CConfClientDlg : public classlib::CDialog, public IConfDlg {
+public:
+    explicit CConfClientDlg(classlib::CWnd *parent = nullptr);
+    ~CConfClientDlg() override;
+
+    BOOL OnInitDialog() override;
+    BOOL DestroyWindow() override;
+    BOOL PreTranslateMessage(MSG *msg) override;
+    void InitLobbyBoard() override;
+
+    // TRUE when the room may be left now.
+    BOOL ConfirmCloseRoom();
+    void OnQuitRoom();
+    void OnRecordEvent(WPARAM code);
+    void OnClientDisconnect(WPARAM cleanup, LPARAM reason);
+    LRESULT OnWebEvent(WPARAM code, LPARAM value);
+    BOOL OnCopyData(HWND sender, const COPYDATASTRUCT *data);
+    void OnTimer(UINT_PTR id);
+    LRESULT OnControlAgent(WPARAM wParam, LPARAM lParam);
+    // 0 outside a full-screen room; 1 when an edit window of the room frame has the focus; else 2.
+    int GetFocusState() const;
+
+    // Ends every other process of this program's own file; -1 when no snapshot can be taken,
+    // 0 when the first process cannot be read, a system error code when an end fails, else 1.
+    static int KillOtherInstances(const std::wstring &appName, DWORD ownProcessId);
+    static int KillInstancesOf(const std::wstring &programPath, DWORD ownProcessId);
+    // A program named by a recorded conference is started at exit only under these rules.
+    static bool IsBareProgramName(const std::wstring &name);
+    static BOOL StartOtherProgram(const std::wstring &name, const std::wstring &arguments);
+
+    CLobbyBoard lobbyBoard;
+    HCURSOR handCursor = nullptr;
+    HICON appIcon = nullptr;
+    UINT controlAgentMessage = 0;
+
+    // The copy of a text handed to a page command: byte count and the terminated copy.
+    struct CopyDataText {
+        uint32_t bytes;
+        const wchar_t *text;
+    };
+
+protected:
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
+    void PostNcDestroy() override;
+
+private:
+    void OnPaint();
+    void StartLog();
+    void LoadTextTable();
+    void RestoreDefaultPrinter();
+    bool ownsLog = false;
+};

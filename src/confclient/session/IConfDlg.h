@@ -1,0 +1,468 @@
+// The session: the one object per process that holds who the local user is, the server and the
+// options in force, the lobby lists, the room that is entered, the camera settings, and a
+// pointer to every room window and to the connection. It is the second base of the hidden main
+// dialog CConfClientDlg and lives exactly as long as it. Room windows reach it through the main
+// dialog to read state, ask for texts and settings, and log.
+// Thread: the user-interface thread, except new_BYTE/new_TCHAR and AddLog (any thread) and the
+// media forwarders, which read window pointers from the connection's threads without a lock.
+#pragma once
+
+#include "library/LocalUserInfo.h"
+#include "media/CaptureSizeManager.h"
+#include "media/SonyCam.h"
+#include "session/LanguageTextTable.h"
+#include "session/wire/ConfRecords.h"
+
+#include "classlib/Dialog.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CConfClientDlg;
+class CVLInterface;
+class CVLControl;
+class CRoomUserInfo;
+class CRoomMainViewDlg;
+class CRoomCtrlDlg;
+class CRoomTxtChatDlg;
+class CRoomUserListDlg;
+class CRoomVideoViewDlg;
+class CRoomMediaShareViewDlg;
+class CRoomAgendaListDlg;
+class CEBookDlg;
+class CQuestionDlg;
+class CRoomSecondVideoDlg;
+class CManageToolDlg;
+class CDSDlg;
+class CPlayerDlg;
+class CFileUploadStateDlg;
+class CVirtualPrinterDlg;
+class CFloatingBoardToolDlg;
+class CShareDrawToolDlg;
+class CSVideoDlg;
+class CSplashDlg;
+class CInfoDlg2;
+class CAVSettingDlg;
+class CNoticeDlg;
+class CCamControlDlg;
+class CMessangeDlg;
+class CRoomInfo;
+class DesktopVideoSender;
+
+// Sizes, colour depths, device names and positions of the first two monitors and the virtual
+// screen's size.
+struct MonitorInfo {
+    int count = 0;
+    std::array<SIZE, 2> size{};
+    std::array<int, 2> bitsPerPixel{};
+    std::array<std::wstring, 2> deviceName;
+    std::array<POINT, 2> position{};
+    SIZE virtualScreen{};
+};
+
+// A selected value with the values offered for it (media-share bit rate, frame rate, size).
+struct OfferedValues {
+    uint16_t selection = 0;
+    std::vector<uint16_t> values;
+};
+
+// Camera state of the room: the own camera type and, per channel, the camera type and whether
+// that participant's video is stopped.
+struct CameraStateBlock {
+    CameraStateBlock() { channelType.fill(0xFFFF); }
+    uint8_t ownType = 1;
+    std::array<uint16_t, 500> channelType{};
+    uint32_t ownVideoStop = 0;
+    std::array<uint32_t, 500> channelVideoStop{};
+};
+
+// One lobby user (132 bytes on the wire).
+struct S_ENTIRE_USER {
+    std::array<uint8_t, 132> bytes{};
+};
+struct S_INVITENOTICE_LIST {
+    HWND window = nullptr;
+    uint16_t userIndex = 0xFFFF;
+    uint16_t roomIndex = 0xFFFF;
+};
+struct S_AVDEVICE {
+    std::wstring name;
+    int index = 0;
+};
+struct S_MESSAGEINFO {
+    std::wstring id;
+    std::wstring name;
+    uint16_t slot = 0xFFFF;
+};
+struct S_USERPOSITION {
+    uint16_t channel = 0xFFFF;
+    uint16_t pane = 0xFFFF;
+    std::wstring name;
+};
+
+// Owner of a GDI font.
+struct FontTraits {
+    static HFONT Invalid() { return nullptr; }
+    static bool IsValid(HFONT h) { return h != nullptr; }
+    static void Close(HFONT h) { ::DeleteObject(h); }
+};
+using UniqueFont = classlib::Unique<HFONT, FontTraits>;
+
+class IConfDlg {
+public:
+    IConfDlg();
+    virtual ~IConfDlg();
+    IConfDlg(const IConfDlg &) = delete;
+    IConfDlg &operator=(const IConfDlg &) = delete;
+
+    // The application name as the session uses it: a trailing "_D" or "_d" removed.
+    static std::wstring AppNameFrom(std::wstring name);
+
+    // Refreshes the lobby whiteboard after the layout has been loaded.
+    virtual void InitLobbyBoard() = 0;
+
+    // --- logging and allocation (any thread) ---
+    // The logging front end: nothing in player mode; otherwise as AddLogV.
+    int AddLog(DWORD level, const wchar_t *format, ...);
+    // Zero-filled arrays; an allocation failure logs one ERROR line and gives null.
+    static BYTE *new_BYTE(int size);
+    static wchar_t *new_TCHAR(int count);
+
+    // --- texts, layout keys, menus, tooltips, skins ---
+    static void ParseTextTable(LanguageTextTable &map, const wchar_t *text);
+    void GetText(const std::wstring &key, std::wstring &text) const;
+    std::wstring LoadText(const std::wstring &key) const;
+    // Looks the key up in iniSections; a section other than 0xFFFF prefixes it with "%d_".
+    void GetLayoutValue(const std::wstring &key, std::wstring &value, WORD section) const;
+    // Appends a string item with the key's text; gives it the bitmap when there is one.
+    BOOL AppendMenuText(HMENU menu, UINT id, const std::wstring &key, HBITMAP bitmap = nullptr);
+    // Adds the tool window to the tooltip control with the key's text.
+    BOOL AddToolTipText(HWND toolTip, HWND tool, const std::wstring &key);
+    // Reads phone-book lines; each (key, first field, second field) goes to the sink.
+    struct PhoneBookEntry {
+        std::wstring name, number, type;
+    };
+    static std::vector<PhoneBookEntry> ParsePhoneBookEntries(const wchar_t *text);
+    void ParsePhoneBook(const wchar_t *text);
+    static void DeleteDirectoryTree(const wchar_t *folder);
+    // The skin folder: "/skin" in the program folder, "/skinplay" while playing a recording.
+    std::wstring SkinFilePath(const wchar_t *fileName) const;
+    // Loads a skin picture by file name into any picture with LoadFromFile; 0 when the file is
+    // missing (the picture is unchanged).
+    template <typename Picture> int LoadSkinImage(const wchar_t *fileName, Picture *picture) const {
+        const std::wstring path = SkinFilePath(fileName);
+        if (!picture || ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return 0;
+        return picture->LoadFromFile(path.c_str());
+    }
+    // The picture from the skin file, else from the "BACKIMAGE" resource of that id, drawn into
+    // a display-compatible bitmap and read out as bits in the display's depth, rows from the
+    // picture's top. *bits null: an array of the image size is allocated (free with delete[]).
+    // FALSE when neither source loads.
+    BOOL LoadSkinImageBits(UINT resourceId, const wchar_t *fileName, BYTE **bits,
+                           BITMAPINFOHEADER *info = nullptr);
+
+    // --- main dialog services ---
+    // Loads the room layout, refreshes the lobby board, tells every page window the main window
+    // and enumerates the cameras. FALSE when the layout cannot be loaded.
+    BOOL LoadLayoutAndNotify();
+    // The fixed layout values and the per-room-type records of the layout resource.
+    BOOL LoadLayoutIni();
+    S_LOCALUSERINFO GetLocalUserInfo() const { return localUser; }
+    HWND MainWindow() const { return mainDlg ? mainDlg->m_hWnd : nullptr; }
+
+    // --- replies to the page ---
+    // Registration of a control window (424): ignored for 0 and for one already registered;
+    // answered with notice 1000. TRUE when the window was added.
+    BOOL RegisterWebWindow(HWND window);
+    // Unregistration (1006): removes the window; with no live window left, OnWebWindowsGone.
+    void UnregisterWebWindow(HWND window);
+    void PostToWebWindows(UINT message, WPARAM code, LPARAM value, HWND target = nullptr);
+    void SendCopyDataToWeb(WORD code, const std::wstring &text, HWND target = nullptr);
+    void OnWebWindowsGone();
+    void SendStatusToWeb(HWND target = nullptr);
+    void SendWebSystemOptions(HWND target);
+    static std::wstring FormatConfRecord(const S_CONFINFOEX &conf);
+    // The status of notice 1005: connected, logged in, in a room, in the setup, a byte each; 0
+    // while there is no connection object.
+    uint32_t StatusValue() const;
+    // The connection object's connected flag.
+    virtual uint32_t IsConnected() const { return 0; }
+    // The connection has no server-recording upload (503 or 506) queued any more.
+    virtual BOOL IsRecordUploadDone() const { return TRUE; }
+    // The procedure of every session timer on the main window.
+    static void CALLBACK TimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+    virtual void OnSessionTimer(UINT_PTR id);
+    // How long a record may wait for one page window before the send is given up.
+    UINT webSendTimeoutMs = 5000;
+
+    // --- session methods whose work is done by the session's later parts; here they do the
+    // least that keeps the host running ---
+    virtual BOOL Initialize();
+    virtual void Teardown(BOOL final);
+    virtual void OnWebCommand(UINT code, LPARAM value);
+    virtual void OnSocketEvent(WPARAM event, LPARAM value);
+    virtual void OnLobbyMessage(WPARAM code, LPARAM message);
+    virtual void OnConfMessage(WPARAM code, LPARAM message);
+    virtual void OnBoardData(WPARAM code, LPARAM data);
+    virtual void CloseDrawTool(BOOL destroy);
+    virtual void OpenDrawTool(int show, int canvas);
+    virtual void LeaveRoom(UINT reason);
+    virtual void RequestJoinConference(WORD roomIndex);
+    virtual void RunAVSettingMode();
+    // Reads the login fields of the command line into localUser and registers the page's
+    // control window it names. A recording path or player word is not a login.
+    virtual void GetServerEndpoint(const std::wstring &text);
+    virtual void StartAVSettingOrPlay(const std::wstring &text);
+    virtual void ConnectLobby();
+    virtual void OnViewerEvent(UINT code, const std::wstring &text);
+    virtual void OnSharerEvent(UINT code, const std::wstring &text);
+    virtual void OnKeyCommand(UINT command);
+    // The skinned boxes: 1 for OK, 2 for Cancel, 3 for anything else.
+    virtual int ShowMessageModal(const std::wstring &text, WORD buttons, WORD timeoutSeconds, int mode);
+    virtual void ShowMessageModeless(int mode, const std::wstring &text, WORD buttons, HWND parent,
+                                     WORD timeoutSeconds, WORD extra);
+    void SaveRoomWindowRect(BOOL save);
+
+    // ------------------------------------------------------------------ state
+    CConfClientDlg *owner = nullptr; // the main dialog that contains this object
+    classlib::CDialog *mainDlg = nullptr;
+
+    uint32_t defaultSendWidth = 640;
+    uint32_t defaultSendHeight = 480;
+    uint32_t defaultSendFps = 5;
+    uint32_t questionAvailable = 0;
+    uint32_t secondVideoAvailable = 0;
+    uint32_t layoutBusy = 0;
+    uint32_t confOpenExtra = 0;
+    MonitorInfo monitors;
+    S_CONFOPTION confOption;
+    S_CONFOPTION confOptionSaved;
+    S_LOCALUSERINFO localUser;
+    OfferedValues mediaShareBitrate;
+    OfferedValues mediaShareMaxFps;
+    OfferedValues mediaShareMaxSize;
+    std::wstring appName;
+    std::wstring programFolder;
+    std::wstring commandLine;
+    std::array<HMENU, 2> roomMenus{};
+    std::array<uint16_t, 6> infoBoxButtonX{};
+    std::array<int32_t, 16> layoutValues{};
+    RECT roomRect{};
+    uint32_t roomMaximized = 0;
+    uint32_t useEditPreview = 0;
+    std::array<uint32_t, 4> paneStates{};
+    uint32_t sidePaneShown = 0;
+    uint32_t inRoom = 0;
+    UniqueFont defaultFont;
+    uint16_t roomType = 0;
+    CameraStateBlock camState;
+    CameraStateBlock camState2;
+    uint32_t captureSizeSecond = 0;
+    uint32_t captureSize = 0;
+    uint32_t myVideoClosed = 1;
+    // Camera and layout settings read at start-up.
+    uint32_t myVideoReverseHoriz = 0;
+    uint32_t myVideoReverseHorizSV = 0;
+    uint32_t videoDeinterlacing = 0;
+    uint32_t videoDeinterlacingSV = 0;
+    uint32_t dualMonitorFullScreen = 0;
+    uint32_t shareScreenIndex = 0;
+    uint32_t sonyCameraComPort = 0;
+    uint32_t crossBarInputPin = 0;
+    uint16_t scaleBig = 0;
+    std::wstring pendingConfCode;
+    // Room rights, in the order the room-rights messages set them.
+    uint32_t framerateMode = 0;
+    uint32_t drawForAll = 0;
+    uint32_t talkForAll = 1;
+    uint32_t chatForAll = 1;
+    uint32_t recordAllowed = 1;
+    uint32_t callAllowed = 1;
+    uint32_t drawRightGranted = 1;
+    uint32_t framerateChangeAllowed = 1;
+    uint32_t desktopShareForAll = 0;
+    uint32_t shareForAll = 0;
+    uint32_t mediaShareForAll = 0;
+    uint32_t pageMoveAllowed = 1;
+    uint32_t rightFlag12 = 1;
+    uint32_t openChat = 1;
+    uint32_t rightFlag14 = 0;
+    uint32_t frameRateSetting = 5;
+    uint32_t frameRateMax = 30;
+    uint32_t roomFramerate = 0;
+    uint32_t userPositionsReceived = 0;
+    uint16_t connectedController = 0;
+    HWND viewerWnd = nullptr;
+    HWND viewerChild = nullptr;
+    std::wstring savePath;
+    uint32_t avSettingMode = 0;
+    CAVSettingDlg *avSettingDlg = nullptr; // owned
+    uint32_t playerMode = 0;
+    S_CONFINFOEX currentConf;
+    CCamControlDlg *camControlPad = nullptr;
+    uint16_t camControlUser = 0xFFFF;
+    uint16_t camControlPort = 0;
+    uint32_t camControlIsOwn = 1;
+    uint32_t pptSlideShow = 0;
+    std::array<uint32_t, 4> windowStateFlags{0, 0, 1, 0};
+    volatile LONG printerPipeStop = 0;
+    uint16_t pendingShareStart = 0xFFFF;
+    std::list<S_INVITENOTICE_LIST> invitations;
+    CCaptureSizeManager captureSizes;
+    CCaptureSizeManager captureSizesSecond;
+    std::list<S_AVDEVICE> audioDevices;
+    std::list<S_AVDEVICE> videoDevices;
+    DesktopVideoSender *desktopVideo = nullptr;
+    LanguageTextTable textTable;
+    LanguageTextTable iniSections;
+    std::array<uint8_t, 3> chatColour{};
+    std::list<S_CONFINFOEX> confList;
+    std::list<S_ENTIRE_USER> lobbyUsers;
+    CRoomUserInfo *roomUsers = nullptr;
+    std::array<BYTE *, 18> imageBuffers{}; // owned, delete[]
+    CVLControl *panelServer = nullptr;
+    CVLInterface *conn = nullptr;
+    CSplashDlg *introImage = nullptr;
+    CRoomMainViewDlg *roomFrame = nullptr;
+    POINT lastCursorPos{};
+    uint16_t framerate = 5;
+    uint16_t framerateSecond = 5;
+    uint32_t secondWidth = 640;
+    uint32_t secondHeight = 480;
+    uint32_t secondBitrateIndex = 3;
+    std::list<S_MESSAGEINFO> messengerPeers;
+    std::array<CMessangeDlg *, 100> messengers{};
+    CNoticeDlg *noticeDlg = nullptr;
+    int16_t pendingRoom = -1;
+    HMODULE boardNotifyLib = nullptr;
+    void *boardNotifier = nullptr;
+    std::wstring pendingSharerCommand;
+    S_MEDIASHAREINFO mediaShare;
+    uint16_t callSerial = 0;
+    // The room windows, in this order; null until created.
+    CSVideoDlg *myVideo = nullptr;
+    CRoomCtrlDlg *roomCtrl = nullptr;
+    CRoomTxtChatDlg *txtChat = nullptr;
+    CRoomUserListDlg *userList = nullptr;
+    CRoomVideoViewDlg *videoView = nullptr;
+    CRoomMediaShareViewDlg *mediaShareView = nullptr;
+    CRoomAgendaListDlg *agendaList = nullptr;
+    CEBookDlg *ebook = nullptr;
+    CQuestionDlg *questionDlg = nullptr;
+    CRoomSecondVideoDlg *secondVideo = nullptr;
+    CManageToolDlg *manageTool = nullptr;
+    CDSDlg *dsDlg = nullptr;
+    CPlayerDlg *playerDlg = nullptr;
+    CFileUploadStateDlg *uploadState = nullptr;
+    CVirtualPrinterDlg *printView = nullptr;
+    CFloatingBoardToolDlg *floatingBoardTool = nullptr;
+    CShareDrawToolDlg *shareDrawTool = nullptr;
+    CSonyCam serialCamera;
+    std::vector<HWND> webWindows; // registration order
+    std::wstring dssAddress;
+    int16_t myChannel = -1;
+    int16_t chiefChannel = -1;
+    uint16_t presenter = 0xFFFF;
+    uint32_t fullScreen = 0;
+    uint32_t dragging = 0;
+    int16_t swapFrom = -1;
+    int16_t swapTo = -1;
+    uint16_t roomUserCount = 0;
+    std::list<S_USERPOSITION> userPositions;
+    std::array<CRoomInfo *, 50> roomInfo{}; // types 1 to 50, owned
+    void *internetSession = nullptr;
+    HANDLE printerPipeThread = nullptr;
+    uint32_t serverRecording = 0;
+    uint32_t serverRecordRequested = 0;
+    uint32_t mp4Recording = 0;
+    uint32_t mp4RecordRequested = 0;
+    uint32_t mp4Writing = 0;
+    uint32_t autoRecordDone = 0;
+    uint32_t autoMp4Done = 0;
+    HHOOK mouseHook = nullptr;
+    uint32_t monitorCount = 0;
+    uint32_t cursorShown = 1;
+    uint32_t lastMoveTick = 0;
+    uint16_t editionCode = 0;
+    uint32_t boardDataFlag = 0;
+    uint32_t viewMode = 0;
+    uint32_t viewerStartedFor = 0xFFFF;
+    uint32_t desktopSharer = 0xFFFF;
+    uint32_t remoteController = 0xFFFF;
+    uint32_t shareArea = 0;
+    uint32_t roomReady = 0;
+    int16_t roomIndex = -1;
+    uint32_t closing = 0;
+    uint32_t shareStartNoticePending = 0;
+
+    // Login, connection and lobby state.
+    uint32_t sessionStarted = 0;
+    uint32_t loginFailed = 0;
+    uint32_t loggedIn = 0;
+    uint32_t closedByServer = 0;
+    uint32_t sharerHold = 0;
+    uint32_t reconnectCount = 0;
+    uint32_t reconnected = 0;
+    std::wstring reconnectConfCode;
+    uint32_t loginGroupCode = 0;
+    uint32_t loginRefusal = 0;
+    uint32_t reloginCount = 0;
+    uint32_t nameOnlyLogin = 0;
+    uint32_t webLaunched = 0;
+    uint32_t aliveSentTick = 0;
+    uint32_t congestedAliveMs = 0;
+    uint32_t voiceLogOpen = 0;
+    uint32_t confListComplete = 0;
+    uint32_t confListStale = 0;
+    uint32_t userListComplete = 0;
+    uint32_t userListStale = 0;
+    uint32_t firstLoginSetup = 0;
+    std::wstring otherProgramName;
+    std::wstring otherProgramArgs;
+    uint32_t runOtherProgram = 0;
+    // Web-page commands.
+    std::wstring pendingOpenText;
+    std::wstring webPageUrl;
+    uint32_t webKey100Value = 0;
+    std::array<uint32_t, 187> optionKeyCounts{};
+    uint32_t agendaUploading = 0;
+    HWND agendaRequester = nullptr;
+    std::wstring agendaFilePath;
+    uint32_t agendaUploadStep = 0;
+    uint32_t reservedConfFlag = 0;
+    std::wstring text414;
+    int value7025 = 0;
+    std::wstring ebookTitle;
+    int ebookLevel = 0, ebookStep = 0, ebookPage = 0;
+    // Room state.
+    uint32_t confState = 0;
+    uint32_t roomMaxUsers = 0;
+    uint32_t closePending = 0;
+    uint32_t ownJoinTime = 0;
+    uint32_t recordCaptureFull = 0;
+    uint32_t presenterRequestPending = 0;
+    int16_t previousChannel = -1;
+    uint32_t confCreatedByMe = 0;
+    std::wstring offeredFileName;
+    std::wstring mp4FilePath;
+    uint32_t serialCameraSetting = 0;
+    std::wstring phoneBookText; // the phone book as last loaded, at most kPhoneBookUnits
+    static constexpr size_t kPhoneBookUnits = 4000;
+    CInfoDlg2 *waitRecordBox = nullptr; // the modeless box shown while the server upload ends
+};
+
+// Window-enumeration callback: destroys a window with the modal-frame style whose parent or
+// owner is the given owner, so no modal box of a closed room stays open. Always TRUE.
+BOOL CALLBACK CloseOwnedModalDialogs(HWND window, LPARAM owner);
+
+// The session object and the main dialog that contains it, for code with no object at hand.
+extern IConfDlg *g_pConfDlg;
+extern CConfClientDlg *g_pMainDlg;

@@ -1,0 +1,216 @@
+#include "SessionFixture.h"
+#include "TestSupport.h"
+
+#include "classlib/WinApp.h"
+#include "library/IniStringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <ole2.h>
+
+#include <string>
+
+using testsupport::TempFolder;
+
+namespace {
+void WriteBytes(const std::wstring &path, const std::string &bytes) {
+    classlib::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+}
+} // namespace
+
+TEST(TextTable, LookupsMenusAndTooltips) {
+    TestConfDlg session;
+    IConfDlg::ParseTextTable(session.textTable, L"[IDS]\nA = x y \n[IDMS]\nOPEN=Open;menu\n");
+    std::wstring text = L"stale";
+    session.GetText(L"IDS_A", text);
+    EXPECT_EQ(text, L"x y");
+    session.GetText(L"IDS_MISSING", text);
+    EXPECT_EQ(text, L"");
+    EXPECT_EQ(session.LoadText(L"A"), L""); // a key written in a section is not found bare
+    // A second parse into a filled table changes nothing.
+    IConfDlg::ParseTextTable(session.textTable, L"[IDS]\nA=other\n");
+    EXPECT_EQ(session.LoadText(L"IDS_A"), L"x y");
+
+    const HMENU menu = ::CreatePopupMenu();
+    ASSERT_TRUE(session.AppendMenuText(menu, 32972, L"IDMS_OPEN"));
+    wchar_t item[32] = {};
+    ::GetMenuStringW(menu, 32972, item, 32, MF_BYCOMMAND);
+    EXPECT_STREQ(item, L"Open");
+    ::DestroyMenu(menu);
+
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    classlib::UniqueWindow tip(::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
+                                                 0, 0, session.window.Get(), nullptr,
+                                                 ::GetModuleHandleW(nullptr), nullptr));
+    ASSERT_TRUE(tip);
+    classlib::UniqueWindow button(::CreateWindowExW(0, L"BUTTON", L"b", WS_CHILD, 0, 0, 10, 10,
+                                                    session.window.Get(), nullptr,
+                                                    ::GetModuleHandleW(nullptr), nullptr));
+    ASSERT_TRUE(session.AddToolTipText(tip.Get(), button.Get(), L"IDMS_OPEN"));
+    wchar_t tipText[64] = {};
+    TTTOOLINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_IDISHWND;
+    info.hwnd = session.window.Get();
+    info.uId = reinterpret_cast<UINT_PTR>(button.Get());
+    info.lpszText = tipText;
+    ::SendMessageW(tip.Get(), TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&info));
+    EXPECT_STREQ(tipText, L"Open");
+}
+
+TEST(TextTable, LayoutKeysByNumberedSection) {
+    TestConfDlg session;
+    IConfDlg::ParseTextTable(session.iniSections, L"VideoCount=9\n[3]\nVideoCount=4\n");
+    std::wstring value;
+    session.GetLayoutValue(L"VideoCount", value, 3);
+    EXPECT_EQ(value, L"4");
+    session.GetLayoutValue(L"VideoCount", value, 0xFFFF);
+    EXPECT_EQ(value, L"9");
+    session.GetLayoutValue(L"VideoCount", value, 5);
+    EXPECT_EQ(value, L"");
+}
+
+TEST(TextTable, PhoneBookKeepsSemicolonsAsFields) {
+    const auto entries =
+        IConfDlg::ParsePhoneBookEntries(L"[BOOK]\nAnn = 1;2 \nBob=555\nno value\n=7\nEve=3;4;5 ");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, L"Ann");
+    EXPECT_EQ(entries[0].number, L"1");
+    EXPECT_EQ(entries[0].type, L"2");
+    EXPECT_EQ(entries[1].number, L"555");
+    EXPECT_EQ(entries[1].type, L"");
+    // The last line has no line end: its value keeps its spaces.
+    EXPECT_EQ(entries[2].number, L"3");
+    EXPECT_EQ(entries[2].type, L"4;5 ");
+    EXPECT_TRUE(IConfDlg::ParsePhoneBookEntries(nullptr).empty());
+}
+
+TEST(TextTable, DeleteDirectoryTreeRemovesNestedContent) {
+    TempFolder temp;
+    const std::wstring root = temp.File(L"BLBoard");
+    ASSERT_TRUE(::CreateDirectoryW(root.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((root + L"\\pages").c_str(), nullptr));
+    WriteBytes(root + L"\\a.txt", "a");
+    WriteBytes(root + L"\\pages\\b.txt", "b");
+    IConfDlg::DeleteDirectoryTree(root.c_str());
+    EXPECT_EQ(::GetFileAttributesW(root.c_str()), INVALID_FILE_ATTRIBUTES);
+    IConfDlg::DeleteDirectoryTree(L""); // nothing happens
+}
+
+namespace {
+struct RecordingPicture {
+    std::wstring loaded;
+    int LoadFromFile(const wchar_t *path) {
+        loaded = path;
+        return 7;
+    }
+};
+} // namespace
+
+TEST(SkinImages, FileFromTheSkinFolderOrSkinplayInPlayerMode) {
+    TempFolder program;
+    ASSERT_TRUE(::CreateDirectoryW(program.File(L"skin").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(program.File(L"skinplay").c_str(), nullptr));
+    program.Touch(L"skin\\title.bmp");
+    TestConfDlg session;
+    session.programFolder = program.Path();
+    RecordingPicture picture;
+    EXPECT_EQ(session.LoadSkinImage(L"title.bmp", &picture), 7);
+    EXPECT_EQ(picture.loaded, program.Path() + L"/skin/title.bmp");
+    // A player never looks in "skin": its own folder lacks the file, so nothing loads.
+    session.playerMode = 1;
+    RecordingPicture player;
+    EXPECT_EQ(session.LoadSkinImage(L"title.bmp", &player), 0);
+    EXPECT_TRUE(player.loaded.empty());
+    program.Touch(L"skinplay\\title.bmp");
+    EXPECT_EQ(session.LoadSkinImage(L"title.bmp", &player), 7);
+    EXPECT_EQ(player.loaded, program.Path() + L"/skinplay/title.bmp");
+}
+
+namespace {
+// The colour of pixel x of row y of bits read out at the display's depth, as 0xRRGGBB.
+DWORD PixelAt(const BYTE *bits, const BITMAPINFOHEADER &info, int x, int y) {
+    const DWORD stride = ((static_cast<DWORD>(info.biWidth) * info.biBitCount + 31) / 32) * 4;
+    const BYTE *p = bits + stride * static_cast<DWORD>(y) + static_cast<DWORD>(x) * info.biBitCount / 8;
+    return static_cast<DWORD>(p[0] | p[1] << 8 | p[2] << 16);
+}
+} // namespace
+
+TEST(SkinImages, BitsFromTheFileElseFromTheBuiltInPicture) {
+    classlib::UniqueModule library(::LoadLibraryExW(L"Dialex_Eng.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(library);
+    classlib::AfxSetResourceHandle(library.Get());
+    ASSERT_EQ(::OleInitialize(nullptr), S_OK);
+    TempFolder program;
+    TestConfDlg session;
+    session.programFolder = program.Path();
+
+    // No skin file: the "BACKIMAGE" picture 30001 (4 x 8, red top row, blue bottom row).
+    BYTE *bits = nullptr;
+    BITMAPINFOHEADER info = {};
+    ASSERT_TRUE(session.LoadSkinImageBits(30001, L"stripes.bmp", &bits, &info));
+    std::unique_ptr<BYTE[]> owned(bits);
+    ASSERT_GE(info.biBitCount, 24);
+    EXPECT_EQ(info.biWidth, 4);
+    EXPECT_EQ(info.biHeight, 8);
+    EXPECT_EQ(PixelAt(bits, info, 0, 0), 0xFF0000u);
+    EXPECT_EQ(PixelAt(bits, info, 3, 7), 0x0000FFu);
+    EXPECT_EQ(PixelAt(bits, info, 1, 4), 0x008000u);
+
+    // A skin file wins over the built-in picture: the grey one under the stripes' name.
+    ASSERT_TRUE(::CreateDirectoryW(program.File(L"skin").c_str(), nullptr));
+    const HRSRC res = ::FindResourceW(library.Get(), MAKEINTRESOURCEW(10452), L"BACKIMAGE");
+    ASSERT_NE(res, nullptr);
+    const auto *bytes = static_cast<const char *>(::LockResource(::LoadResource(library.Get(), res)));
+    WriteBytes(program.File(L"skin\\stripes.bmp"), std::string(bytes, ::SizeofResource(library.Get(), res)));
+    BYTE *fromFile = nullptr;
+    ASSERT_TRUE(session.LoadSkinImageBits(30001, L"stripes.bmp", &fromFile, &info));
+    std::unique_ptr<BYTE[]> ownedFile(fromFile);
+    EXPECT_EQ(info.biWidth, 16);
+    EXPECT_EQ(PixelAt(fromFile, info, 0, 0), 0x808080u);
+
+    // Neither source: FALSE, nothing allocated.
+    BYTE *none = nullptr;
+    EXPECT_FALSE(session.LoadSkinImageBits(30999, L"missing.bmp", &none));
+    EXPECT_EQ(none, nullptr);
+    ::OleUninitialize();
+    classlib::AfxSetResourceHandle(nullptr);
+}
+
+TEST(IniSectionMap, TaskbarSectionsKeysAndDefaults) {
+    TempFolder folder;
+    const std::wstring path = folder.File(L"TaskbarName.ini");
+    WriteBytes(path, "[TASKBARSTRING]\n player = Record Player \n;GROUP=hidden\n#X=1\nnoequals\n=empty\n"
+                     "[TASKBARNAME]\nGroup=Conference\nPLAYER=Named player\n");
+    IniStringTable table;
+    ASSERT_TRUE(table.Load(path.c_str(), L"TASKBARNAME", nullptr, nullptr));
+    wchar_t text[64];
+    // The later section replaces the upper-cased key of the first.
+    EXPECT_TRUE(table.Lookup(L"PLAYER", L"Player", text, 64));
+    EXPECT_STREQ(text, L"Named player");
+    EXPECT_FALSE(table.Lookup(L"GROUP", L"dflt", text, 64)); // mixed case kept: "Group" only
+    EXPECT_STREQ(text, L"dflt");
+    EXPECT_TRUE(table.Lookup(L"Group", L"dflt", text, 64));
+    EXPECT_STREQ(text, L"Conference");
+    EXPECT_FALSE(table.Lookup(L"X", L"-", text, 64));
+    // Cut to the buffer, not refused.
+    wchar_t small[5];
+    EXPECT_TRUE(table.Lookup(L"Group", L"", small, 5));
+    EXPECT_STREQ(small, L"Conf");
+
+    IniStringTable upperOnly;
+    ASSERT_TRUE(upperOnly.Load(path.c_str(), nullptr, nullptr, nullptr));
+    EXPECT_TRUE(upperOnly.Lookup(L"PLAYER", L"Player", text, 64));
+    EXPECT_STREQ(text, L"Record Player");
+
+    IniStringTable missing;
+    EXPECT_FALSE(missing.Load(folder.File(L"none.ini").c_str(), L"TASKBARNAME", nullptr, nullptr));
+    EXPECT_FALSE(missing.Load(L"", nullptr, nullptr, nullptr));
+    EXPECT_FALSE(missing.Lookup(L"PLAYER", L"Player", text, 64));
+    EXPECT_STREQ(text, L"Player");
+}

@@ -1,0 +1,120 @@
+#include "WebPageWindow.h"
+
+namespace testsupport {
+
+namespace {
+constexpr wchar_t kClassName[] = L"VelmoraTestWebPage";
+
+void RegisterClassOnce() {
+    WNDCLASSEXW cls = {};
+    cls.cbSize = sizeof(cls);
+    if (::GetClassInfoExW(::GetModuleHandleW(nullptr), kClassName, &cls))
+        return;
+    cls = {};
+    cls.cbSize = sizeof(cls);
+    cls.lpfnWndProc = &::DefWindowProcW;
+    cls.hInstance = ::GetModuleHandleW(nullptr);
+    cls.lpszClassName = kClassName;
+    ::RegisterClassExW(&cls);
+}
+} // namespace
+
+WebPageWindow::WebPageWindow() {
+    RegisterClassOnce();
+    window = ::CreateWindowExW(0, kClassName, L"web page", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               ::GetModuleHandleW(nullptr), nullptr);
+    if (window) {
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WebPageWindow::WindowProc));
+    }
+}
+
+WebPageWindow::~WebPageWindow() {
+    if (window) {
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        ::DestroyWindow(window);
+    }
+}
+
+LRESULT CALLBACK WebPageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto *self = reinterpret_cast<WebPageWindow *>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self) {
+        if (message == kWebNotify || message == kWebEvent) {
+            self->notices.push_back({message, wParam, lParam});
+            return 0;
+        }
+        if (message == WM_COPYDATA) {
+            const auto *data = reinterpret_cast<const COPYDATASTRUCT *>(lParam);
+            std::wstring text;
+            if (data->lpData)
+                text.assign(static_cast<const wchar_t *>(data->lpData), data->cbData / sizeof(wchar_t));
+            self->records.push_back({data->dwData, text, data->cbData});
+            return TRUE;
+        }
+    }
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool WebPageWindow::RegisterWith(HWND client) const {
+    return PostCommand(client, kRegister, reinterpret_cast<LPARAM>(window));
+}
+
+bool WebPageWindow::UnregisterFrom(HWND client) const {
+    return PostCommand(client, kUnregister, reinterpret_cast<LPARAM>(window));
+}
+
+bool WebPageWindow::PostCommand(HWND client, UINT code, LPARAM value) const {
+    return ::PostMessageW(client, kWebEvent, code, value) != FALSE;
+}
+
+LRESULT WebPageWindow::SendCommand(HWND client, ULONG_PTR code, const std::wstring &text) const {
+    COPYDATASTRUCT data = {};
+    data.dwData = code;
+    data.cbData = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    data.lpData = const_cast<wchar_t *>(text.data());
+    return ::SendMessageW(client, WM_COPYDATA, reinterpret_cast<WPARAM>(window),
+                          reinterpret_cast<LPARAM>(&data));
+}
+
+void WebPageWindow::Pump(DWORD milliseconds) {
+    WaitFor([] { return false; }, milliseconds);
+}
+
+bool WebPageWindow::WaitFor(const std::function<bool()> &condition, DWORD timeoutMs) {
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    for (;;) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        if (condition())
+            return true;
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= end)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now < 10 ? end - now : 10),
+                                    QS_ALLINPUT);
+    }
+}
+
+size_t WebPageWindow::CountNotices(UINT message, WPARAM code) const {
+    size_t n = 0;
+    for (const Notice &notice : notices)
+        n += notice.message == message && notice.code == code;
+    return n;
+}
+
+size_t WebPageWindow::CountRecords(ULONG_PTR code) const {
+    size_t n = 0;
+    for (const Record &record : records)
+        n += record.code == code;
+    return n;
+}
+
+void WebPageWindow::Clear() {
+    notices.clear();
+    records.clear();
+}
+
+} // namespace testsupport
