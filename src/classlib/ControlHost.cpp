@@ -537,6 +537,27 @@ HRESULT CControlHost::CreateControl(REFCLSID clsid, HWND parent, const RECT &rec
     return S_OK;
 }
 
+HRESULT CControlHost::CreateControlInPlaceOf(REFCLSID clsid, HWND dialog, UINT id) {
+    const HWND placeholder = ::GetDlgItem(dialog, static_cast<int>(id));
+    if (!placeholder) {
+        ReportError(Format(L"no placeholder %u for a control in the dialog", id));
+        return E_INVALIDARG;
+    }
+    RECT rect = {};
+    ::GetWindowRect(placeholder, &rect);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&rect), 2);
+    const LONG_PTR oldStyle = ::GetWindowLongPtrW(placeholder, GWL_STYLE);
+    const DWORD style =
+        WS_CHILD | (static_cast<DWORD>(oldStyle) & (WS_VISIBLE | WS_TABSTOP | WS_DISABLED | WS_GROUP));
+    // The placeholder gives up its id first, so that the id finds the control from now on.
+    ::SetWindowLongPtrW(placeholder, GWLP_ID, 0);
+    const HRESULT hr = CreateControl(clsid, dialog, rect, id, style);
+    if (SUCCEEDED(hr))
+        ::SetWindowPos(m_hWnd, placeholder, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::DestroyWindow(placeholder);
+    return hr;
+}
+
 HRESULT CControlHost::Activate(REFCLSID clsid, const RECT &rect) {
     wchar_t clsidText[64] = {};
     ::StringFromGUID2(clsid, clsidText, 64);
@@ -742,7 +763,7 @@ LONG_PTR CControlHost::CallAddress(DISPID id, std::initializer_list<DispArg> arg
 
 short CControlHost::GetShortProperty(DISPID id, short failValue) {
     Variant result;
-    if (FAILED(Invoke(id, DISPATCH_PROPERTYGET, {}, &result)))
+    if (FAILED(Invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &result)))
         return failValue;
     return DispValue(result.Get()).AsShort().value_or(failValue);
 }

@@ -115,6 +115,10 @@ public:
     // On failure nothing is left behind; the error handler gets the reason.
     HRESULT CreateControl(REFCLSID clsid, HWND parent, const RECT &rect, UINT id,
                           DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+    // Creates the control in place of the dialog's child window with this id (a placeholder of
+    // the dialog template): same rectangle, place in the tab order and visibility; the
+    // placeholder is destroyed. Fails with E_INVALIDARG, reported, when there is no such child.
+    HRESULT CreateControlInPlaceOf(REFCLSID clsid, HWND dialog, UINT id);
     void DestroyControl();
     bool HasControl() const { return dispatch.Get() != nullptr; }
 
@@ -132,6 +136,7 @@ public:
     BOOL CallBool(DISPID id, std::initializer_list<DispArg> args = {}, BOOL failValue = FALSE);
     std::wstring CallString(DISPID id, std::initializer_list<DispArg> args = {});
     LONG_PTR CallAddress(DISPID id, std::initializer_list<DispArg> args = {});
+    // Reads a property; the call is also accepted by a control that made it a method.
     short GetShortProperty(DISPID id, short failValue = 0);
     void SetProperty(DISPID id, const DispArg &value);
 

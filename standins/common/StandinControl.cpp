@@ -35,6 +35,24 @@ std::wstring Number(long long v) {
     return text;
 }
 
+// An event fired from a thread of its own, as a faulty control would.
+struct FireJob {
+    std::vector<IDispatch *> sinks;
+    DISPID id;
+    bool accepted = true;
+};
+
+DWORD WINAPI FireJobThread(void *p) {
+    auto *job = static_cast<FireJob *>(p);
+    for (IDispatch *sink : job->sinks) {
+        DISPPARAMS none = {nullptr, nullptr, 0, 0};
+        if (sink->Invoke(job->id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr,
+                         nullptr) != S_OK)
+            job->accepted = false;
+    }
+    return 0;
+}
+
 std::wstring DescribeValue(const VARIANT *v) {
     switch (v->vt) {
     case VT_I2:
@@ -148,7 +166,7 @@ std::wstring CallArgs::Describe(DISPID id, WORD flags) const {
     std::wstring line = Number(id);
     if (flags & DISPATCH_PROPERTYPUT)
         line += L" put";
-    else if ((flags & DISPATCH_PROPERTYGET) && !(flags & DISPATCH_METHOD))
+    else if (flags & DISPATCH_PROPERTYGET)
         line += L" get";
     line += L":";
     for (UINT i = 0; i < Count(); ++i)
@@ -402,7 +420,7 @@ STDMETHODIMP StandinControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPAR
     try {
         if (result)
             ::VariantInit(result);
-        if (id >= kDispJournalText && id <= kDispAskText)
+        if (id >= kDispJournalText && id <= kDispFireFromThread)
             return TestCall(id, params, result);
         CallArgs args(params);
         // Test hooks of a stand-in (0x6000 to 0x60FF) stay out of its journal.
@@ -459,6 +477,22 @@ HRESULT StandinControl::TestCall(DISPID id, const DISPPARAMS *params, VARIANT *r
         fired.Buffer(static_cast<size_t>(units));
         Fire(event, fired);
         SetString(result, fired.BufferText(1));
+        return S_OK;
+    }
+    case kDispFireFromThread: {
+        bool ok = true;
+        const long event = args.Long(0, ok);
+        if (!ok || !point)
+            return DISP_E_TYPEMISMATCH;
+        FireJob job{point->Sinks(), event};
+        const HANDLE thread = ::CreateThread(nullptr, 0, &FireJobThread, &job, 0, nullptr);
+        if (thread) {
+            ::WaitForSingleObject(thread, INFINITE);
+            ::CloseHandle(thread);
+        }
+        for (IDispatch *sink : job.sinks)
+            sink->Release();
+        SetBool(result, thread && !job.sinks.empty() && job.accepted);
         return S_OK;
     }
     default:

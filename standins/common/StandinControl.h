@@ -8,6 +8,9 @@
 //   dispid 0x6003 AskText (long event dispid, argument, long units) -> BSTR   fires that event
 //                 with the argument and a text buffer of that many units, and answers what the
 //                 host wrote into the buffer
+//   dispid 0x6004 FireFromThread (long event dispid) -> BOOL   fires that event without
+//                 arguments from a thread of its own, as a faulty control would; TRUE when the
+//                 sink accepted it
 // and the export StandinLiveObjects(), the number of live control objects of the module.
 // Single-threaded: the apartment thread that created the object uses it.
 #pragma once
@@ -26,6 +29,7 @@ enum : DISPID {
     kDispClearJournal = 0x6001,
     kDispFireEvent = 0x6002,
     kDispAskText = 0x6003,
+    kDispFireFromThread = 0x6004,
     // Ids up to this one are test hooks, never journaled; a stand-in may add its own.
     kDispLastTestHook = 0x60FF,
 };

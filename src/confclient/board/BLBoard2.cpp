@@ -38,6 +38,11 @@ BOOL CBLBoard2::Create(HWND parent, const RECT &rect, UINT id, CBLBoard2Events *
     return SUCCEEDED(CreateControl(kClsid, parent, rect, id)) ? TRUE : FALSE;
 }
 
+BOOL CBLBoard2::CreateInPlaceOf(HWND dialog, UINT id, CBLBoard2Events *sink) {
+    events = sink;
+    return SUCCEEDED(CreateControlInPlaceOf(kClsid, dialog, id)) ? TRUE : FALSE;
+}
+
 void CBLBoard2::OnEvent(DISPID id, const classlib::ControlEventArgs &a) {
     const EventSignature *signature = nullptr;
     for (const EventSignature &e : kEvents)

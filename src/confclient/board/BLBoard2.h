@@ -56,6 +56,8 @@ public:
     // Creates the control as child id of parent at rect; events go to events (may be null).
     // FALSE, logged, when the control is missing or fails.
     BOOL Create(HWND parent, const RECT &rect, UINT id, CBLBoard2Events *events);
+    // The same in place of the dialog's placeholder child with that id (see CControlHost).
+    BOOL CreateInPlaceOf(HWND dialog, UINT id, CBLBoard2Events *events);
     void SetEvents(CBLBoard2Events *events) { this->events = events; }
 
     short OpenSource(const std::wstring &source, short kind, short flag);                         // 1

@@ -18,6 +18,11 @@ BOOL CBLVideo_Recv::Create(HWND parent, const RECT &rect, UINT id, CBLVideo_Recv
     return SUCCEEDED(CreateControl(kClsid, parent, rect, id)) ? TRUE : FALSE;
 }
 
+BOOL CBLVideo_Recv::CreateInPlaceOf(HWND dialog, UINT id, CBLVideo_RecvEvents *sink) {
+    events = sink;
+    return SUCCEEDED(CreateControlInPlaceOf(kClsid, dialog, id)) ? TRUE : FALSE;
+}
+
 void CBLVideo_Recv::OnEvent(DISPID id, const classlib::ControlEventArgs &a) {
     if (id != 1) {
         AddLog(LOG_DEBUG, L"[CBLVideo_Recv] event %ld not bound", id);

@@ -23,6 +23,8 @@ public:
     CBLVideo_Recv();
 
     BOOL Create(HWND parent, const RECT &rect, UINT id, CBLVideo_RecvEvents *events);
+    // The same in place of the dialog's placeholder child with that id (see CControlHost).
+    BOOL CreateInPlaceOf(HWND dialog, UINT id, CBLVideo_RecvEvents *events);
     void SetEvents(CBLVideo_RecvEvents *sink) { events = sink; }
 
     void Reset();                                                                                 // 1

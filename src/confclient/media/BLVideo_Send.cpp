@@ -18,6 +18,11 @@ BOOL CBLVideo_Send::Create(HWND parent, const RECT &rect, UINT id, CBLVideo_Send
     return SUCCEEDED(CreateControl(kClsid, parent, rect, id)) ? TRUE : FALSE;
 }
 
+BOOL CBLVideo_Send::CreateInPlaceOf(HWND dialog, UINT id, CBLVideo_SendEvents *sink) {
+    events = sink;
+    return SUCCEEDED(CreateControlInPlaceOf(kClsid, dialog, id)) ? TRUE : FALSE;
+}
+
 void CBLVideo_Send::OnEvent(DISPID id, const classlib::ControlEventArgs &a) {
     static const char *const kSignatures[] = {nullptr, "altlll", "all", ""};
     static const wchar_t *const kNames[] = {nullptr, L"OnFrame", L"OnMediaPosition", L"OnMediaEnd"};

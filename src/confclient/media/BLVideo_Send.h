@@ -31,6 +31,8 @@ public:
     CBLVideo_Send();
 
     BOOL Create(HWND parent, const RECT &rect, UINT id, CBLVideo_SendEvents *events);
+    // The same in place of the dialog's placeholder child with that id (see CControlHost).
+    BOOL CreateInPlaceOf(HWND dialog, UINT id, CBLVideo_SendEvents *events);
     void SetEvents(CBLVideo_SendEvents *sink) { events = sink; }
 
     BOOL OpenCamera(short device, short width, short height, long crossbarPin, BOOL deinterlace,

@@ -324,6 +324,69 @@ TEST_F(BoardTest, DestroyingTheHostDialogReleasesTheControl) {
     EXPECT_FALSE(board.GoToPage(0)); // a released control answers failure values
 }
 
+TEST_F(BoardTest, AnEventFromAnotherThreadIsDroppedAndLogged) {
+    EXPECT_FALSE(board.CallBool(0x6004, {DispArg::Long(12)}));
+    EXPECT_TRUE(events.lines.empty());
+    EXPECT_NE(LogText().find("[ERROR]    [CBLBoard2] event 12 fired from another thread was dropped"),
+              std::string::npos);
+}
+
+namespace {
+// A host that closes the board from inside one of its events.
+class ClosingHost : public CBLBoard2Events {
+public:
+    explicit ClosingHost(CBLBoard2 &board) : board(board) {}
+    void OnBoardPageChanged(long) override {
+        ++pages;
+        board.DestroyControl();
+    }
+    CBLBoard2 &board;
+    int pages = 0;
+};
+} // namespace
+
+TEST_F(BoardTest, AHandlerMayDestroyTheControlThatFiredTheEvent) {
+    ClosingHost closing(board);
+    board.SetEvents(&closing);
+    // The page event closes the board during the call; the call in flight still answers.
+    EXPECT_EQ(board.OpenSource(L"", 7, 1), 1);
+    EXPECT_EQ(closing.pages, 1);
+    EXPECT_FALSE(board.HasControl());
+    EXPECT_EQ(board.m_hWnd, nullptr);
+    EXPECT_EQ(LiveObjects(L"BLBoardU.ocx"), 0);
+}
+
+class BoardPlacementTest : public ControlsFixture {};
+
+TEST_F(BoardPlacementTest, TheControlTakesThePlaceOfTheTemplatesPlaceholder) {
+    const HWND before = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP, 0, 0, 10, 10, Dialog(),
+                                          reinterpret_cast<HMENU>(1020), nullptr, nullptr);
+    const HWND placeholder =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 6, 100, 80, Dialog(),
+                          reinterpret_cast<HMENU>(1023), nullptr, nullptr);
+    ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP, 0, 0, 10, 10, Dialog(),
+                      reinterpret_cast<HMENU>(1024), nullptr, nullptr);
+    CBLBoard2 board;
+    ASSERT_TRUE(board.CreateInPlaceOf(Dialog(), 1023, nullptr));
+    EXPECT_FALSE(::IsWindow(placeholder));
+    EXPECT_EQ(::GetDlgItem(Dialog(), 1023), board.m_hWnd);
+    RECT r = {};
+    ::GetWindowRect(board.m_hWnd, &r);
+    ::MapWindowPoints(nullptr, Dialog(), reinterpret_cast<POINT *>(&r), 2);
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.top, 6);
+    EXPECT_EQ(r.right, 105);
+    EXPECT_EQ(r.bottom, 86);
+    EXPECT_TRUE(::GetWindowLongPtrW(board.m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(::GetWindow(before, GW_HWNDNEXT), board.m_hWnd); // same place in the tab order
+    EXPECT_EQ(::GetWindow(board.m_hWnd, GW_HWNDNEXT), ::GetDlgItem(Dialog(), 1024));
+
+    CBLBoard2 second;
+    EXPECT_FALSE(second.CreateInPlaceOf(Dialog(), 1099, nullptr));
+    EXPECT_NE(LogText().find("[CBLBoard2] no placeholder 1099 for a control in the dialog"),
+              std::string::npos);
+}
+
 class BoardMissingTest : public ControlsFixture {};
 
 TEST_F(BoardMissingTest, AMissingOrBrokenControlIsLoggedAndEveryCallFails) {
