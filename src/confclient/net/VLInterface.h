@@ -1,0 +1,188 @@
+// CVLInterface: the client's one connection object to the conference server. It connects and
+// disconnects, starts the send, receive and dispatch threads, announces the client's SEED round
+// keys, protects and queues every outgoing packet through one sender method per command, and
+// routes every received packet: voice and media position from the receive thread to the voice
+// callback; video and media-share frames from the dispatch thread to the host's forwarders;
+// board data and control messages from the dispatch thread to the notify window by SendMessage
+// (WM_BOARD_DATA, WM_LOBBY_MESSAGE, WM_CONF_MESSAGE with S_SERVERMSG).
+//
+// Owner: the session object, which makes a new one for every connection, calls Disconnect and
+// then deletes it (also allowed from inside a handler of one of its messages).
+// Threads: senders run on any thread (UI, capture, encoder, voice); Connect and Disconnect on
+// the thread that owns the notify window. Senders do nothing after Disconnect.
+#pragma once
+
+#include "classlib/Unique.h"
+#include "net/VLSocket.h"
+#include "net/wire/SenderBodies.h"
+
+#include <string>
+#include <vector>
+
+class CVLInterface : public CVLSocket {
+public:
+    // Receive thread: voice (1000) and media-share position (2202) packets.
+    using VoiceCallback = void (*)(WORD code, MediaPacketView *view);
+
+    CVLInterface(IConnectionHost *host, HWND notifyWindow, VoiceCallback voiceCallback);
+    ~CVLInterface() override;
+
+    BOOL Connect(const std::wstring &host, UINT port);
+    void Disconnect();
+
+    void SetRoomChannel(WORD channel, WORD roomIndex);
+    WORD GetOwnChannel() const { return ownChannel; }
+    WORD GetRoomIndex() const { return roomIndex; }
+    uint32_t TakeLastExtra() { return lastExtra.exchange(0); }
+    void PurgeInboundMedia();
+    size_t InboundPacketCount();
+
+    static BOOL IsLobbyCode(WORD code) { return wire::IsLobbyCode(code); }
+    static int XorPayload(const BYTE *in, int length, BYTE *out) { return wire::XorPayload(in, length, out); }
+
+    // The client's round keys (announced in 20) and the server's (from 21).
+    const uint32_t *ClientRoundKeys() const { return clientRoundKeys; }
+    const uint32_t *ServerRoundKeys() const { return serverRoundKeys; }
+    const uint8_t *SessionKey() const { return cipher.SessionKey(); }
+
+    // Common sender path.
+    void SendPacket(WORD code, WORD length, const void *body, WORD extra);
+    static void BuildHeader(WORD code, DWORD bodyLength, PacketHeader *packet, WORD extra);
+    void EncryptAndQueue(WORD code, PacketHeader *packet, int length);
+    void SendSeedKey();
+
+    // Lobby commands.
+    void SendAlive(BYTE value);
+    BOOL SendLogin(const std::wstring &id, const std::wstring &name, const std::wstring &password,
+                   WORD groupCode, BOOL panelLogin);
+    void SendLobbyBanish(const std::wstring &loginId);
+    void RequestUserList();
+    void RequestConfList();
+    void RequestConfUserList(WORD roomIndex);
+    void SendAgendaLockCheck(const std::wstring &confCode);
+    void RequestUserRoomIndex(const std::wstring &userId);
+
+    // Conference commands. `conference` is a 674-byte S_CONFINFOEX; `record` a 532-byte
+    // S_MEDIASHAREINFO.
+    void SendConfOpen(const void *conference, int camType, int videoStopped, int secondCamType,
+                      int secondStopped);
+    void SendConfJoin(WORD roomIndex, const void *conference, int camType, int videoStopped,
+                      int secondCamType, int secondStopped);
+    void SendConfJoinByCode(const std::wstring &confCode);
+    void SendConfQuit();
+    void SendConfDelete(WORD roomIndex, WORD value);
+    void SendReservedConfDelete(const std::wstring &confCode);
+    void SendConfInfoChange(const void *conference, const std::wstring &title, const std::wstring &password);
+    void SendConfTypeChange(BYTE roomType, WORD maxUsers);
+    void SendPresiderChange(WORD channel);
+    void SendBanish(WORD userIndex, WORD channel);
+    void SendUserRights(int talk, int draw, int desktopShare, int share, int mediaShare, WORD channel);
+    void SendRoomRights(int draw, int talk, int chat, int record, int print, int frameRate, int videoQuality,
+                        int closeWithHost, int noticeLog, int visibleVideoCount, int sidePane, int maxUsers,
+                        int captureSize, int share, int mediaShare, int presenterPolicy,
+                        int presenterPosition, int eraseAll, int chatOn);
+    void SendViewMode(int mode, BOOL flag);
+    void SendSwapChannels(WORD channelA, WORD channelB);
+    void SendChatText(const std::wstring &text);
+    void SendCamInfo(int camType, int videoStopped, int secondCamType, int secondStopped, WORD channel);
+    void SendVideoStopState(WORD channel, int videoStopped, int camType, int secondStopped,
+                            int secondCamType);
+    void SendMicState(WORD channel, int notTalking, int noMicrophone);
+    void SendRecordState(BOOL on, WORD channel);
+    void SendServerRecord(int start, int a2, int a3, int a4, LPCWSTR name);
+    void SendServerMp4Record(BOOL start, WORD ignored, const DWORD *value);
+    void SendCamControl(int mode, WORD channel, DWORD a, DWORD b, WORD c, BOOL d, BYTE e);
+    void SendConfState(WORD state, WORD value);
+    void SendRemoteSetting(DWORD a, DWORD b, DWORD c, BYTE d);
+    void SendVideoPopup(BOOL popped, WORD channel);
+    void SendMaximize(WORD kind, BOOL on);
+    void SendObserverRecord();
+    void SendWindowState(WORD roomIndex, WORD userIndex, WORD channel, WORD kind, BOOL state);
+    void SendPresenterRequest(BOOL flag, WORD channel);
+    void SendSetPresenter(WORD channel, BOOL set);
+    void SendMediaShareOpen(const void *record);
+    void SendMediaShareState(const DWORD *state);
+
+    // Messenger, file push, sharing, phone and private data.
+    void SendPushFileOffer(WORD ownChannel, DWORD size, const std::wstring &fileName);
+    void SendPushFileCancel(WORD ownChannel);
+    void SendPushFileData(WORD ownChannel, const BYTE *data, UINT length);
+    void SendMp4RecordData(WORD ignored, const BYTE *data, UINT length);
+    void SendMessengerText(WORD own, WORD peer, const std::wstring &text);
+    void SendFileOffer(WORD own, WORD peer, const std::wstring &fileName, DWORD size);
+    void SendFileAnswer(WORD own, WORD peer, BOOL accept);
+    void SendFileData(WORD own, WORD peer, const BYTE *data, UINT length);
+    void SendInvite(WORD own, WORD peer, WORD value);
+    void SendInviteAnswer(WORD own, WORD peer, BOOL accept);
+    void SendShareDesktopState(BOOL on, WORD channel);
+    void SendRemoteControl(WORD channel, BOOL start, int result);
+    void SendDrawToolCommand(WORD channel, DWORD commandId);
+    void SendPhoneCall(WORD ignored, const std::wstring &number, BOOL flag, BOOL video);
+    void SendPhoneHangup();
+    void SendPrivateLoad();
+    void SendPrivateSave(LPCWSTR text);
+
+    // Media and board streams: masked only. send 1 queues; any other value only records.
+    void SendMediaPacket(WORD roomIndex, WORD code, UINT length, const void *data, BOOL send, DWORD keyFlag);
+    void SendBoardPacket(WORD roomIndex, WORD code, WORD length, const void *data);
+    void SendVideoFrame(const BYTE *data, BOOL keyFrame, UINT length, BOOL send, BOOL primary);
+    void SendDesktopVideoFrame(const BYTE *data, BOOL keyFrame, UINT length, BOOL send);
+    void SendSecondVideoFrame(const BYTE *data, BOOL keyFrame, UINT length, BOOL send);
+    void SendMediaShareFrame(const BYTE *data, BOOL keyFrame, UINT length, BOOL send, int ignored = 0);
+    void SendVoice(const BYTE *data, WORD length, BOOL send);
+    void SendMediaSharePosition(const BYTE *data, WORD length, BOOL send);
+    void SendBoardData(const BYTE *data, UINT length, int kind);
+
+    // The connection's copy of what the client last sent about its room.
+    const std::vector<uint8_t> &CurrentConference() const { return currentConference; }
+    const std::vector<uint8_t> &MediaShareRecord() const { return mediaShareRecord; }
+
+    // Test access to the thread handles (to check that Disconnect ended them).
+    std::vector<HANDLE> DuplicateThreadHandles() const;
+
+    // Received packets waiting for the dispatch thread are capped at this many bytes.
+    static constexpr size_t kInboundLimitBytes = 64u << 20;
+
+protected:
+    void OnConnected() override;
+    void OnConnectFailed() override;
+    void OnConnectionLost() override;
+    int OnPacket(WORD code, WORD extra, PacketHeader *packet) override;
+
+    // Updates the connection's copy of the room state from a received control message.
+    virtual void ApplyServerPacket(WORD code, UINT length, const BYTE *body);
+    // Recording hooks in here: sent packets (plain body) and received ones; no-ops until a
+    // conference record file is written.
+    virtual void QueueForRecord(const BYTE *payload, UINT length, WORD code, WORD channel, DWORD keyFlag);
+    virtual void RecordReceived(WORD code, const BYTE *payload, UINT length, DWORD keyFlag);
+
+private:
+    static unsigned __stdcall DispatchThreadProc(void *start);
+    void DispatchThread(const std::shared_ptr<ConnectionLife> &token);
+    // Each route frees the packet; false when the object went away meanwhile.
+    bool DecryptAndDispatch(PacketHeader *packet, const std::shared_ptr<ConnectionLife> &token);
+    bool DispatchMedia(PacketHeader *packet);
+    bool DispatchBoard(PacketHeader *packet, const std::shared_ptr<ConnectionLife> &token);
+    PacketHeader *TakeInbound();
+    bool WaitForThread(classlib::UniqueHandle &thread, DWORD timeoutMs, int slot, const wchar_t *name);
+    void SendBody(WORD code, const wire::Bytes &body, WORD extra = 0xFFFF);
+    bool InRoom() const { return roomIndex != 0xFFFF; }
+    bool HasChannel() const { return ownChannel != 0xFFFF; }
+    std::vector<wire::body::AgendaEntry> ScanAgendaCache(const std::wstring &confCode);
+
+    std::atomic<IConnectionHost *> host;
+    VoiceCallback voiceCallback;
+    uint32_t clientRoundKeys[wire::kSeedRoundKeyWords] = {};
+    uint32_t serverRoundKeys[wire::kSeedRoundKeyWords] = {};
+    std::atomic<uint32_t> lastExtra{0};
+    std::atomic<BOOL> isConnected{FALSE};
+    std::atomic<WORD> ownChannel{0xFFFF};
+    std::atomic<WORD> roomIndex{0xFFFF};
+    std::vector<uint8_t> currentConference;
+    std::vector<uint8_t> mediaShareRecord;
+    classlib::CriticalSection inboundLock;
+    std::deque<PacketHeader *> inbound;
+    size_t inboundBytes = 0;
+    bool inboundOverflowLogged = false;
+    classlib::UniqueHandle sendThread, receiveThread, dispatchThread;
+};

@@ -1,0 +1,330 @@
+#include "ConfServer.h"
+
+#include "net/wire/Framing.h"
+#include "net/wire/Protection.h"
+#include "net/wire/ProtocolCodes.h"
+#include "net/wire/SenderBodies.h"
+
+#include <ws2tcpip.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace standin {
+
+ConfServer::ConfServer() {
+    WSADATA data;
+    wsaStarted = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    // The server's own key: its round keys go to the client in 21.
+    std::random_device rd;
+    uint8_t key[16];
+    for (uint8_t &b : key)
+        b = static_cast<uint8_t>(rd());
+    wire::SeedRoundKey(serverKeys, key);
+}
+
+ConfServer::~ConfServer() {
+    Stop();
+    if (wsaStarted)
+        ::WSACleanup();
+}
+
+bool ConfServer::Start(uint16_t wantedPort) {
+    listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (listener == INVALID_SOCKET)
+        return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(wantedPort);
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        ::listen(listener, 4) != 0) {
+        ::closesocket(listener);
+        listener = INVALID_SOCKET;
+        return false;
+    }
+    int len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    acceptThread = std::thread([this] { AcceptLoop(); });
+    return true;
+}
+
+void ConfServer::Stop() {
+    {
+        std::lock_guard<std::mutex> g(lock);
+        stopping = true;
+        if (client != INVALID_SOCKET) {
+            ::shutdown(client, SD_BOTH);
+            ::closesocket(client);
+            client = INVALID_SOCKET;
+        }
+    }
+    if (listener != INVALID_SOCKET) {
+        ::closesocket(listener);
+        listener = INVALID_SOCKET;
+    }
+    if (acceptThread.joinable())
+        acceptThread.join();
+    for (auto &t : clientThreads)
+        if (t.joinable())
+            t.join();
+    clientThreads.clear();
+    changed.notify_all();
+}
+
+void ConfServer::SetLog(LogSink sink) {
+    std::lock_guard<std::mutex> g(lock);
+    logSink = std::move(sink);
+}
+
+void ConfServer::SetAutoKeyAnswer(bool on) {
+    std::lock_guard<std::mutex> g(lock);
+    autoKeyAnswer = on;
+}
+
+void ConfServer::SetReplyDelay(unsigned ms) {
+    std::lock_guard<std::mutex> g(lock);
+    replyDelayMs = ms;
+}
+
+void ConfServer::OnPacket(uint16_t code, Handler handler) {
+    std::lock_guard<std::mutex> g(lock);
+    handlers[code] = std::move(handler);
+}
+
+void ConfServer::Log(const std::string &line) {
+    LogSink sink;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        sink = logSink;
+    }
+    if (sink)
+        sink(line);
+}
+
+void ConfServer::AcceptLoop() {
+    for (;;) {
+        SOCKET s = ::accept(listener, nullptr, nullptr);
+        if (s == INVALID_SOCKET)
+            return; // listener closed
+        BOOL noDelay = TRUE;
+        ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&noDelay), sizeof noDelay);
+        {
+            std::lock_guard<std::mutex> g(lock);
+            if (stopping) {
+                ::closesocket(s);
+                return;
+            }
+            if (client != INVALID_SOCKET) {
+                ::shutdown(client, SD_BOTH);
+                ::closesocket(client);
+            }
+            client = s;
+            std::memset(clientKeys, 0, sizeof clientKeys);
+        }
+        changed.notify_all();
+        Log("client connected");
+        clientThreads.emplace_back([this, s] { ReceiveLoop(s); });
+    }
+}
+
+void ConfServer::ReceiveLoop(SOCKET s) {
+    std::vector<uint8_t> buffer(wire::kWireBufferSize);
+    size_t fill = 0;
+    for (;;) {
+        const int n = ::recv(s, reinterpret_cast<char *>(buffer.data() + fill),
+                             static_cast<int>(buffer.size() - fill), 0);
+        if (n <= 0)
+            break;
+        fill += static_cast<size_t>(n);
+        auto cut = wire::CutFrames(buffer.data(), fill, buffer.size(), [&](wire::PacketHeader &h) {
+            HandlePacket(s, h.bytes, h.TotalLength());
+            return true;
+        });
+        if (cut.error != wire::FrameError::None) {
+            std::lock_guard<std::mutex> g(lock);
+            errors.push_back(std::string("framing: ") + wire::FrameErrorText(cut.error));
+        }
+        fill = cut.kept;
+    }
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (client == s) {
+            ::closesocket(client);
+            client = INVALID_SOCKET;
+        }
+    }
+    changed.notify_all();
+    Log("client gone");
+}
+
+void ConfServer::HandlePacket(SOCKET s, const uint8_t *bytes, size_t total) {
+    ServerPacket p;
+    p.raw.assign(bytes, bytes + total);
+    const auto &h = *wire::PacketHeader::At(p.raw.data());
+    p.code = h.Code();
+    p.extra = h.Extra();
+    p.pad = h.PadCount();
+    std::vector<uint8_t> payload(p.raw.begin() + wire::kHeaderSize, p.raw.end());
+    std::vector<uint8_t> work(payload.size() + 1);
+    uint32_t keys[wire::kSeedRoundKeyWords];
+    {
+        std::lock_guard<std::mutex> g(lock);
+        std::memcpy(keys, clientKeys, sizeof keys);
+    }
+    const auto u = wire::UnprotectPayload(wire::OutboundProtection(p.code), p.pad, payload.data(),
+                                          payload.size(), keys, work.data());
+    if (u.error != wire::UnprotectError::None) {
+        std::lock_guard<std::mutex> g(lock);
+        errors.push_back("packet " + std::to_string(p.code) + ": " + wire::UnprotectErrorText(u.error));
+        return;
+    }
+    p.body.assign(u.plain, u.plain + u.length);
+
+    bool answerKeys = false;
+    Handler handler;
+    unsigned delay = 0;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (p.code == wire::CMD_SEED_KEY && p.body.size() >= wire::kSeedRoundKeyBytes) {
+            for (size_t i = 0; i < wire::kSeedRoundKeyWords; ++i)
+                clientKeys[i] = wire::LoadLE32(p.body.data() + 4 * i);
+            answerKeys = autoKeyAnswer;
+        }
+        received.push_back(p);
+        auto it = handlers.find(p.code);
+        if (it != handlers.end())
+            handler = it->second;
+        delay = replyDelayMs;
+    }
+    changed.notify_all();
+    char line[96];
+    std::snprintf(line, sizeof line, "recv code %u extra %u body %zu", p.code, p.extra, p.body.size());
+    Log(line);
+    if (answerKeys) {
+        if (delay)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        SendBytes(s, BuildPacket(wire::ACK_SEED_KEY, wire::body::SeedKey(serverKeys)));
+    }
+    if (handler)
+        handler(*this, p);
+}
+
+bool ConfServer::WaitForClient(unsigned timeoutMs) {
+    std::unique_lock<std::mutex> g(lock);
+    return changed.wait_for(g, std::chrono::milliseconds(timeoutMs),
+                            [&] { return client != INVALID_SOCKET; });
+}
+
+bool ConfServer::WaitForPacket(uint16_t code, unsigned timeoutMs, ServerPacket *out) {
+    std::unique_lock<std::mutex> g(lock);
+    const ServerPacket *found = nullptr;
+    const bool ok = changed.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] {
+        for (const auto &p : received)
+            if (p.code == code) {
+                found = &p;
+                return true;
+            }
+        return false;
+    });
+    if (ok && out)
+        *out = *found;
+    return ok;
+}
+
+std::vector<ServerPacket> ConfServer::Received() const {
+    std::lock_guard<std::mutex> g(lock);
+    return received;
+}
+
+size_t ConfServer::CountOf(uint16_t code) const {
+    std::lock_guard<std::mutex> g(lock);
+    size_t n = 0;
+    for (const auto &p : received)
+        n += p.code == code;
+    return n;
+}
+
+void ConfServer::ClearReceived() {
+    std::lock_guard<std::mutex> g(lock);
+    received.clear();
+}
+
+std::vector<std::string> ConfServer::Errors() const {
+    std::lock_guard<std::mutex> g(lock);
+    return errors;
+}
+
+std::vector<uint8_t> ConfServer::BuildPacket(uint16_t code, const std::vector<uint8_t> &body,
+                                             uint16_t extra) const {
+    const wire::Protection p = wire::InboundProtection(code);
+    uint32_t keys[wire::kSeedRoundKeyWords];
+    {
+        std::lock_guard<std::mutex> g(lock);
+        std::memcpy(keys, p == wire::Protection::ServerKeys ? serverKeys : clientKeys, sizeof keys);
+    }
+    std::vector<uint8_t> out(wire::kHeaderSize + wire::ProtectedLength(p, body.size()));
+    wire::ProtectPacket(out.data(), code, extra, p, body.data(), body.size(), keys);
+    return out;
+}
+
+bool ConfServer::Send(uint16_t code, const std::vector<uint8_t> &body, uint16_t extra) {
+    return SendRaw(BuildPacket(code, body, extra));
+}
+
+bool ConfServer::SendRaw(const std::vector<uint8_t> &bytes) {
+    SOCKET s;
+    unsigned delay;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        s = client;
+        delay = replyDelayMs;
+    }
+    if (s == INVALID_SOCKET)
+        return false;
+    if (delay)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    return SendBytes(s, bytes);
+}
+
+bool ConfServer::SendBytes(SOCKET s, const std::vector<uint8_t> &bytes) {
+    std::lock_guard<std::mutex> g(sendLock);
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const int n = ::send(s, reinterpret_cast<const char *>(bytes.data() + at),
+                             static_cast<int>(bytes.size() - at), 0);
+        if (n <= 0)
+            return false;
+        at += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void ConfServer::DropClient() {
+    std::lock_guard<std::mutex> g(lock);
+    if (client != INVALID_SOCKET) {
+        ::shutdown(client, SD_BOTH);
+        ::closesocket(client);
+        client = INVALID_SOCKET;
+    }
+}
+
+bool ConfServer::HasClient() const {
+    std::lock_guard<std::mutex> g(lock);
+    return client != INVALID_SOCKET;
+}
+
+std::vector<uint32_t> ConfServer::ClientRoundKeys() const {
+    std::lock_guard<std::mutex> g(lock);
+    return std::vector<uint32_t>(clientKeys, clientKeys + wire::kSeedRoundKeyWords);
+}
+
+std::vector<uint32_t> ConfServer::ServerRoundKeys() const {
+    std::lock_guard<std::mutex> g(lock);
+    return std::vector<uint32_t>(serverKeys, serverKeys + wire::kSeedRoundKeyWords);
+}
+
+} // namespace standin

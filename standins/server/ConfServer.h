@@ -1,0 +1,110 @@
+// The stand-in conference server: a peer that speaks the client's wire protocol (header,
+// masking, SEED with both round-key sets) on a loopback TCP port. It answers the client's key
+// announcement (20) with its own round keys (21), deciphers and records every inbound packet,
+// and sends whatever a test scripts: any code, body and extra word, protected as the client
+// expects it, or raw bytes for malformed frames. It can delay its answers and drop the client.
+// Used in-process by tests and by the ConfServer console program.
+// Threads: one accept thread and one receive thread per client; every public method may be
+// called from any thread. One client at a time: a new connection replaces the previous one.
+#pragma once
+
+#include "net/wire/Seed.h"
+
+#include <winsock2.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace standin {
+
+struct ServerPacket {
+    uint16_t code = 0;
+    uint16_t extra = 0;
+    uint8_t pad = 0;
+    std::vector<uint8_t> body; // plain: unmasked and deciphered
+    std::vector<uint8_t> raw;  // the packet as it came off the wire, header included
+};
+
+class ConfServer {
+public:
+    // Called on the client's receive thread for each inbound packet after it is recorded.
+    using Handler = std::function<void(ConfServer &, const ServerPacket &)>;
+    // Where the server writes its own log lines (inbound packets, errors); none by default.
+    using LogSink = std::function<void(const std::string &)>;
+
+    ConfServer();
+    ~ConfServer();
+    ConfServer(const ConfServer &) = delete;
+    ConfServer &operator=(const ConfServer &) = delete;
+
+    // Listens on 127.0.0.1; port 0 takes any free port. False when the port cannot be bound.
+    bool Start(uint16_t port = 0);
+    void Stop();
+    uint16_t Port() const { return port; }
+
+    void SetLog(LogSink sink);
+    // Answer 20 with 21 automatically (the default).
+    void SetAutoKeyAnswer(bool on);
+    // Wait this long before every scripted or automatic answer.
+    void SetReplyDelay(unsigned ms);
+    void OnPacket(uint16_t code, Handler handler);
+
+    bool WaitForClient(unsigned timeoutMs);
+    // Waits until a packet of this code has been received (counting from the start or the last
+    // ClearReceived) and copies the first one.
+    bool WaitForPacket(uint16_t code, unsigned timeoutMs, ServerPacket *out = nullptr);
+    std::vector<ServerPacket> Received() const;
+    size_t CountOf(uint16_t code) const;
+    void ClearReceived();
+    std::vector<std::string> Errors() const;
+
+    // Sends code/body/extra protected as the server does for that code: masked only, or masked
+    // and enciphered with the client's or the server's round keys.
+    bool Send(uint16_t code, const std::vector<uint8_t> &body, uint16_t extra = 0);
+    // Sends the bytes exactly as given (malformed frames, split packets).
+    bool SendRaw(const std::vector<uint8_t> &bytes);
+    // Builds the bytes Send would put on the wire, without sending them.
+    std::vector<uint8_t> BuildPacket(uint16_t code, const std::vector<uint8_t> &body,
+                                     uint16_t extra = 0) const;
+    // Closes the client's connection.
+    void DropClient();
+    bool HasClient() const;
+
+    std::vector<uint32_t> ClientRoundKeys() const;
+    std::vector<uint32_t> ServerRoundKeys() const;
+
+private:
+    void AcceptLoop();
+    void ReceiveLoop(SOCKET s);
+    void HandlePacket(SOCKET s, const uint8_t *packet, size_t total);
+    void Log(const std::string &line);
+    bool SendBytes(SOCKET s, const std::vector<uint8_t> &bytes);
+
+    bool wsaStarted = false;
+    SOCKET listener = INVALID_SOCKET;
+    uint16_t port = 0;
+    std::thread acceptThread;
+    std::vector<std::thread> clientThreads;
+
+    mutable std::mutex lock; // guards everything below
+    std::condition_variable changed;
+    bool stopping = false;
+    SOCKET client = INVALID_SOCKET;
+    bool autoKeyAnswer = true;
+    unsigned replyDelayMs = 0;
+    std::map<uint16_t, Handler> handlers;
+    std::vector<ServerPacket> received;
+    std::vector<std::string> errors;
+    LogSink logSink;
+    uint32_t clientKeys[wire::kSeedRoundKeyWords] = {};
+    uint32_t serverKeys[wire::kSeedRoundKeyWords] = {};
+    std::mutex sendLock; // one packet on the wire at a time
+};
+
+} // namespace standin
