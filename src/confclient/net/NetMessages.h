@@ -3,25 +3,24 @@
 // network-state notice for the room control window, and the after-send notices.
 #pragma once
 
+#include "shell/WindowMessages.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <vector>
 
-// wParam: SOCKEVT_*; lParam: 0, or for SOCKEVT_CLOSED the closed-by-server flag. Posted.
-constexpr UINT WM_SOCKET_EVENT = WM_USER + 334;
-// wParam: command code; lParam: S_SERVERMSG* (0 for 223). Sent; valid while the send runs.
-constexpr UINT WM_LOBBY_MESSAGE = WM_USER + 336;
-constexpr UINT WM_CONF_MESSAGE = WM_USER + 338;
-// wParam: 3000 or 3100; lParam: S_BOARDDATA*. Sent; valid while the send runs.
-constexpr UINT WM_BOARD_DATA = WM_USER + 339;
-constexpr UINT WM_RECORD_EVENT = WM_USER + 340;
+// The message numbers the connection uses are the client's own (shell/WindowMessages.h):
+//   WM_SOCKET_EVENT   wParam SOCKEVT_*; lParam 0, or for SOCKEVT_CLOSED the closed-by-server
+//                     flag. Posted.
+//   WM_LOBBY_MESSAGE, WM_CONF_MESSAGE   wParam command code; lParam S_SERVERMSG* (0 for 223).
+//                     Sent; valid while the send runs.
+//   WM_BOARD_DATA     wParam 3000 or 3100; lParam S_BOARDDATA*. Sent; valid while the send runs.
+//   WM_NETWORK_STATE  to the room control window: wParam 1 good again, 2 congested; lParam 0.
 // Posted when a packet with an after-send notice (524, 640, 3000, 3100) has been written to the
 // socket. wParam: code; lParam: PacketSentNotice*, owned by the receiver (TakeSentNotice).
 // The send thread only posts; the user-interface thread tells the windows and the board.
 constexpr UINT WM_PACKET_SENT = WM_USER + 341;
-// To the room control window: wParam 1 good again, 2 congested; lParam 0.
-constexpr UINT WM_NETWORK_STATE = 0xFD5;
 
 constexpr WPARAM SOCKEVT_CONNECTED = 1365;
 constexpr WPARAM SOCKEVT_CONNECT_FAILED = 1366;
