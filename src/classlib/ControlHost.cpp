@@ -212,9 +212,13 @@ bool ControlEventArgs::Matches(const char *signature, std::wstring &why) const {
         bool ok = false;
         switch (signature[i]) {
         case 's':
-        case 'u':
-            ok = v.AsShort().has_value() || v.AsLong().has_value();
+            ok = v.AsShort().has_value();
             break;
+        case 'u': {
+            const auto n = v.AsLong();
+            ok = n && *n >= 0 && *n <= 0xFFFF;
+            break;
+        }
         case 'l':
             ok = v.AsLong().has_value();
             break;
@@ -711,14 +715,17 @@ HRESULT CControlHost::Invoke(DISPID id, WORD flags, const DispArg *args, size_t 
     ComPtr<IDispatch> keep(dispatch);
     const HRESULT hr = keep->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
                                     result ? result->Receive() : local.Get(), &exception, &argError);
-    if (exception.bstrSource)
-        ::SysFreeString(exception.bstrSource);
+    if (hr == DISP_E_EXCEPTION && exception.pfnDeferredFillIn)
+        exception.pfnDeferredFillIn(&exception);
+    std::wstring description;
     if (exception.bstrDescription)
-        ::SysFreeString(exception.bstrDescription);
-    if (exception.bstrHelpFile)
-        ::SysFreeString(exception.bstrHelpFile);
+        description = Format(L": %s", exception.bstrDescription);
+    ::SysFreeString(exception.bstrSource);
+    ::SysFreeString(exception.bstrDescription);
+    ::SysFreeString(exception.bstrHelpFile);
     if (FAILED(hr))
-        ReportError(Format(L"call of dispatch id %ld failed: %s", id, ErrorText(hr).c_str()));
+        ReportError(
+            Format(L"call of dispatch id %ld failed: %s%s", id, ErrorText(hr).c_str(), description.c_str()));
     return hr;
 }
 

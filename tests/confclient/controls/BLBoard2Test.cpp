@@ -296,6 +296,7 @@ TEST_F(BoardTest, MalformedEventsAreLoggedAndDropped) {
     EXPECT_TRUE(Fire(board, 12, {DispArg::String(L"not a page")}));
     EXPECT_TRUE(Fire(board, 8, {DispArg::Long(1)}));                         // one argument short
     EXPECT_TRUE(Fire(board, 14, {DispArg::String(L"K"), DispArg::Long(0)})); // no buffer to fill
+    EXPECT_TRUE(Fire(board, 24, {DispArg::Long(70000)}));                    // no short
     EXPECT_TRUE(events.lines.empty());
     const std::string log = LogText();
     EXPECT_NE(log.find("[CBLBoard2] event 12 (PageChanged) dropped: argument 1 is not of the expected type"),
@@ -303,6 +304,7 @@ TEST_F(BoardTest, MalformedEventsAreLoggedAndDropped) {
     EXPECT_NE(log.find("[CBLBoard2] event 8 (TransferFile) dropped: 1 arguments where 2 were expected"),
               std::string::npos);
     EXPECT_NE(log.find("[CBLBoard2] event 14 (GetText) dropped: argument 2"), std::string::npos);
+    EXPECT_NE(log.find("[CBLBoard2] event 24 (ToolChanged) dropped: argument 1"), std::string::npos);
 }
 
 TEST_F(BoardTest, DestroyingTheHostDialogReleasesTheControl) {
@@ -322,6 +324,16 @@ TEST_F(BoardTest, DestroyingTheHostDialogReleasesTheControl) {
     EXPECT_FALSE(::IsWindow(own));
     EXPECT_EQ(LiveObjects(L"BLBoardU.ocx"), 0);
     EXPECT_FALSE(board.GoToPage(0)); // a released control answers failure values
+}
+
+TEST_F(BoardTest, ACallTheControlRefusesIsLoggedAndAnswersTheFailureValue) {
+    EXPECT_EQ(board.CallBool(33, {DispArg::String(L"first")}, 7), 7);
+    EXPECT_EQ(board.CallShort(99, {}, -1), -1);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("[ERROR]    [CBLBoard2] call of dispatch id 33 failed: 0x80020005"),
+              std::string::npos);
+    EXPECT_NE(log.find("[ERROR]    [CBLBoard2] call of dispatch id 99 failed: 0x80020003"),
+              std::string::npos);
 }
 
 TEST_F(BoardTest, AnEventFromAnotherThreadIsDroppedAndLogged) {
