@@ -5,6 +5,7 @@
 #include "classlib/WinApp.h"
 #include "media/PlayerDlg.h"
 #include "net/RegistryHelpers.h"
+#include "people/RoomUserInfo.h"
 #include "room/MemoDlg.h"
 #include "room/RoomCtrlDlg.h"
 #include "room/RoomMainViewDlg.h"
@@ -169,6 +170,11 @@ void CConfClientDlg::RestoreDefaultPrinter() {
 BOOL CConfClientDlg::OnInitDialog() {
     CConfClientApp *app = GetConfClientApp();
 
+    // The lobby board, control 1023: hidden, it only converts and uploads while no room is open.
+    // A board that cannot be created is logged by its wrapper and answers every call with failure.
+    const RECT boardRect = {0, 0, 0, 0};
+    lobbyBoard.Create(m_hWnd, boardRect, kLobbyBoardId, this);
+
     if (app && app->previousInstanceLoggingOut) {
         KillOtherInstances(appName, ::GetCurrentProcessId());
         WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 0);
@@ -256,8 +262,118 @@ BOOL CConfClientDlg::OnInitDialog() {
 }
 
 void CConfClientDlg::InitLobbyBoard() {
-    lobbyBoard.Initialize(0, 0, 1, appName);
+    lobbyBoard.Initialize(nullptr, nullptr, 1, appName);
     lobbyBoard.SetOptions(static_cast<long>(confOption.U32(16)));
+}
+
+const wchar_t *CConfClientDlg::BoardErrorKey(short code) {
+    switch (code) {
+    case 0:
+        return L"IDS_PLAY_FILEREADFAIL";
+    case 1:
+        return L"IDMS_BOARD_UNSUPPORT";
+    case 2:
+        return L"IDMS_BOARD_UPLOCK";
+    case 3:
+        return L"IDMS_BOARD_COPYFAIL_AGENDA";
+    case 4:
+        return L"IDMS_BOARD_OVERFLOWPAGE";
+    case 5:
+        return L"IDMS_BOARD_OPENFAIL_ACCESS_DENIED";
+    case 9:
+        return L"IDMS_BOARD_ALREADY_USE";
+    default:
+        return L"";
+    }
+}
+
+void CConfClientDlg::OnBoardSendData(long length, const void *) {
+    // The lobby board's packets go to the server as board data once a connection exists.
+    AddLog(LOG_DEBUG, L"[Lobby Board] %ld bytes to send%s", length, conn ? L"" : L", no connection");
+}
+
+void CConfClientDlg::OnBoardTransferStart(BOOL download) {
+    AddLog(LOG_DEBUG, L"[Lobby Board] transfer start, download %d", download);
+}
+
+void CConfClientDlg::OnBoardTransferSize(long total) {
+    AddLog(LOG_DEBUG, L"[Lobby Board] transfer of %ld bytes", total);
+}
+
+void CConfClientDlg::OnBoardTransferFile(long index, long count) {
+    AddLog(LOG_DEBUG, L"[Lobby Board] file %ld of %ld", index, count);
+}
+
+void CConfClientDlg::OnBoardTransferProgress(long done) {
+    if (m_hWnd)
+        ::SendMessageW(m_hWnd, WM_UPLOAD_STATE, static_cast<WPARAM>(done), 0);
+}
+
+void CConfClientDlg::OnBoardTransferEnd() {
+    agendaUploading = 0;
+    PostToWebWindows(WM_WEB_NOTIFY, ToWeb_LobbyAgendaComplete, 0, agendaRequester);
+}
+
+void CConfClientDlg::OnBoardUploadComplete() {
+    agendaUploading = 0;
+    PostToWebWindows(WM_WEB_NOTIFY, ToWeb_LobbyAgendaComplete, 1, agendaRequester);
+}
+
+void CConfClientDlg::OnBoardError(short code) {
+    boardErrorShown = TRUE;
+    agendaUploading = 0;
+    const std::wstring text = LoadText(BoardErrorKey(code));
+    AddLog(LOG_ERROR, L"[Lobby Board] %s (%d)", text.c_str(), code);
+    PostToWebWindows(WM_WEB_EVENT, ToWeb_ConfOpenFailed, 117, agendaRequester);
+    ShowMessageModeless(1, text, 1, roomFrame ? roomFrame->m_hWnd : nullptr, 0, 0xFFFF);
+}
+
+void CConfClientDlg::OnBoardPrintScroll(BOOL range, long value) {
+    AddLog(LOG_DEBUG, L"[Lobby Board] print scroll %d %ld", range, value);
+}
+
+void CConfClientDlg::OnBoardPrintViewOpen(short status) {
+    AddLog(LOG_DEBUG, L"[Lobby Board] print view %d", status);
+}
+
+void CConfClientDlg::OnBoardPrintState(BOOL converting, long a, long b, long, long, BOOL, short) {
+    AddLog(LOG_DEBUG, L"[Lobby Board] print state %d %ld/%ld", converting, a, b);
+}
+
+std::wstring CConfClientDlg::BoardText(const std::wstring &key) const {
+    return key.empty() ? std::wstring() : LoadText(key);
+}
+
+void CConfClientDlg::OnBoardGetText(const std::wstring &key, const classlib::EventTextBuffer &text) {
+    // An empty key leaves the board's buffer as it is; Fill cuts the text to the buffer.
+    if (!key.empty())
+        text.Fill(BoardText(key));
+}
+
+void CConfClientDlg::OnCopyLobbyAgenda(WPARAM slideShow) {
+    lobbyBoard.SetPptSlideShow(slideShow ? TRUE : FALSE);
+    lobbyBoard.SetHwpAutomation(static_cast<long>((confOption.U32(20) >> 28) & 3u));
+    lobbyBoard.SetEditPreview(useEditPreview ? TRUE : FALSE);
+    CopyLobbyAgenda(agendaConfCode, agendaFilePath);
+}
+
+void CConfClientDlg::CopyLobbyAgenda(const std::wstring &confCode, const std::wstring &path) {
+    const int sidePane = sidePaneShown ? 207 : 0;
+    const long width = roomRect.right - roomRect.left;
+    const long height = roomRect.bottom - roomRect.top;
+    lobbyBoard.SetViewRect(nullptr, layoutValues[8] + sidePane, layoutValues[9], width - sidePane - 12,
+                           height - 65, 0x80, 0);
+    if (lobbyBoard.CopyLobbyAgenda(confCode, path))
+        return;
+    PostToWebWindows(WM_WEB_EVENT, ToWeb_ConfOpenFailed, 117, agendaRequester);
+    // A board error during this copy has been shown already: its text is not followed by ours.
+    if (!boardErrorShown) {
+        const std::wstring text = LoadText(L"IDMS_BOARD_COPYFAIL_AGENDA");
+        AddLog(LOG_ERROR, L"%s", text.c_str());
+        ShowMessageModeless(1, text, 1, roomFrame ? roomFrame->m_hWnd : nullptr, 0, 0xFFFF);
+    }
+    boardErrorShown = FALSE;
+    agendaUploading = 0;
 }
 
 void CConfClientDlg::OnTimer(UINT_PTR id) {
@@ -397,10 +513,24 @@ BOOL CConfClientDlg::OnCopyData(HWND, const COPYDATASTRUCT *data) {
     const ULONG_PTR code = data->dwData;
     AddLog(LOG_INFO, L"[WM_COPYDATA] code %lu, %lu bytes", static_cast<unsigned long>(code),
            static_cast<unsigned long>(data->cbData));
-    const bool hasData = data->lpData && data->cbData > 0;
 
+    if (code == CD_PRINTJOB && (inRoom || playerMode)) {
+        const bool drawRight = roomUsers && roomUsers->GetDrawRight(static_cast<uint16_t>(myChannel)) != 0;
+        if (playerMode || !drawRight) {
+            const wchar_t *key = playerMode      ? L"IDS_BOARD_PLAYER_PRINTFAIL"
+                                 : viewMode != 1 ? L"IDS_BOARD_VIEWMODE_PRINTFAIL"
+                                                 : L"IDS_BOARD_LOCK_PRINTFAIL";
+            ShowMessageModeless(1, LoadText(key), 1, m_hWnd, 0, 0xFFFF);
+            return FALSE;
+        }
+    }
     if (code == CD_BOARDPRINT || code == CD_PRINTJOB)
         return lobbyBoard.OpenPrintJob(data);
+    return RouteCopyData(code, data);
+}
+
+BOOL CConfClientDlg::RouteCopyData(ULONG_PTR code, const COPYDATASTRUCT *data) {
+    const bool hasData = data->lpData && data->cbData > 0;
 
     // Texts are copied into a zero-filled buffer of our own, cut so a terminator always remains.
     size_t bufferBytes = 0;
@@ -630,7 +760,7 @@ bool CConfClientDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         OnRecordEvent(wParam);
         return true;
     case WM_COPY_LOBBY_AGENDA:
-        lobbyBoard.CopyLobbyAgenda(pendingConfCode, agendaFilePath);
+        OnCopyLobbyAgenda(wParam);
         return true;
     case WM_ACCEPT_PRINT_VIEW:
         lobbyBoard.EndPrintView(TRUE);

@@ -6,13 +6,13 @@
 #pragma once
 
 #include "session/IConfDlg.h"
-#include "session/LobbyBoard.h"
+#include "board/BLBoard2.h"
 
 #include "classlib/Dialog.h"
 
 #include <string>
 
-class CConfClientDlg : public classlib::CDialog, public IConfDlg {
+class CConfClientDlg : public classlib::CDialog, public IConfDlg, public CBLBoard2Events {
 public:
     explicit CConfClientDlg(classlib::CWnd *parent = nullptr);
     ~CConfClientDlg() override;
@@ -29,6 +29,8 @@ public:
     void OnClientDisconnect(WPARAM cleanup, LPARAM reason);
     LRESULT OnWebEvent(WPARAM code, LPARAM value);
     BOOL OnCopyData(HWND sender, const COPYDATASTRUCT *data);
+    // The copy and routing of every code but the print jobs.
+    BOOL RouteCopyData(ULONG_PTR code, const COPYDATASTRUCT *data);
     void OnTimer(UINT_PTR id);
     LRESULT OnControlAgent(WPARAM wParam, LPARAM lParam);
     // 0 outside a full-screen room; 1 when an edit window of the room frame has the focus; else 2.
@@ -42,7 +44,29 @@ public:
     static bool IsBareProgramName(const std::wstring &name);
     static BOOL StartOtherProgram(const std::wstring &name, const std::wstring &arguments);
 
-    CLobbyBoard lobbyBoard;
+    // The lobby board's events (control 1023).
+    void OnBoardSendData(long length, const void *data) override;
+    void OnBoardUploadComplete() override;
+    void OnBoardError(short code) override;
+    void OnBoardTransferStart(BOOL download) override;
+    void OnBoardTransferEnd() override;
+    void OnBoardTransferSize(long total) override;
+    void OnBoardTransferFile(long index, long count) override;
+    void OnBoardTransferProgress(long done) override;
+    void OnBoardPrintScroll(BOOL range, long value) override;
+    void OnBoardPrintViewOpen(short status) override;
+    void OnBoardPrintState(BOOL converting, long a, long b, long c, long d, BOOL e, short f) override;
+    void OnBoardGetText(const std::wstring &key, const classlib::EventTextBuffer &text) override;
+    // The text the board's GetText event answers with: the key's text, empty for an empty key.
+    std::wstring BoardText(const std::wstring &key) const;
+    void OnCopyLobbyAgenda(WPARAM slideShow);
+    void CopyLobbyAgenda(const std::wstring &confCode, const std::wstring &path);
+    static const wchar_t *BoardErrorKey(short code);
+
+    static constexpr UINT kLobbyBoardId = 1023;
+    CBLBoard2 lobbyBoard;
+    BOOL boardErrorShown = FALSE;
+    std::wstring agendaConfCode;
     HCURSOR handCursor = nullptr;
     HICON appIcon = nullptr;
     UINT controlAgentMessage = 0;
