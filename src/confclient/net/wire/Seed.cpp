@@ -143,6 +143,52 @@ void SeedDecryptBlock(uint8_t block[kSeedBlock], const uint32_t roundKeys[kSeedR
     StoreBE32(block + 12, l1);
 }
 
+namespace {
+
+// Two independent blocks at once: each round of one block is a chain of dependent table
+// look-ups, so interleaving two blocks lets the processor overlap them. ECB has no chaining,
+// so the buffer operations take their blocks two by two.
+struct Halves {
+    uint32_t l0, l1, r0, r1;
+};
+
+inline Halves Load(const uint8_t *b) {
+    return {LoadBE32(b), LoadBE32(b + 4), LoadBE32(b + 8), LoadBE32(b + 12)};
+}
+
+inline void Store(uint8_t *b, const Halves &h) {
+    StoreBE32(b, h.r0);
+    StoreBE32(b + 4, h.r1);
+    StoreBE32(b + 8, h.l0);
+    StoreBE32(b + 12, h.l1);
+}
+
+void EncryptTwo(uint8_t *a, uint8_t *b, const uint32_t *rk) {
+    Halves x = Load(a), y = Load(b);
+    for (unsigned i = 0; i < 16; i += 2) {
+        Round(x.l0, x.l1, x.r0, x.r1, rk + 2 * i);
+        Round(y.l0, y.l1, y.r0, y.r1, rk + 2 * i);
+        Round(x.r0, x.r1, x.l0, x.l1, rk + 2 * i + 2);
+        Round(y.r0, y.r1, y.l0, y.l1, rk + 2 * i + 2);
+    }
+    Store(a, x);
+    Store(b, y);
+}
+
+void DecryptTwo(uint8_t *a, uint8_t *b, const uint32_t *rk) {
+    Halves x = Load(a), y = Load(b);
+    for (int i = 15; i > 0; i -= 2) {
+        Round(x.l0, x.l1, x.r0, x.r1, rk + 2 * i);
+        Round(y.l0, y.l1, y.r0, y.r1, rk + 2 * i);
+        Round(x.r0, x.r1, x.l0, x.l1, rk + 2 * i - 2);
+        Round(y.r0, y.r1, y.l0, y.l1, rk + 2 * i - 2);
+    }
+    Store(a, x);
+    Store(b, y);
+}
+
+} // namespace
+
 CSeedCipher::~CSeedCipher() {
     volatile uint8_t *p = keyBytes;
     for (size_t i = 0; i < sizeof(keyBytes); ++i)
@@ -165,6 +211,8 @@ int CSeedCipher::EncryptBuffer(const uint8_t *in, int length, uint8_t *out, cons
     if (in != out)
         std::memmove(out, in, static_cast<size_t>(length));
     int offset = 0;
+    for (; offset + static_cast<int>(kSeedBlock) < length; offset += 2 * static_cast<int>(kSeedBlock))
+        EncryptTwo(out + offset, out + offset + kSeedBlock, roundKeys);
     for (; offset < length; offset += static_cast<int>(kSeedBlock))
         SeedEncryptBlock(out + offset, roundKeys);
     return offset;
@@ -176,6 +224,8 @@ int CSeedCipher::DecryptBuffer(const uint8_t *in, int length, uint8_t *out, cons
     if (in != out)
         std::memmove(out, in, static_cast<size_t>(length));
     int offset = 0;
+    for (; offset + static_cast<int>(kSeedBlock) < length; offset += 2 * static_cast<int>(kSeedBlock))
+        DecryptTwo(out + offset, out + offset + kSeedBlock, roundKeys);
     for (; offset < length; offset += static_cast<int>(kSeedBlock))
         SeedDecryptBlock(out + offset, roundKeys);
     return offset;

@@ -118,6 +118,30 @@ TEST(Seed, AgreesWithOpenSslOnRandomKeysAndBlocks) {
         ASSERT_EQ(0, std::memcmp(theirs, plain, 16)) << "round " << round;
     }
 }
+
+TEST(Seed, BufferOperationsAgreeWithOpenSslEcb) {
+    // The buffer operations take blocks two at a time; odd and even block counts both matter.
+    std::mt19937 rng(16);
+    for (int blocks = 1; blocks <= 9; ++blocks) {
+        SCOPED_TRACE(blocks);
+        uint8_t key[16];
+        for (uint8_t &k : key)
+            k = static_cast<uint8_t>(rng());
+        std::vector<uint8_t> plain(16 * blocks), ours(plain.size()), theirs(plain.size()), back(plain.size());
+        for (uint8_t &b : plain)
+            b = static_cast<uint8_t>(rng());
+        uint32_t rk[32];
+        wire::SeedRoundKey(rk, key);
+        SEED_KEY_SCHEDULE ks;
+        SEED_set_key(key, &ks);
+        wire::CSeedCipher::EncryptBuffer(plain.data(), static_cast<int>(plain.size()), ours.data(), rk);
+        for (int i = 0; i < blocks; ++i)
+            SEED_encrypt(plain.data() + 16 * i, theirs.data() + 16 * i, &ks);
+        EXPECT_EQ(ours, theirs);
+        wire::CSeedCipher::DecryptBuffer(ours.data(), static_cast<int>(ours.size()), back.data(), rk);
+        EXPECT_EQ(back, plain);
+    }
+}
 #endif
 
 } // namespace
