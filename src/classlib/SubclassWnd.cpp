@@ -11,6 +11,9 @@ namespace classlib {
 namespace {
 // One subclass id for every object of this layer; the object is the reference data.
 constexpr UINT_PTR kSubclassId = 0x564C4B53;
+// The object is also kept as a window property: comctl32 exports GetWindowSubclass by ordinal
+// only, so lookups from a window go through the property.
+constexpr wchar_t kObjectProperty[] = L"classlib.CSubclassWnd";
 } // namespace
 
 CSubclassWnd::~CSubclassWnd() {
@@ -23,8 +26,13 @@ BOOL CSubclassWnd::SubclassWindow(HWND hwnd) {
         return FALSE;
     m_hWnd = hwnd;
     PreSubclassWindow();
+    if (!::SetPropW(hwnd, kObjectProperty, this)) {
+        m_hWnd = nullptr;
+        return FALSE;
+    }
     if (!::SetWindowSubclass(hwnd, &CSubclassWnd::SubclassProc, kSubclassId,
                              reinterpret_cast<DWORD_PTR>(this))) {
+        ::RemovePropW(hwnd, kObjectProperty);
         m_hWnd = nullptr;
         return FALSE;
     }
@@ -37,17 +45,16 @@ BOOL CSubclassWnd::SubclassDlgItem(UINT id, HWND parent) {
 
 HWND CSubclassWnd::UnsubclassWindow() {
     const HWND hwnd = m_hWnd;
-    if (hwnd)
+    if (hwnd) {
         ::RemoveWindowSubclass(hwnd, &CSubclassWnd::SubclassProc, kSubclassId);
+        ::RemovePropW(hwnd, kObjectProperty);
+    }
     m_hWnd = nullptr;
     return hwnd;
 }
 
 CSubclassWnd *CSubclassWnd::FromHandle(HWND hwnd) {
-    DWORD_PTR ref = 0;
-    if (!hwnd || !::GetWindowSubclass(hwnd, &CSubclassWnd::SubclassProc, kSubclassId, &ref))
-        return nullptr;
-    return reinterpret_cast<CSubclassWnd *>(ref);
+    return hwnd ? static_cast<CSubclassWnd *>(::GetPropW(hwnd, kObjectProperty)) : nullptr;
 }
 
 bool CSubclassWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT &) {
@@ -86,6 +93,7 @@ LRESULT CALLBACK CSubclassWnd::SubclassProc(HWND hwnd, UINT message, WPARAM wPar
         if (message == WM_NCDESTROY) {
             // Detach before the control's own WM_NCDESTROY, so nothing reaches the object after.
             ::RemoveWindowSubclass(hwnd, &CSubclassWnd::SubclassProc, kSubclassId);
+            ::RemovePropW(hwnd, kObjectProperty);
             if (self)
                 self->m_hWnd = nullptr;
             return ::DefSubclassProc(hwnd, message, wParam, lParam);
