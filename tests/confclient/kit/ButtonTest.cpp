@@ -86,10 +86,12 @@ TEST(HBitmapButton, HoverStartsItsTimerUnlessCheckedOrDeaf) {
     EXPECT_FALSE(::KillTimer(button.m_hWnd, CHBitmapButton::kHoverTimer));
     const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
     ::SetCursor(arrow);
-    ::SendMessageW(button.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(button.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    ::SendMessageW(button.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(button.m_hWnd),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(::GetCursor(), arrow); // no hand cursor while deaf
     button.SetInputEnabled(TRUE);
-    ::SendMessageW(button.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(button.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    ::SendMessageW(button.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(button.m_hWnd),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_NE(::GetCursor(), arrow);
 }
 
@@ -115,7 +117,8 @@ TEST(BitmapCheckButton, DrawsThePictureOfEachState) {
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     EXPECT_EQ(Centre(button.m_hWnd), c.normal);
     // Hover is drawn while the current cursor is the button's own hand.
-    ::SendMessageW(button.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(button.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    ::SendMessageW(button.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(button.m_hWnd),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(::GetCursor(), button.GetHandCursor());
     EXPECT_EQ(Centre(button.m_hWnd), c.hover);
     button.SetCheck(1);
@@ -211,7 +214,8 @@ TEST(BLBitmapButton, CheckBoxStyleTogglesAndPushStyleSpringsBack) {
     push.SetMouseInput(FALSE);
     const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
     ::SetCursor(arrow);
-    EXPECT_TRUE(::SendMessageW(push.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(push.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_TRUE(::SendMessageW(push.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(push.m_hWnd),
+                               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
     EXPECT_EQ(::GetCursor(), arrow);
     ::SendMessageW(push.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, At(3, 3));
     EXPECT_FALSE(push.GetCheck());
@@ -247,7 +251,8 @@ TEST(BLBitmapButton, CaptionsWidenOrAlignByWidth) {
 TEST(TransRadio, LeavesTheParentBackgroundUnderItsText) {
     Host host;
     CTransRadio radio;
-    ASSERT_TRUE(radio.SubclassWindow(host.AddChild(L"BUTTON", BS_AUTORADIOBUTTON, 10, 10, 150, 20, 107, L"x")));
+    ASSERT_TRUE(
+        radio.SubclassWindow(host.AddChild(L"BUTTON", BS_AUTORADIOBUTTON, 10, 10, 150, 20, 107, L"x")));
     const COLORREF red = RGB(0xC0, 0x10, 0x10);
     const Canvas canvas = PrintClient(radio.m_hWnd, red);
     // Far right of the label: no text there, and nothing may have been filled.

@@ -39,7 +39,7 @@ TEST(BLStatic, PaintsInItsColoursAndShowsAmpersands) {
     Canvas canvas = PrintClient(label.m_hWnd);
     const RECT all = {0, 0, canvas.Width(), canvas.Height()};
     EXPECT_EQ(canvas.Pixel(canvas.Width() - 2, canvas.Height() - 2), blue); // background brush
-    EXPECT_GT(canvas.Count(all, yellow), 10);                              // the text colour
+    EXPECT_GT(canvas.Count(all, yellow), 10);                               // the text colour
 
     // Transparent: the background stays as it was under the text.
     label.SetBkMode(TRANSPARENT);
@@ -105,7 +105,8 @@ TEST(BLProgress, BarLengthFollowsThePositionAndSkipsEqualBounds) {
     }
 
     // The same pixel length does not repaint (update regions exist only for shown windows).
-    ::SetWindowPos(host.Hwnd(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ::SetWindowPos(host.Hwnd(), nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     meter.SetPos(50);
     ::ValidateRect(meter.m_hWnd, nullptr);
     EXPECT_EQ(meter.SetPos(50), 50); // the previous position
@@ -227,9 +228,9 @@ TEST(MenuCH, ColourSwatchAndCheckedTextEntry) {
     Canvas entry(120, 22);
     DRAWITEMSTRUCT t = DrawOf(entry, 21, text.Items()[0].get(), ODA_DRAWENTIRE, ODS_CHECKED, text.m_hMenu);
     text.DrawItem(&t);
-    EXPECT_EQ(entry.Pixel(1, 1), CMenuCH::kFrameColor);         // the check square's frame
+    EXPECT_EQ(entry.Pixel(1, 1), CMenuCH::kFrameColor); // the check square's frame
     EXPECT_EQ(entry.Pixel(10, 8), kittest::BitmapCentreColour(IDB_KIT_MENU_SMALL)); // the item bitmap
-    EXPECT_EQ(entry.Pixel(100, 1), RGB(255, 255, 255));         // the text area
+    EXPECT_EQ(entry.Pixel(100, 1), RGB(255, 255, 255));                             // the text area
     t.itemAction = ODA_SELECT;
     t.itemState = ODS_SELECTED | ODS_CHECKED;
     text.DrawItem(&t);
