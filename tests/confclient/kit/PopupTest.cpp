@@ -101,7 +101,8 @@ public:
 class SliderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetSkinImageLoader([](const wchar_t *, CBLPictureEx *) -> BOOL { return 0; });
+        // The kit's own loader: the program's skin folder, where the generated bar lies.
+        SetSkinImageLoader(nullptr);
         parent.m_hWnd = host.Hwnd();
         ASSERT_TRUE(slider.Create());
         ASSERT_TRUE(slider.LoadBackground(L"BACKIMAGE", IDR_BACK_PLAYERPOS_BAR));
@@ -145,6 +146,20 @@ TEST_F(SliderTest, TrackAndThumbFollowTheBackground) {
     slider.SetRange(0);
     slider.SetPos(10, FALSE);
     EXPECT_EQ(ThumbX(), 281); // no range: left where it is
+}
+
+TEST_F(SliderTest, BackgroundFallsBackToTheResource) {
+    SkinLoaderGuard restore;
+    SetSkinImageLoader([](const wchar_t *, CBLPictureEx *) -> BOOL { return 0; });
+    CBLPictureEx reference;
+    ASSERT_TRUE(
+        reference.LoadFromResource(classlib::AfxGetResourceHandle(), L"BACKIMAGE", IDR_BACK_PLAYERPOS_BAR));
+    CSliderDlg other(&player, &parent);
+    ASSERT_TRUE(other.Create());
+    ASSERT_TRUE(other.LoadBackground(L"BACKIMAGE", IDR_BACK_PLAYERPOS_BAR));
+    EXPECT_EQ(WindowSize(other.m_hWnd).cx, reference.width);
+    EXPECT_EQ(WindowSize(other.m_hWnd).cy, reference.height);
+    EXPECT_FALSE(other.LoadBackground(L"BACKIMAGE", 38996));
 }
 
 TEST_F(SliderTest, ClicksOnTheTrackMoveAndSeek) {
