@@ -3,7 +3,7 @@
 # make fuzz: fuzz the receive-side framing natively with libFuzzer for a bounded time
 #            (VELMORA_FUZZ_SECONDS, default 60).
 # make bench: native speed runs of the wire library, with the ratio to OpenSSL's SEED.
-.PHONY: all setup build test run clean fuzz bench
+.PHONY: all setup build test run clean kit-screenshot fuzz bench
 
 all: build
 
@@ -18,6 +18,10 @@ test: build
 
 run: build
 	tools/run.sh
+
+# A picture of the control kit's gallery window, build/kit-screenshot.png (needs Xvfb).
+kit-screenshot: build
+	tools/kit-screenshot.sh
 
 fuzz: setup
 	tools/fuzz.sh
