@@ -184,6 +184,13 @@ TEST_F(SortListTest, ToolTipTextIsCutToItsBuffer) {
     // The text request reads the point of the current message: post one from over the cell.
     POINT screen = cell;
     ::ClientToScreen(hwnd, &screen);
+    // The cursor is shared by every program on the desktop: put it back afterwards.
+    POINT before = {};
+    ::GetCursorPos(&before);
+    struct RestoreCursor {
+        POINT at;
+        ~RestoreCursor() { ::SetCursorPos(at.x, at.y); }
+    } restore{before};
     ::SetCursorPos(screen.x, screen.y);
     ::PostMessageW(hwnd, WM_NULL, 0, 0);
     MSG msg;
