@@ -194,9 +194,9 @@ public:
     // while there is no connection object.
     uint32_t StatusValue() const;
     // The connection object's connected flag.
-    virtual uint32_t IsConnected() const { return 0; }
+    virtual uint32_t IsConnected() const;
     // The connection has no server-recording upload (503 or 506) queued any more.
-    virtual BOOL IsRecordUploadDone() const { return TRUE; }
+    virtual BOOL IsRecordUploadDone() const;
     // The procedure of every session timer on the main window.
     static void CALLBACK TimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
     virtual void OnSessionTimer(UINT_PTR id);

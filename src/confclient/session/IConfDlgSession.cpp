@@ -4,6 +4,7 @@
 #include "IConfDlg.h"
 
 #include "classlib/Format.h"
+#include "net/VLInterface.h"
 #include "shell/ClientLog.h"
 #include "shell/CopyDataCodes.h"
 #include "shell/LoginText.h"
@@ -137,4 +138,12 @@ void IConfDlg::OnSessionTimer(UINT_PTR id) {
         if (!anyLive)
             OnWebWindowsGone();
     }
+}
+
+uint32_t IConfDlg::IsConnected() const {
+    return conn && conn->IsConnected() ? 1 : 0;
+}
+
+BOOL IConfDlg::IsRecordUploadDone() const {
+    return conn ? conn->IsRecordUploadDone() : TRUE;
 }
