@@ -1,0 +1,89 @@
+#include "board/BoardWindows.h"
+
+#include <gtest/gtest.h>
+
+TEST(NeighbourWindows, ResizeBorderHitTest) {
+    const RECT window = {100, 100, 300, 200};
+    struct Case {
+        LONG x, y;
+        LRESULT expected;
+    } cases[] = {
+        {100, 150, HTLEFT},    {103, 150, HTLEFT},     {104, 150, HTCAPTION},    {299, 150, HTRIGHT},
+        {296, 150, HTRIGHT},   {295, 150, HTCAPTION},  {200, 100, HTTOP},        {200, 199, HTBOTTOM},
+        {101, 101, HTTOPLEFT}, {298, 102, HTTOPRIGHT}, {102, 197, HTBOTTOMLEFT}, {299, 199, HTBOTTOMRIGHT},
+        {200, 150, HTCAPTION},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(HitTestResizeBorderAt(window, {c.x, c.y}), c.expected);
+    }
+}
+
+TEST(NeighbourWindows, AgendaPageTurnRules) {
+    using R = CRoomAgendaListDlg::PageRequest;
+    struct Case {
+        const char *name;
+        R request;
+        BOOL expected;
+    } cases[] = {
+        {"draw right, other page", {FALSE, TRUE, FALSE, FALSE, FALSE, 3, 2, 0}, TRUE},
+        {"control right, other page", {TRUE, FALSE, FALSE, FALSE, FALSE, 3, 2, 0}, TRUE},
+        {"no right", {FALSE, FALSE, FALSE, FALSE, FALSE, 3, 2, 0}, FALSE},
+        {"player", {TRUE, TRUE, TRUE, FALSE, FALSE, 3, 2, 0}, FALSE},
+        {"observer", {TRUE, TRUE, FALSE, TRUE, FALSE, 3, 2, 0}, FALSE},
+        {"current page", {TRUE, TRUE, FALSE, FALSE, FALSE, 2, 2, 0}, FALSE},
+        {"current page, forced", {TRUE, TRUE, FALSE, FALSE, FALSE, 2, 2, 1}, TRUE},
+        {"current page, board shows a web page", {TRUE, TRUE, FALSE, FALSE, TRUE, 2, 2, 0}, TRUE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CRoomAgendaListDlg::ShouldGoToPage(c.request), c.expected);
+    }
+}
+
+TEST(NeighbourWindows, FolderTreeCountsPagesAndSelection) {
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TREEVIEW_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    const HWND tree = ::CreateWindowExW(0, WC_TREEVIEWW, L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                        ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(tree, nullptr);
+    auto insert = [tree](HTREEITEM parent, LPARAM id) {
+        TVINSERTSTRUCTW insert = {};
+        insert.hParent = parent;
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_PARAM | TVIF_TEXT;
+        insert.item.pszText = const_cast<wchar_t *>(L"item");
+        insert.item.lParam = id;
+        return TreeView_InsertItem(tree, &insert);
+    };
+    const HTREEITEM folder = insert(TVI_ROOT, -1);
+    insert(folder, 11);
+    const HTREEITEM page = insert(folder, 12);
+    const HTREEITEM second = insert(TVI_ROOT, -1);
+    insert(second, 21);
+    CTreeCtrlFolder folders;
+    folders.m_hWnd = tree;
+    EXPECT_EQ(folders.GetPageCount(), 3);
+    TreeView_SelectItem(tree, page);
+    EXPECT_EQ(folders.GetSelectedItemId(), 12);
+    TreeView_SelectItem(tree, second);
+    EXPECT_EQ(folders.GetSelectedItemId(), -1);
+    ::DestroyWindow(tree);
+}
+
+TEST(NeighbourWindows, PrintedDocumentWindowStaysInTheWorkArea) {
+    const RECT work = {0, 0, 1000, 700};
+    struct Case {
+        RECT in, out;
+    } cases[] = {
+        {{10, 20, 410, 320}, {10, 20, 410, 320}},
+        {{-50, -20, 350, 280}, {0, 0, 400, 300}},
+        {{800, 600, 1200, 900}, {600, 400, 1000, 700}},
+        {{0, 0, 2000, 1000}, {0, 0, 1000, 700}},
+    };
+    for (const Case &c : cases) {
+        RECT r = c.in;
+        CVirtualPrinterDlg::ClampToWorkArea(r, work);
+        EXPECT_TRUE(::EqualRect(&r, &c.out)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}
