@@ -102,6 +102,8 @@ LRESULT CALLBACK Host::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     LRESULT result = 0;
     if (classlib::ReflectChildMessage(hwnd, message, wParam, lParam, result))
         return result;
+    if (self && message >= WM_USER && message <= 0x7FFF)
+        self->userMessages.emplace_back(message, wParam);
     if (self && message == WM_COMMAND && lParam)
         self->commands.push_back({LOWORD(wParam), HIWORD(wParam)});
     if (self && message == WM_ERASEBKGND) {
@@ -112,6 +114,14 @@ LRESULT CALLBACK Host::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         return TRUE;
     }
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void Host::Pump() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
 }
 
 namespace {

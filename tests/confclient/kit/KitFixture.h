@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace kittest {
@@ -57,6 +58,10 @@ public:
         UINT code;
     };
     std::vector<Command> commands;
+    // Private messages (WM_USER to 0x7FFF) that reached the host: message and wParam.
+    std::vector<std::pair<UINT, WPARAM>> userMessages;
+    // Dispatches what is queued for this thread.
+    static void Pump();
     COLORREF background = RGB(0xFF, 0xFF, 0xFF);
 
 private:

@@ -1,6 +1,7 @@
 #include "KitFixture.h"
 
 #include "shell/BLPictureEx.h"
+#include "shell/ColourPopup.h"
 #include "shell/KitResourceIds.h"
 #include "shell/SliderDlg.h"
 #include "shell/SplashDlg.h"
@@ -216,4 +217,65 @@ TEST_F(SliderTest, DoesNothingWhilePlaybackIsStoppedOrBeforeItsThumbIsSet) {
     msg.message = WM_LBUTTONUP;
     bare.PreTranslateMessage(&msg);
     EXPECT_TRUE(player.seeks.empty());
+}
+
+namespace {
+LPARAM ClientPoint(const RECT &rc) {
+    return MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+}
+HWND FindPopup() {
+    return ::FindWindowW(L"VelmoraColourPopup", nullptr);
+}
+} // namespace
+
+TEST(ColourPopup, PostsTheChosenColourAndClosesItself) {
+    Host host;
+    auto *popup = new CColourPopup(50, 60, RGB(0, 0, 0), RGB(1, 2, 3), host.Hwnd(), L"Automatic",
+                                   L"More colours...", TRUE, FALSE);
+    HWND hwnd = popup->m_hWnd;
+    ASSERT_NE(hwnd, nullptr);
+    RECT placed = {};
+    ::GetWindowRect(hwnd, &placed);
+    EXPECT_EQ(placed.left, 50);
+    EXPECT_EQ(placed.top, 60);
+    EXPECT_EQ(::GetCapture(), hwnd);
+
+    // The swatch under the click, in the grid's order.
+    const RECT swatch = popup->SwatchRect(18);
+    EXPECT_EQ(popup->HitTest(POINT{swatch.left + 2, swatch.top + 2}), 18);
+    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, ClientPoint(swatch));
+    Host::Pump();
+    EXPECT_FALSE(::IsWindow(hwnd)); // gone, and the object with it
+    ASSERT_EQ(host.userMessages.size(), 1u);
+    EXPECT_EQ(host.userMessages[0].first, CColourPopup::kColourChosenMessage);
+    EXPECT_EQ(host.userMessages[0].second, static_cast<WPARAM>(CColourPopup::SwatchColour(18)));
+
+    // The default row gives the default colour.
+    popup =
+        new CColourPopup(50, 60, RGB(0, 0, 0), RGB(1, 2, 3), host.Hwnd(), L"Automatic", L"", FALSE, FALSE);
+    ::SendMessageW(popup->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+    Host::Pump();
+    ASSERT_EQ(host.userMessages.size(), 2u);
+    EXPECT_EQ(host.userMessages[1].second, static_cast<WPARAM>(RGB(1, 2, 3)));
+    EXPECT_EQ(FindPopup(), nullptr);
+}
+
+TEST(ColourPopup, EscapeOrAClickOutsideChoosesNothing) {
+    Host host;
+    auto *popup = new CColourPopup(10, 10, RGB(0, 0, 0), RGB(0, 0, 0), host.Hwnd(), L"", L"", FALSE, FALSE);
+    HWND hwnd = popup->m_hWnd;
+    ::SendMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    popup = new CColourPopup(10, 10, RGB(0, 0, 0), RGB(0, 0, 0), host.Hwnd(), L"", L"", FALSE, FALSE);
+    hwnd = popup->m_hWnd;
+    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(-30, 500)); // captured click outside
+    EXPECT_FALSE(::IsWindow(hwnd));
+    Host::Pump();
+    EXPECT_TRUE(host.userMessages.empty());
+
+    const RECT at = {100, 200, 250, 330};
+    EXPECT_EQ(CColourPopup::CustomDialogPosition(at, TRUE, FALSE).x, 250);
+    EXPECT_EQ(CColourPopup::CustomDialogPosition(at, TRUE, FALSE).y, 200);
+    EXPECT_EQ(CColourPopup::CustomDialogPosition(at, FALSE, TRUE).x, 100);
+    EXPECT_EQ(CColourPopup::CustomDialogPosition(at, FALSE, TRUE).y, 330);
 }
