@@ -6,6 +6,8 @@
 #include "shell/KitResourceIds.h"
 #include "shell/TransRadio.h"
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 using kittest::Canvas;
@@ -258,4 +260,29 @@ TEST(TransRadio, LeavesTheParentBackgroundUnderItsText) {
     // Far right of the label: no text there, and nothing may have been filled.
     EXPECT_EQ(canvas.Pixel(canvas.Width() - 4, canvas.Height() / 2), red);
     EXPECT_EQ(canvas.Pixel(canvas.Width() - 4, 1), red);
+}
+
+namespace {
+int g_relayed = 0;
+LRESULT CALLBACK CountRelays(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == TTM_RELAYEVENT)
+        ++g_relayed;
+    return ::DefSubclassProc(hwnd, message, wParam, lParam);
+}
+} // namespace
+
+TEST(BLBitmapButton, PassesItsMessagesToItsToolTip) {
+    Host host;
+    CBLBitmapButton button;
+    ASSERT_TRUE(button.SubclassWindow(host.AddChild(L"BUTTON", BS_PUSHBUTTON, 10, 10, 20, 20, 108)));
+    ASSERT_TRUE(button.SetBitmaps(IDB_KIT_BUTTON_NORMAL, IDB_KIT_BUTTON_PRESSED));
+    ::SendMessageW(button.m_hWnd, WM_MOUSEMOVE, 0, At(2, 2)); // no tooltip yet: nothing to relay to
+    ASSERT_TRUE(button.ToolTip().Create(host.Hwnd()));
+    ASSERT_TRUE(::SetWindowSubclass(button.ToolTip().m_hWnd, &CountRelays, 1, 0));
+    g_relayed = 0;
+    ::SendMessageW(button.m_hWnd, WM_MOUSEMOVE, 0, At(2, 2));
+    ::SendMessageW(button.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, At(2, 2));
+    ::SendMessageW(button.m_hWnd, WM_LBUTTONUP, 0, At(2, 2));
+    EXPECT_GE(g_relayed, 3);
+    ::RemoveWindowSubclass(button.ToolTip().m_hWnd, &CountRelays, 1);
 }

@@ -216,9 +216,11 @@ TEST(MenuCH, ColourSwatchAndCheckedTextEntry) {
     EXPECT_EQ(canvas.Pixel(0, 0), ::GetSysColor(COLOR_3DFACE));
     EXPECT_EQ(canvas.Pixel(3, 10), RGB(0x80, 0x80, 0x80));
     EXPECT_EQ(canvas.Pixel(4, 10), RGB(255, 0, 0));
+    // Highlight, as the menu's owner window receives it and hands it on.
+    Host host;
     d.itemAction = ODA_SELECT;
     d.itemState = ODS_SELECTED;
-    swatches.DrawItem(&d);
+    EXPECT_TRUE(::SendMessageW(host.Hwnd(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&d)));
     EXPECT_EQ(swatches.GetLastColor(), RGB(255, 0, 0));
     EXPECT_EQ(swatches.GetLastItem(), 20u);
 
