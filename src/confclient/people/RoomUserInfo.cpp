@@ -2,12 +2,12 @@
 
 void S_ROOMUSERINFO::Reset() {
     channel = userIndex = userClass = 0xFFFF;
-    classExtra = 0;
+    chiefFlag = 0;
     drawRight = talkRight = desktopShareRight = shareRight = mediaShareRight = 0;
     hasVideoPane = 0;
     stateFlags[0] = 0;
     videoCodec = secondVideoCodec = 0;
-    terminalType = terminalExtra = 0;
+    terminalType = isTerminal = 0;
     micMuted = 1;
     voiceError = 1;
     id.clear();
@@ -124,4 +124,62 @@ bool CRoomUserInfo::HasTerminalType3to5() {
 }
 bool CRoomUserInfo::HasTerminalType6or7() {
     return AnyTerminal(6, 7);
+}
+
+bool CRoomUserInfo::OtherHasState(int n, uint16_t ownChannel) const {
+    if (n < 1 || n > 4)
+        return false;
+    for (const S_ROOMUSERINFO &user : users)
+        if (user.channel != ownChannel && user.stateFlags[n - 1])
+            return true;
+    return false;
+}
+
+int CRoomUserInfo::CountState3() const {
+    int count = 0;
+    for (const S_ROOMUSERINFO &user : users)
+        count += user.stateFlags[2] ? 1 : 0;
+    return count;
+}
+
+void CRoomUserInfo::RemoveByChannel(uint16_t channel) {
+    for (auto it = users.begin(); it != users.end(); ++it)
+        if (it->channel == channel) {
+            users.erase(it);
+            return;
+        }
+}
+
+void CRoomUserInfo::SetRightForAll(int right, uint32_t value) {
+    for (S_ROOMUSERINFO &user : users) {
+        switch (right) {
+        case 0:
+            user.talkRight = value;
+            break;
+        case 1:
+            user.drawRight = value;
+            break;
+        case 2:
+            user.desktopShareRight = value;
+            break;
+        case 3:
+            user.shareRight = value;
+            break;
+        case 4:
+            user.mediaShareRight = value;
+            break;
+        default:
+            return;
+        }
+    }
+}
+
+void CRoomUserInfo::SetVoiceState(const uint32_t *state) {
+    if (!state)
+        return;
+    S_ROOMUSERINFO *user = FindByChannel(static_cast<uint16_t>(*state & 0xFFFFu));
+    if (!user)
+        return;
+    user->voiceError = (*state >> 16) & 1u;
+    user->micMuted = (*state >> 17) & 1u;
 }

@@ -16,18 +16,20 @@ struct S_ROOMUSERINFO {
     uint16_t channel = 0xFFFF;
     uint16_t userIndex = 0xFFFF;
     uint16_t userClass = 0xFFFF; // low byte % 10: 0 administrator, 1 operator, 4 observer
-    uint32_t classExtra = 0;
+    uint32_t chiefFlag = 0;
     uint32_t drawRight = 0;
     uint32_t talkRight = 0;
     uint32_t desktopShareRight = 0;
     uint32_t shareRight = 0;
     uint32_t mediaShareRight = 0;
     uint32_t hasVideoPane = 0;
-    uint32_t stateFlags[4] = {};
+    uint32_t stateFlags[4] = {}; // window states 1 to 4
+    uint16_t cameraType = 0;
+    uint16_t secondCameraType = 0;
     uint16_t videoCodec = 0;
     uint16_t secondVideoCodec = 0;
     uint16_t terminalType = 0;
-    uint16_t terminalExtra = 0;
+    uint16_t isTerminal = 0;
     uint32_t micMuted = 1;
     uint32_t voiceError = 1;
     uint32_t videoHidden = 0;
@@ -65,6 +67,18 @@ public:
     bool HasTerminalType3to5();
     bool HasTerminalType6or7();
     size_t Count() const { return users.size(); }
+    // TRUE when a participant other than that channel has window state n (1 to 4) on.
+    bool OtherHasState(int n, uint16_t ownChannel) const;
+    bool OtherHasState1(uint16_t own) const { return OtherHasState(1, own); }
+    bool OtherHasState2(uint16_t own) const { return OtherHasState(2, own); }
+    bool OtherHasState3(uint16_t own) const { return OtherHasState(3, own); }
+    bool OtherHasState4(uint16_t own) const { return OtherHasState(4, own); }
+    int CountState3() const;
+    void RemoveByChannel(uint16_t channel);
+    // right: 0 talk, 1 draw, 2 desktop share, 3 share, 4 media share.
+    void SetRightForAll(int right, uint32_t value);
+    // state: low 16 bits the channel, bit 16 voice error, bit 17 muted.
+    void SetVoiceState(const uint32_t *state);
 
 private:
     bool AnyTerminal(uint16_t low, uint16_t high);

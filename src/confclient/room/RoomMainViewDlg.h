@@ -4,6 +4,8 @@
 
 #include "classlib/Dialog.h"
 
+class CCallToHTerminal;
+
 class CRoomMainViewDlg : public classlib::CDialog {
 public:
     static constexpr UINT kTemplate = 130;
@@ -14,4 +16,6 @@ public:
     BOOL IsEditWindow(HWND window) const;
 
     int presentationMode = 0;
+    // The phone and terminal call dialog while it is open.
+    CCallToHTerminal *callDlg = nullptr;
 };

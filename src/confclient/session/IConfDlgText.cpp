@@ -4,6 +4,8 @@
 
 #include "classlib/Format.h"
 #include "classlib/WinApp.h"
+#include "people/PeopleWindows.h"
+#include "room/RoomMainViewDlg.h"
 #include "shell/ClientLog.h"
 
 #include <ole2.h>
@@ -95,7 +97,10 @@ std::vector<IConfDlg::PhoneBookEntry> IConfDlg::ParsePhoneBookEntries(const wcha
 void IConfDlg::ParsePhoneBook(const wchar_t *text) {
     const std::vector<PhoneBookEntry> entries = ParsePhoneBookEntries(text);
     AddLog(LOG_DEBUG, L"[ParsePhoneBook] %d entries", static_cast<int>(entries.size()));
-    // The call dialog of the room frame takes the entries once it exists.
+    if (!roomFrame || !roomFrame->callDlg)
+        return;
+    for (const PhoneBookEntry &entry : entries)
+        roomFrame->callDlg->AddPhoneBookEntry(entry.name, entry.number, entry.type);
 }
 
 void IConfDlg::DeleteDirectoryTree(const wchar_t *folder) {

@@ -1,4 +1,9 @@
+#include "SessionFixture.h"
+
 #include "board/BoardWindows.h"
+#include "people/PeopleWindows.h"
+#include "people/RoomUserInfo.h"
+#include "room/RoomMainViewDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -86,4 +91,69 @@ TEST(NeighbourWindows, PrintedDocumentWindowStaysInTheWorkArea) {
         CVirtualPrinterDlg::ClampToWorkArea(r, work);
         EXPECT_TRUE(::EqualRect(&r, &c.out)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
+}
+
+TEST(NeighbourWindows, ParticipantStoreStatesRightsAndVoice) {
+    CRoomUserInfo store;
+    for (uint16_t channel : {1, 2, 3}) {
+        S_ROOMUSERINFO user;
+        user.channel = channel;
+        store.Add(user);
+    }
+    store.FindByChannel(2)->stateFlags[2] = 1;
+    EXPECT_TRUE(store.OtherHasState3(1));
+    EXPECT_FALSE(store.OtherHasState3(2)); // only the own record has it
+    EXPECT_EQ(store.CountState3(), 1);
+    store.SetRightForAll(1, 1);
+    EXPECT_EQ(store.GetDrawRight(3), 1);
+    EXPECT_EQ(store.GetTalkRight(3), 0);
+    const uint32_t voice = 3u | 1u << 17; // channel 3 muted, no voice error
+    store.SetVoiceState(&voice);
+    EXPECT_EQ(store.FindByChannel(3)->micMuted, 1u);
+    EXPECT_EQ(store.FindByChannel(3)->voiceError, 0u);
+    store.RemoveByChannel(2);
+    EXPECT_FALSE(store.HasChannel(2));
+    EXPECT_EQ(store.Count(), 2u);
+}
+
+TEST(NeighbourWindows, ParticipantListRightsReachTheStoreButSpareTheChief) {
+    TestConfDlg session;
+    CRoomUserInfo store;
+    session.roomUsers = &store;
+    CRoomUserListDlg list(nullptr);
+    for (uint16_t channel : {1, 2}) {
+        S_ROOMUSERINFO user;
+        user.channel = channel;
+        user.userIndex = static_cast<uint16_t>(channel + 10);
+        store.Add(user);
+        list.AddUserRow(L"id", L"name", channel, 0, FALSE, FALSE, 0, channel);
+    }
+    list.ChangePresiderRow(1, 0xFFFF);
+    list.ApplyRightToAll(TRUE, TRUE);
+    EXPECT_EQ(store.GetDrawRight(1), 0); // the chief's row keeps its own rights
+    EXPECT_EQ(store.GetDrawRight(2), 1);
+    list.SetUserRights(1, TRUE, FALSE, TRUE, FALSE, TRUE);
+    EXPECT_EQ(store.GetTalkRight(1), 1);
+    EXPECT_EQ(store.GetDesktopShareRight(1), 1);
+    EXPECT_EQ(store.GetMediaShareRight(1), 1);
+    list.RemoveUserRow(1);
+    EXPECT_EQ(list.rows.size(), 1u);
+    session.roomUsers = nullptr;
+}
+
+TEST(NeighbourWindows, PhoneBookReachesTheOpenCallDialog) {
+    TestConfDlg session;
+    CRoomMainViewDlg frame(nullptr);
+    CCallToHTerminal call(nullptr);
+    session.ParsePhoneBook(L"Ann=0100-200;1\n"); // no room frame yet: nothing to fill
+    session.roomFrame = &frame;
+    frame.callDlg = &call;
+    session.ParsePhoneBook(L"Ann=0100-200;1\nDesk=77;2\n");
+    ASSERT_EQ(call.phoneBook.size(), 2u);
+    EXPECT_EQ(call.phoneBook[0].number, L"0100-200");
+    EXPECT_EQ(call.phoneBook[1].type, L"2");
+    call.SetNumberAndDial(L"1", L"0100-200");
+    EXPECT_EQ(call.number, L"0100200");
+    EXPECT_FALSE(call.terminalCall);
+    session.roomFrame = nullptr;
 }
