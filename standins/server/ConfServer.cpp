@@ -95,6 +95,12 @@ void ConfServer::OnPacket(uint16_t code, Handler handler) {
     handlers[code] = std::move(handler);
 }
 
+void ConfServer::Reply(uint16_t onCode, uint16_t replyCode, std::vector<uint8_t> body, uint16_t extra) {
+    OnPacket(onCode, [replyCode, body = std::move(body), extra](ConfServer &server, const ServerPacket &) {
+        server.Send(replyCode, body, extra);
+    });
+}
+
 void ConfServer::Log(const std::string &line) {
     LogSink sink;
     {

@@ -54,6 +54,8 @@ public:
     // Wait this long before every scripted or automatic answer.
     void SetReplyDelay(unsigned ms);
     void OnPacket(uint16_t code, Handler handler);
+    // Script: answer every packet of onCode with replyCode, body and extra word.
+    void Reply(uint16_t onCode, uint16_t replyCode, std::vector<uint8_t> body, uint16_t extra = 0);
 
     bool WaitForClient(unsigned timeoutMs);
     // Waits until a packet of this code has been received (counting from the start or the last

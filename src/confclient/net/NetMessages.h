@@ -48,6 +48,13 @@ struct MediaPacketView {
     uint32_t source;
 };
 
+// The 32-bit program's record layouts: the extra word and the pointer of S_SERVERMSG, then the
+// plain length that lets every handler keep its reads within the bytes received.
+static_assert(sizeof(void *) != 4 || sizeof(S_SERVERMSG) == 12,
+              "S_SERVERMSG is 12 bytes in the 32-bit client");
+static_assert(sizeof(void *) != 4 || sizeof(MediaPacketView) == 12,
+              "MediaPacketView is 12 bytes in the 32-bit client");
+
 // What the user-interface thread needs to finish an after-send notice.
 struct PacketSentNotice {
     uint16_t code;

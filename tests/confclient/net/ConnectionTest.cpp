@@ -312,6 +312,41 @@ TEST_F(Connection, DisconnectAndDeleteFromInsideAHandler) {
         ::CloseHandle(h);
 }
 
+TEST_F(Connection, DisconnectAndDeleteFromTheBanishmentHandler) {
+    // 223 is sent to the window from the receive thread itself.
+    ConnectAndExchangeKeys();
+    const auto threads = conn->DuplicateThreadHandles();
+    ASSERT_EQ(threads.size(), 3u);
+    bool deleted = false;
+    window.onMessage = [&](UINT msg, WPARAM code, LPARAM) {
+        if (msg == WM_LOBBY_MESSAGE && code == wire::INFO_LOBY_BANISH && !deleted) {
+            conn->Disconnect();
+            conn.reset();
+            deleted = true;
+        }
+    };
+    std::vector<uint8_t> twoPackets = server.BuildPacket(wire::INFO_LOBY_BANISH, {});
+    const auto chat = server.BuildPacket(wire::INFO_CONF_CHAT, Bytes(8, 0));
+    twoPackets.insert(twoPackets.end(), chat.begin(), chat.end());
+    ASSERT_TRUE(server.SendRaw(twoPackets));
+    ASSERT_TRUE(PumpUntil([&] { return deleted; }, 5000));
+    EXPECT_EQ(::WaitForMultipleObjects(3, threads.data(), TRUE, 5000), WAIT_OBJECT_0);
+    for (HANDLE h : threads)
+        ::CloseHandle(h);
+}
+
+TEST_F(Connection, ScriptedServerAnswers) {
+    server.Reply(wire::CMD_LOBY_CONFLIST, wire::DAT_LOBY_CONFLIST_END, {}, 0);
+    server.Reply(wire::CMD_CONF_JOIN_CONFCODE, wire::NAK_CONF_JOIN_CONFCODE, Bytes(4, 1), 0);
+    ConnectAndExchangeKeys();
+    conn->RequestConfList();
+    conn->SendConfJoinByCode(L"X");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return window.Find(WM_CONF_MESSAGE, wire::NAK_CONF_JOIN_CONFCODE) != nullptr; }, 5000));
+    EXPECT_NE(window.Find(WM_LOBBY_MESSAGE, wire::DAT_LOBY_CONFLIST_END), nullptr);
+    EXPECT_EQ(window.Find(WM_CONF_MESSAGE, wire::NAK_CONF_JOIN_CONFCODE)->data, Bytes(4, 1));
+}
+
 // Every sender as the server deciphers it: code, body and extra word.
 TEST_F(Connection, EverySenderReachesTheServerByteForByte) {
     ConnectAndExchangeKeys();
