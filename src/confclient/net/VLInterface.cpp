@@ -167,7 +167,7 @@ int CVLInterface::OnPacket(WORD code, WORD extra, PacketHeader *packet) {
     const size_t copyBytes = total + (IsVideoCode(code) ? 8 : 0);
     {
         classlib::ScopedLock g(inboundLock);
-        if (inboundBytes + copyBytes > kInboundLimitBytes) {
+        if (inboundBytes + copyBytes > inboundLimit) {
             // The user-interface thread is not keeping up; drop rather than grow without end.
             if (!inboundOverflowLogged)
                 AddLog(LOG_ERROR, L"[RECV] inbound queue full (%u bytes): code %u dropped",

@@ -140,8 +140,10 @@ public:
     // Test access to the thread handles (to check that Disconnect ended them).
     std::vector<HANDLE> DuplicateThreadHandles() const;
 
-    // Received packets waiting for the dispatch thread are capped at this many bytes.
+    // Received packets waiting for the dispatch thread are capped at this many bytes; beyond
+    // that new packets are dropped (and the drop logged once) until the queue empties.
     static constexpr size_t kInboundLimitBytes = 64u << 20;
+    void SetInboundLimit(size_t bytes) { inboundLimit = bytes; }
 
 protected:
     void OnConnected() override;
@@ -183,6 +185,7 @@ private:
     classlib::CriticalSection inboundLock;
     std::deque<PacketHeader *> inbound;
     size_t inboundBytes = 0;
+    std::atomic<size_t> inboundLimit{kInboundLimitBytes};
     bool inboundOverflowLogged = false;
     classlib::UniqueHandle sendThread, receiveThread, dispatchThread;
 };

@@ -335,6 +335,35 @@ TEST_F(Connection, DisconnectAndDeleteFromTheBanishmentHandler) {
         ::CloseHandle(h);
 }
 
+TEST_F(Connection, InboundQueueIsBoundedWhileTheUserInterfaceIsBusy) {
+    ConnectAndExchangeKeys();
+    conn->SetInboundLimit(400); // room for a few 42-byte packets
+    ::ResetEvent(VoiceEvent());
+    bool blocked = false;
+    window.onMessage = [&](UINT msg, WPARAM code, LPARAM) {
+        // The first chat message holds the user-interface thread until the voice packet sent
+        // after the flood arrives: everything else piles up in the inbound queue meanwhile.
+        if (msg == WM_CONF_MESSAGE && code == wire::INFO_CONF_CHAT && !blocked) {
+            blocked = true;
+            ::WaitForSingleObject(VoiceEvent(), 5000);
+        }
+    };
+    std::vector<uint8_t> flood;
+    for (int i = 0; i < 40; ++i) {
+        const auto p = server.BuildPacket(wire::INFO_CONF_CHAT, Bytes(20, static_cast<BYTE>(i)));
+        flood.insert(flood.end(), p.begin(), p.end());
+    }
+    ASSERT_TRUE(server.SendRaw(flood));
+    ::Sleep(200);
+    ASSERT_TRUE(server.Send(wire::DAT_VOICE, Bytes(4, 0), 1));
+    EXPECT_TRUE(log.WaitFor("inbound queue full", 5000));
+    // The connection goes on: what was queued is delivered, and later packets again.
+    ASSERT_TRUE(ServerSends(WM_CONF_MESSAGE, wire::INFO_CONF_STATE, Bytes(12, 0)));
+    const size_t delivered = window.Count(WM_CONF_MESSAGE, wire::INFO_CONF_CHAT);
+    EXPECT_GE(delivered, 2u);
+    EXPECT_LT(delivered, 40u);
+}
+
 TEST_F(Connection, ScriptedServerAnswers) {
     server.Reply(wire::CMD_LOBY_CONFLIST, wire::DAT_LOBY_CONFLIST_END, {}, 0);
     server.Reply(wire::CMD_CONF_JOIN_CONFCODE, wire::NAK_CONF_JOIN_CONFCODE, Bytes(4, 1), 0);
