@@ -133,6 +133,8 @@ BENCHMARK(FrameMixedStream);
 // Keeps every run's bytes per second so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text: the output is read in logs more often than on a terminal.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &r : runs) {
             auto it = r.counters.find("bytes_per_second");
