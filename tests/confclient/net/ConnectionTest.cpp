@@ -84,6 +84,12 @@ TEST_F(Connection, KeyExchangeFirstPacketAndServerKeys) {
               server.ServerRoundKeys());
     EXPECT_EQ(window.Find(WM_LOBBY_MESSAGE, wire::ACK_SEED_KEY)->nLength, 128u);
 
+    // A key answer too short to hold the round keys is reported and changes nothing.
+    const std::vector<uint32_t> keys(conn->ServerRoundKeys(), conn->ServerRoundKeys() + 32);
+    ASSERT_TRUE(ServerSends(WM_LOBBY_MESSAGE, wire::ACK_SEED_KEY, Bytes(100, 1)));
+    EXPECT_TRUE(log.WaitFor("[ACK_SEED_KEY] 100 bytes", 5000));
+    EXPECT_EQ(std::vector<uint32_t>(conn->ServerRoundKeys(), conn->ServerRoundKeys() + 32), keys);
+
     // Connect on a connected object reports again and announces no second key.
     EXPECT_TRUE(conn->Connect(L"127.0.0.1", server.Port()));
     EXPECT_TRUE(PumpUntil([&] { return window.Count(WM_SOCKET_EVENT, SOCKEVT_CONNECTED) == 2; }, 5000));
