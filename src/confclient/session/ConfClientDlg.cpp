@@ -555,6 +555,12 @@ BOOL CConfClientDlg::RouteCopyData(ULONG_PTR code, const COPYDATASTRUCT *data) {
             return FALSE;
         const size_t units =
             code == 409 ? 2 * static_cast<size_t>(data->cbData) + 1 : static_cast<size_t>(data->cbData) + 1;
+        // A page text of a gigabyte is no page command: it is dropped before any allocation.
+        if (units > (1u << 26)) {
+            AddLog(LOG_ERROR, L"[WM_COPYDATA] code %lu: %lu bytes is too long, dropped",
+                   static_cast<unsigned long>(code), static_cast<unsigned long>(data->cbData));
+            return FALSE;
+        }
         std::unique_ptr<wchar_t[]> allocated(new_TCHAR(static_cast<int>(units)));
         if (!allocated)
             return FALSE;

@@ -92,8 +92,11 @@ void IConfDlg::GetServerEndpoint(const std::wstring &text) {
     if (IsRecordingText(text, [](const std::wstring &path) { return FileExists(path); }))
         return;
     const std::optional<LoginFields> login = ParseLoginText(text);
-    if (!login)
+    if (!login) {
+        if (text.find(L',') != std::wstring::npos)
+            AddLog(LOG_ERROR, L"[GetServerEndpoint] the command line is not a login text; no login read");
         return;
+    }
     localUser.serverAddress = login->server;
     localUser.port = static_cast<uint16_t>(_wtoi(login->port.c_str()));
     localUser.id = login->id;

@@ -148,3 +148,41 @@ TEST(SessionObject, ClosesOnlyModalBoxesOfTheRoomFrame) {
     ::DestroyWindow(tool);
     ::DestroyWindow(foreign);
 }
+
+TEST(SessionObject, LoginFieldsOfTheCommandLine) {
+    struct Case {
+        const char *name;
+        const wchar_t *text;
+        const wchar_t *server;
+        uint16_t port;
+        const wchar_t *password;
+    } cases[] = {
+        {"nine fields", L"10.0.0.5,9000,ann,Ann Lee,secret,0,1,0,Dialex_Eng.dll", L"10.0.0.5", 9000,
+         L"secret"},
+        {"five fields", L"10.0.0.5,9001,ann,pw,0", L"10.0.0.5", 9001, L"pw"},
+        {"separators in the password are still a login", L"h,9002,ann,A/B,pa\\ss/word,0,1,0,", L"h", 9002,
+         L"pa\\ss/word"},
+        {"a port that is no number", L"h,port,ann,A,pw,0,1,0,", L"", 0, L""},
+        {"a recording path", L"C:\\rec\\meeting.vlr", L"", 0, L""},
+        {"a player word", L"vlplayer", L"", 0, L""},
+        {"seven fields", L"h,1,a,b,c,d,e", L"", 0, L""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestConfDlg session;
+        session.GetServerEndpoint(c.text);
+        EXPECT_EQ(session.localUser.serverAddress, c.server);
+        EXPECT_EQ(session.localUser.port, c.port);
+        EXPECT_EQ(session.localUser.password, c.password);
+    }
+    // The control window named by the login is registered only when it is a window.
+    TestConfDlg session;
+    const HWND page = session.window.Get();
+    session.GetServerEndpoint(L"h,1,a,b,c," + std::to_wstring(reinterpret_cast<ULONG_PTR>(page)) + L",1,0,");
+    ASSERT_EQ(session.webWindows.size(), 1u);
+    EXPECT_EQ(session.webWindows[0], page);
+    TestConfDlg other;
+    other.GetServerEndpoint(L"h,1,a,b,c,12345x,1,0,");
+    other.GetServerEndpoint(L"h,1,a,b,c,0,1,0,");
+    EXPECT_TRUE(other.webWindows.empty());
+}
