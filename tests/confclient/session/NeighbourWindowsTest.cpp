@@ -4,6 +4,7 @@
 #include "people/PeopleWindows.h"
 #include "people/RoomUserInfo.h"
 #include "room/RoomMainViewDlg.h"
+#include "room/RoomWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +157,38 @@ TEST(NeighbourWindows, PhoneBookReachesTheOpenCallDialog) {
     EXPECT_EQ(call.number, L"0100200");
     EXPECT_FALSE(call.terminalCall);
     session.roomFrame = nullptr;
+}
+
+namespace {
+LRESULT CALLBACK PlayerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == CMediaShareToolDlg::kPlayerMessage && wParam == 6)
+        return 1000 + (lParam >> 16) * 100000 + (lParam & 0xFFFF); // echoes id and volume
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+} // namespace
+
+TEST(NeighbourWindows, MediaShareVolumeStepsAndThePlayersAnswer) {
+    CMediaShareToolDlg bar(nullptr);
+    bar.volume = 95;
+    struct Case {
+        UINT volume;
+        BOOL up;
+        int expected;
+    } unsent[] = {{65535, TRUE, 100}, {65535, FALSE, 85}, {40, TRUE, 40}};
+    for (const Case &c : unsent)
+        EXPECT_EQ(bar.SetVolume(c.volume, c.up), c.expected);
+    bar.volume = 5;
+    EXPECT_EQ(bar.SetVolume(65535, FALSE), 0);
+    EXPECT_EQ(bar.volume, 5u); // not stored here
+
+    WNDCLASSW cls = {};
+    cls.lpfnWndProc = &PlayerProc;
+    cls.hInstance = ::GetModuleHandleW(nullptr);
+    cls.lpszClassName = L"TestMediaPlayer";
+    ::RegisterClassW(&cls);
+    classlib::UniqueWindow player(::CreateWindowExW(0, L"TestMediaPlayer", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                                    nullptr, ::GetModuleHandleW(nullptr), nullptr));
+    bar.mediaPlayer = player.Get();
+    bar.mediaPlayerId = 3;
+    EXPECT_EQ(bar.SetVolume(65535, TRUE), 1000 + 300000 + 15);
 }
