@@ -100,6 +100,7 @@ struct S_MESSAGEINFO {
     std::wstring id;
     std::wstring name;
     uint16_t slot = 0xFFFF;
+    uint16_t userIndex = 0xFFFF;
 };
 struct S_USERPOSITION {
     uint16_t channel = 0xFFFF;
@@ -230,6 +231,35 @@ public:
     virtual void ShowMessageModeless(int mode, const std::wstring &text, WORD buttons, HWND parent,
                                      WORD timeoutSeconds, WORD extra);
     void SaveRoomWindowRect(BOOL save);
+    // The answer to a peer's request to control the local desktop: 0 accepted, 1 declined, 2 a
+    // desktop share runs, 3 a remote control runs.
+    virtual void ReplyRemoteControl(WORD channel, int result);
+
+    // --- services shared by the room windows ---
+    // Saves the plain text of a rich-edit window to a file the user picks (".txt" added when the
+    // name lacks it); TRUE when the user confirmed the file dialog.
+    BOOL SaveChatText(HWND richEdit, HWND parent);
+    BOOL SaveRichEditText(HWND richEdit, const std::wstring &path);
+    static std::wstring WithTxtExtension(const std::wstring &path);
+    // Puts the colour in front of the text as "rrggbb"; 0 means the own chat colour.
+    void AddColorPrefix(std::wstring &text, COLORREF colour) const;
+    // The program file's version, "%d.%d.%d.%d" when dotted, else the four numbers run together;
+    // FALSE (out unchanged) when the version block cannot be read.
+    BOOL GetAppVersion(BOOL dotted, std::wstring &out) const;
+    static BOOL GetFileVersionText(const std::wstring &path, BOOL dotted, std::wstring &out);
+    // The folder saved files go to: the given one, else the stored one, else a folder of that
+    // name in the user's documents; created and stored as "SavePath".
+    void SetSavePath(BOOL given, const std::wstring &path);
+    // A one-to-one messenger window closed: its peer entry (by id, else by user index) goes and
+    // its window slot is freed.
+    void ReleaseMessengerSlot(const std::wstring &id, WORD userIndex);
+    // Removes the first invitation-notice entry of that inviter and room.
+    void RemoveInviteNotice(WORD inviter, WORD room);
+    // The room is left outside the current call chain: the rectangle is stored now and the main
+    // dialog gets WM_QUIT_ROOM.
+    void PostQuitRoom(BOOL saveRect);
+    // The lobby user of that index: his name; false when the lobby does not know him.
+    bool FindLobbyUserName(WORD userIndex, std::wstring &name) const;
 
     // ------------------------------------------------------------------ state
     CConfClientDlg *owner = nullptr; // the main dialog that contains this object

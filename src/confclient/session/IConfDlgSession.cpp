@@ -114,15 +114,8 @@ void IConfDlg::GetServerEndpoint(const std::wstring &text) {
     }
 }
 
-int IConfDlg::ShowMessageModal(const std::wstring &text, WORD buttons, WORD, int) {
-    // A plain box until the skinned one is wired in: same buttons, same answers.
-    const UINT type = buttons >= 3 ? MB_YESNOCANCEL : buttons == 2 ? MB_OKCANCEL : MB_OK;
-    const int answer = ::MessageBoxW(MainWindow(), text.c_str(), appName.c_str(), type);
-    return answer == IDOK || answer == IDYES ? 1 : answer == IDCANCEL ? 2 : 3;
-}
-
-void IConfDlg::ShowMessageModeless(int, const std::wstring &text, WORD, HWND, WORD, WORD) {
-    AddLog(LOG_INFO, L"[ShowMessageModeless] %s", text.c_str());
+void IConfDlg::ReplyRemoteControl(WORD channel, int result) {
+    AddLog(LOG_INFO, L"[ReplyRemoteControl] CH:%u, result %d", channel, result);
 }
 
 void CALLBACK IConfDlg::TimerProc(HWND window, UINT, UINT_PTR id, DWORD) {

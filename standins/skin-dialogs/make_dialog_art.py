@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Writes the pictures and the sound of the skinned dialogs (message box, zoom input, invitation
+notice): plain generated button bitmaps, title and body pictures, and a short two-tone chime.
+Nothing is taken from elsewhere: every picture and sample is made here.
+
+    make_dialog_art.py OUTPUT_FOLDER
+"""
+import math
+import os
+import struct
+import sys
+
+
+def bmp(path, width, height, pixel):
+    """24-bit bottom-up BMP; pixel(x, y) -> (r, g, b)."""
+    row_bytes = (width * 3 + 3) & ~3
+    rows = []
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        row += b"\0" * (row_bytes - len(row))
+        rows.append(bytes(row))
+    data = b"".join(rows)
+    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+def button(path, width, height, face, edge):
+    def pixel(x, y):
+        if x in (0, width - 1) or y in (0, height - 1):
+            return edge
+        return face
+    bmp(path, width, height, pixel)
+
+
+def chime(path, rate=11025, seconds=0.25):
+    """8-bit mono PCM WAV: two short tones with a soft start and end."""
+    count = int(rate * seconds)
+    samples = bytearray()
+    for i in range(count):
+        t = i / rate
+        freq = 880.0 if i < count // 2 else 1320.0
+        envelope = min(1.0, i / 200.0, (count - i) / 400.0)
+        value = math.sin(2 * math.pi * freq * t) * 0.6 * envelope
+        samples.append(max(0, min(255, int(128 + 127 * value))))
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate, 1, 8)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
+    if len(samples) % 2:
+        body += b"\0"
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    p = lambda name: os.path.join(out, name)
+
+    # Buttons: (file, width, height, face colour, edge colour).
+    grey = (0x70, 0x81, 0xA1)
+    buttons = [
+        ("ok_normal.bmp", 70, 24, (0x4A, 0x78, 0xC8), grey),
+        ("ok_pressed.bmp", 70, 24, (0x2E, 0x52, 0x96), grey),
+        ("ok_hover.bmp", 70, 24, (0x6A, 0x98, 0xE8), grey),
+        ("cancel_normal.bmp", 70, 24, (0xC8, 0xC8, 0xC8), grey),
+        ("cancel_pressed.bmp", 70, 24, (0xA0, 0xA0, 0xA0), grey),
+        ("cancel_hover.bmp", 70, 24, (0xE0, 0xE0, 0xE0), grey),
+        ("yes_normal.bmp", 70, 24, (0x3C, 0x9A, 0x5A), grey),
+        ("yes_pressed.bmp", 70, 24, (0x28, 0x70, 0x40), grey),
+        ("yes_hover.bmp", 70, 24, (0x5C, 0xBA, 0x7A), grey),
+        ("no_normal.bmp", 70, 24, (0xB4, 0x50, 0x50), grey),
+        ("no_pressed.bmp", 70, 24, (0x8C, 0x38, 0x38), grey),
+        ("no_hover.bmp", 70, 24, (0xD4, 0x70, 0x70), grey),
+        ("reconnect_normal.bmp", 90, 24, (0x4A, 0x78, 0xC8), grey),
+        ("reconnect_pressed.bmp", 90, 24, (0x2E, 0x52, 0x96), grey),
+        ("reconnect_hover.bmp", 90, 24, (0x6A, 0x98, 0xE8), grey),
+        ("quit_normal.bmp", 70, 24, (0xC8, 0xC8, 0xC8), grey),
+        ("quit_pressed.bmp", 70, 24, (0xA0, 0xA0, 0xA0), grey),
+        ("quit_hover.bmp", 70, 24, (0xE0, 0xE0, 0xE0), grey),
+        ("close_normal.bmp", 16, 16, (0xD2, 0xD2, 0xD2), grey),
+        ("close_pressed.bmp", 16, 16, (0xA0, 0xA0, 0xA0), grey),
+        ("close_hover.bmp", 16, 16, (0xF0, 0xF0, 0xF0), grey),
+        ("join_normal.bmp", 64, 22, (0x4A, 0x78, 0xC8), grey),
+        ("join_pressed.bmp", 64, 22, (0x2E, 0x52, 0x96), grey),
+        ("join_hover.bmp", 64, 22, (0x6A, 0x98, 0xE8), grey),
+        ("refuse_normal.bmp", 64, 22, (0xC8, 0xC8, 0xC8), grey),
+        ("refuse_pressed.bmp", 64, 22, (0xA0, 0xA0, 0xA0), grey),
+        ("refuse_hover.bmp", 64, 22, (0xE0, 0xE0, 0xE0), grey),
+    ]
+    for name, w, h, face, edge in buttons:
+        button(p(name), w, h, face, edge)
+
+    # Title strip (left, stretched middle, right) and the message box's body.
+    title = lambda x, y: (0xDC - y, 0xE4 - y, 0xF4 - y // 2)
+    bmp(p("dlg_title_L.bmp"), 12, 30, title)
+    bmp(p("dlg_title_M.bmp"), 4, 30, title)
+    bmp(p("dlg_title_R.bmp"), 12, 30, title)
+
+    def body(x, y, w=290, h=165):
+        if x in (0, w - 1) or y == h - 1:
+            return (0x70, 0x81, 0xA1)
+        return (0xF6, 0xF6, 0xF6)
+    bmp(p("back_infoBody.bmp"), 290, 165, body)
+
+    chime(p("invite_notice.wav"))
+
+
+if __name__ == "__main__":
+    main()
