@@ -78,6 +78,7 @@ DialogSession::DialogSession() {
     host.m_hWnd = window.Get();
     mainDlg = &host;
     ParseTextTable(textTable, LibraryTexts(classlib::AfxGetResourceHandle()).c_str());
+    LoadLayoutIni(); // the message box's button positions among the layout values
 }
 
 DialogSession::~DialogSession() {
