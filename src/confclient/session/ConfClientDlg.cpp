@@ -493,8 +493,11 @@ LRESULT CConfClientDlg::OnWebEvent(WPARAM code, LPARAM value) {
         RegisterWebWindow(window);
     else if (code == ToClient_Unregister)
         UnregisterWebWindow(window);
-    else
+    else if (code == ToClient_ConfDelete || code == ToClient_ConfUserList || code == ToClient_ConfList)
         OnWebCommand(static_cast<UINT>(code), value);
+    else
+        // A command that reads a text has none here: its value is not a pointer to one.
+        AddLog(LOG_DEBUG, L"[WM_WEB_EVENT] code %u carries no text: dropped", static_cast<unsigned>(code));
     return 0;
 }
 

@@ -83,9 +83,27 @@ struct CameraStateBlock {
     std::array<uint32_t, 500> channelVideoStop{};
 };
 
-// One lobby user (132 bytes on the wire).
+// One lobby user (132 bytes on the wire): u16 user index at 0, flags at 2 (low 4 bits: has a
+// camera), id (32 units) at 4, name (32 units) at 68.
 struct S_ENTIRE_USER {
-    std::array<uint8_t, 132> bytes{};
+    static constexpr size_t kSize = 132;
+    static constexpr size_t kIdOffset = 4, kNameOffset = 68, kTextUnits = 32;
+    std::array<uint8_t, kSize> bytes{};
+
+    uint16_t UserIndex() const { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+    int HasCamera() const { return (bytes[2] & 0x0F) ? 1 : 0; }
+    std::wstring Id() const { return Text(kIdOffset); }
+    std::wstring Name() const { return Text(kNameOffset); }
+    std::wstring Text(size_t at) const {
+        std::wstring text;
+        for (size_t i = 0; i < kTextUnits; ++i) {
+            const wchar_t c = static_cast<wchar_t>(bytes[at + 2 * i] | bytes[at + 2 * i + 1] << 8);
+            if (c == 0)
+                break;
+            text.push_back(c);
+        }
+        return text;
+    }
 };
 struct S_INVITENOTICE_LIST {
     HWND window = nullptr;
@@ -128,6 +146,44 @@ public:
 
     // Refreshes the lobby whiteboard after the layout has been loaded.
     virtual void InitLobbyBoard() = 0;
+
+    // --- lobby: the server's lobby messages, the lobby lists, the page's commands ---
+    // The lobby cases of the server's messages; the login answers go to OnLoginMessage.
+    void OnLobbyUserLogin(const S_ENTIRE_USER &user);
+    void OnLobbyUserLogout(const S_ENTIRE_USER &user);
+    void OnLobbyUserListPage(const BYTE *body, uint32_t length);
+    void OnLobbyConfUpdate(const BYTE *head);
+    void OnLobbyConf(S_CONFINFOEX conf);
+    void OnLobbyConfListEnd();
+    void SendLoginAgain();
+    virtual void OnLoginMessage(WPARAM code, LPARAM message);
+    void AddConfInfo(WORD code, const S_CONFINFOEX &conf);
+    void AddLobbyUser(WORD code, const S_ENTIRE_USER &user);
+    void RemoveLobbyUser(WORD userIndex);
+    // Lookups in confList: a copy with room index 0xFFFF when absent, a pointer or null, the room
+    // index of a conference code or 0xFFFF.
+    S_CONFINFOEX GetConfInfo(WORD roomIndex) const;
+    S_CONFINFOEX *FindConfInfo(WORD roomIndex);
+    WORD FindRoomIndexByCode(const std::wstring &confCode) const;
+    const S_ENTIRE_USER *FindLobbyUserById(const std::wstring &id) const;
+    const S_ENTIRE_USER *FindLobbyUserByIndex(WORD userIndex) const;
+    BOOL OpenMessengerSlot(BOOL findOnly, int *slot, WORD user, const std::wstring &id,
+                           const std::wstring &name, int kind);
+    void DeliverToMessenger(int kind, WORD user, const std::wstring &text, BOOL bringToFront,
+                            BOOL setOffer = FALSE, uint32_t offerValue = 0, WORD extraWord = 0,
+                            const std::wstring &extra = {}, uint32_t value = 0);
+    void RemoveInviteNotice(WORD a, WORD b);
+    // The page's commands by text (copy-data) and by value (WM_WEB_EVENT 402 to 404).
+    void OnWebLogin(const std::wstring &text);
+    void OnWebConfJoin(const std::wstring &text);
+    void AnswerConfList(HWND target);
+    void AnswerUserList(HWND target);
+    // Steps of the room, the options and the sharing that the lobby commands start.
+    virtual BOOL EnterRoomUI(WORD roomType, BOOL skipDepthCheck);
+    virtual void CompleteOpenJoin(const std::wstring &text);
+    virtual void RequestRemoteControl(WORD userIndex);
+    virtual void Relogin();
+    virtual void OnWebSettingCommand(UINT code, const std::wstring &text);
 
     // --- logging and allocation (any thread) ---
     // The logging front end: nothing in player mode; otherwise as AddLogV.

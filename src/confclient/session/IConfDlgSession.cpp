@@ -24,16 +24,33 @@ void IConfDlg::Teardown(BOOL) {
     ::InterlockedExchange(&printerPipeStop, 1);
 }
 
-void IConfDlg::OnWebCommand(UINT code, LPARAM) {
-    AddLog(LOG_DEBUG, L"[OnWebCommand] code %u", code);
-}
-
 void IConfDlg::OnSocketEvent(WPARAM event, LPARAM) {
     AddLog(LOG_DEBUG, L"[OnSocketEvent] %u", static_cast<unsigned>(event));
 }
 
-void IConfDlg::OnLobbyMessage(WPARAM code, LPARAM) {
-    AddLog(LOG_DEBUG, L"[OnLobbyMessage] %u", static_cast<unsigned>(code));
+void IConfDlg::OnLoginMessage(WPARAM code, LPARAM) {
+    AddLog(LOG_DEBUG, L"[OnLoginMessage] %u", static_cast<unsigned>(code));
+}
+
+BOOL IConfDlg::EnterRoomUI(WORD type, BOOL) {
+    AddLog(LOG_INFO, L"[EnterRoomUI] room type %u", type);
+    return TRUE;
+}
+
+void IConfDlg::CompleteOpenJoin(const std::wstring &text) {
+    AddLog(LOG_INFO, L"[CompleteOpenJoin] %s", text.c_str());
+}
+
+void IConfDlg::RequestRemoteControl(WORD userIndex) {
+    AddLog(LOG_INFO, L"[RequestRemoteControl] user %u", userIndex);
+}
+
+void IConfDlg::Relogin() {
+    ConnectLobby();
+}
+
+void IConfDlg::OnWebSettingCommand(UINT code, const std::wstring &) {
+    AddLog(LOG_DEBUG, L"[OnWebSettingCommand] code %u", code);
 }
 
 void IConfDlg::OnConfMessage(WPARAM code, LPARAM) {

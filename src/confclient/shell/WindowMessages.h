@@ -43,6 +43,8 @@ constexpr UINT_PTR TIMER_DEFERRED_INIT = 1244;
 constexpr UINT_PTR TIMER_WAIT_RECORD = 1260;
 // Session timer of the watch over the page's windows.
 constexpr UINT_PTR TIMER_WEB_CLOSED = 1239;
+// Session timer that watches the page that logged in again.
+constexpr UINT_PTR TIMER_WEB_WATCH = 1248;
 
 // The registered message by which the control-panel server hands commands to the main window.
 constexpr wchar_t kControlAgentMessage[] = L"Velmora_Control_Agent";

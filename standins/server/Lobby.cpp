@@ -1,0 +1,207 @@
+#include "Lobby.h"
+
+#include "net/wire/ProtocolCodes.h"
+#include "net/wire/WireBytes.h"
+
+#include <algorithm>
+
+namespace standin {
+
+namespace {
+void PutText(std::vector<uint8_t> &b, size_t at, size_t units, const std::u16string &text) {
+    for (size_t i = 0; i < units && i < text.size(); ++i)
+        wire::StoreLE16(b.data() + at + 2 * i, static_cast<uint16_t>(text[i]));
+}
+
+std::u16string GetText(const std::vector<uint8_t> &b, size_t at, size_t units) {
+    std::u16string text;
+    for (size_t i = 0; i < units && at + 2 * i + 1 < b.size(); ++i) {
+        const char16_t c = static_cast<char16_t>(wire::LoadLE16(b.data() + at + 2 * i));
+        if (c == 0)
+            break;
+        text.push_back(c);
+    }
+    return text;
+}
+} // namespace
+
+Lobby::Lobby(ConfServer &s) : server(s) {}
+
+void Lobby::Install() {
+    auto login = [this](ConfServer &, const ServerPacket &p) { OnLogin(p); };
+    server.OnPacket(wire::CMD_LOBY_LOGIN, login);
+    server.OnPacket(wire::CMD_LOBY_LOGIN_UNENCRYPTED, login);
+    server.OnPacket(wire::CMD_LOBY_USERLIST, [this](ConfServer &, const ServerPacket &) { SendUserList(); });
+    server.OnPacket(wire::CMD_LOBY_CONFLIST, [this](ConfServer &, const ServerPacket &) { SendConfList(); });
+}
+
+void Lobby::AddUser(const LobbyUser &user) {
+    std::lock_guard<std::mutex> g(lock);
+    users.push_back(user);
+}
+
+void Lobby::AddConf(const LobbyConf &conf) {
+    std::lock_guard<std::mutex> g(lock);
+    confs.push_back(conf);
+}
+
+void Lobby::SetPageSize(size_t n) {
+    std::lock_guard<std::mutex> g(lock);
+    pageSize = n ? n : 1;
+}
+
+void Lobby::SetRefusal(uint16_t reason) {
+    std::lock_guard<std::mutex> g(lock);
+    refusal = reason;
+}
+
+void Lobby::SetOwnUser(uint16_t index, uint16_t level) {
+    std::lock_guard<std::mutex> g(lock);
+    ownIndex = index;
+    ownLevel = level;
+}
+
+std::vector<uint8_t> Lobby::UserRecord(const LobbyUser &user) {
+    std::vector<uint8_t> b(132);
+    wire::StoreLE16(b.data(), user.index);
+    b[2] = user.camera ? 1 : 0;
+    PutText(b, 4, 31, user.id);
+    PutText(b, 68, 31, user.name);
+    return b;
+}
+
+std::vector<uint8_t> Lobby::ConfRecord(const LobbyConf &conf) {
+    std::vector<uint8_t> b(674);
+    wire::StoreLE32(b.data(), conf.startTime);
+    wire::StoreLE16(b.data() + 4, conf.roomIndex);
+    wire::StoreLE16(b.data() + 6, conf.maxUsers);
+    wire::StoreLE16(b.data() + 8, conf.curUsers);
+    wire::StoreLE32(b.data() + 14, (1u << 25) | conf.roomType | (conf.password.empty() ? 0u : 1u << 11));
+    wire::StoreLE32(b.data() + 18, 0x90);
+    wire::StoreLE32(b.data() + 22, 0x688);
+    PutText(b, 26, 31, conf.openerId);
+    PutText(b, 90, 31, conf.openerName);
+    PutText(b, 154, 99, conf.password);
+    PutText(b, 354, 31, conf.code);
+    PutText(b, 418, 127, conf.title);
+    return b;
+}
+
+std::vector<uint8_t> Lobby::UserListPage(const std::vector<LobbyUser> &page) {
+    std::vector<uint8_t> b(2);
+    wire::StoreLE16(b.data(), static_cast<uint16_t>(page.size()));
+    for (const LobbyUser &u : page) {
+        const std::vector<uint8_t> r = UserRecord(u);
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    return b;
+}
+
+std::vector<uint8_t> Lobby::LoginAccepted(const std::u16string &name) const {
+    std::vector<uint8_t> b(152);
+    std::lock_guard<std::mutex> g(lock);
+    wire::StoreLE16(b.data(), ownLevel);
+    wire::StoreLE16(b.data() + 14, ownIndex);
+    PutText(b, 88, 31, name);
+    return b;
+}
+
+void Lobby::OnLogin(const ServerPacket &p) {
+    uint16_t reason;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        reason = refusal;
+    }
+    if (reason) {
+        server.Send(wire::NAK_LOBY_LOGIN, {}, reason);
+        return;
+    }
+    std::vector<uint8_t> accepted = LoginAccepted(GetText(p.body, 88, 32));
+    if (p.body.size() >= 20)
+        wire::StoreLE16(accepted.data() + 18, wire::LoadLE16(p.body.data() + 18));
+    server.Send(wire::ACK_LOBY_LOGIN, accepted);
+    SendUserList();
+    SendConfList();
+}
+
+void Lobby::SendUserList() {
+    std::vector<LobbyUser> all;
+    size_t per;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        all = users;
+        per = pageSize;
+    }
+    for (size_t at = 0; at < all.size(); at += per) {
+        const std::vector<LobbyUser> page(all.begin() + static_cast<std::ptrdiff_t>(at),
+                                          all.begin() +
+                                              static_cast<std::ptrdiff_t>(std::min(all.size(), at + per)));
+        server.Send(wire::DAT_LOBY_USERLIST, UserListPage(page));
+    }
+    server.Send(wire::DAT_LOBY_USERLIST_END, {});
+}
+
+void Lobby::SendConfList() {
+    std::vector<LobbyConf> all;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        all = confs;
+    }
+    for (const LobbyConf &c : all)
+        server.Send(wire::DAT_LOBY_CONFLIST, ConfRecord(c));
+    server.Send(wire::DAT_LOBY_CONFLIST_END, {});
+}
+
+bool Lobby::UserLogsIn(const LobbyUser &user) {
+    AddUser(user);
+    return server.Send(wire::INFO_USER_LOGIN, UserRecord(user));
+}
+
+bool Lobby::UserLogsOut(uint16_t index) {
+    LobbyUser gone;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        const auto it =
+            std::find_if(users.begin(), users.end(), [&](const LobbyUser &u) { return u.index == index; });
+        if (it == users.end())
+            return false;
+        gone = *it;
+        users.erase(it);
+    }
+    return server.Send(wire::INFO_USER_LOGOUT, UserRecord(gone));
+}
+
+bool Lobby::ConfOpens(const LobbyConf &conf) {
+    AddConf(conf);
+    return server.Send(wire::INFO_CONF_OPEN, ConfRecord(conf));
+}
+
+bool Lobby::ConfUsersChange(uint16_t roomIndex, uint16_t curUsers) {
+    LobbyConf changed;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        const auto it = std::find_if(confs.begin(), confs.end(),
+                                     [&](const LobbyConf &c) { return c.roomIndex == roomIndex; });
+        if (it == confs.end())
+            return false;
+        it->curUsers = curUsers;
+        changed = *it;
+    }
+    std::vector<uint8_t> head = ConfRecord(changed);
+    head.resize(26);
+    return server.Send(wire::INFO_CONF_UPDATE, head);
+}
+
+bool Lobby::ConfCloses(uint16_t roomIndex) {
+    {
+        std::lock_guard<std::mutex> g(lock);
+        confs.erase(std::remove_if(confs.begin(), confs.end(),
+                                   [&](const LobbyConf &c) { return c.roomIndex == roomIndex; }),
+                    confs.end());
+    }
+    std::vector<uint8_t> body(2);
+    wire::StoreLE16(body.data(), roomIndex);
+    return server.Send(wire::INFO_CONF_CLOSE, body);
+}
+
+} // namespace standin

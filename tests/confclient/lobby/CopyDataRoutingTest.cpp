@@ -1,0 +1,94 @@
+// The main dialog's copy-data entry for the page's commands: the size of the copy each code
+// gets, codes that are dropped, and the value commands that come only by WM_WEB_EVENT.
+#include "NetFixture.h"
+
+#include "session/ConfClientDlg.h"
+#include "shell/CopyDataCodes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main dialog without its window: every command the routing hands on is recorded.
+class RecordingDlg : public CConfClientDlg {
+public:
+    struct Call {
+        UINT code;
+        uint32_t bytes;
+        std::wstring text;
+        LPARAM value;
+    };
+    void OnWebCommand(UINT code, LPARAM value) override {
+        Call call{code, 0, {}, value};
+        if (code != 402 && code != 403 && code != 404) {
+            const auto *view = reinterpret_cast<const CopyDataText *>(value);
+            call.bytes = view->bytes;
+            call.text = view->text; // up to the terminator the copy must have
+        }
+        calls.push_back(call);
+    }
+    std::vector<Call> calls;
+};
+
+LRESULT SendCopy(RecordingDlg &dlg, ULONG_PTR code, const std::wstring &text) {
+    COPYDATASTRUCT data{code, static_cast<DWORD>(text.size() * 2), const_cast<wchar_t *>(text.data())};
+    return dlg.OnCopyData(nullptr, &data);
+}
+
+TEST(CopyDataRouting, EachCodeGetsItsCopy) {
+    nettest::LogCapture log;
+    const struct {
+        const char *name;
+        ULONG_PTR code;
+        size_t characters;
+        size_t handedCharacters; // 0: not handed on
+    } rows[] = {
+        {"login longer than its buffer", 1, 2000, 999},
+        {"open longer than its buffer", 400, 2000, 499},
+        {"join", 401, 3, 3},
+        {"setting at its limit", 417, 999, 999},
+        {"setting one over", 417, 1000, 999},
+        {"agenda path of any length", 409, 3000, 3000},
+        {"address of any length", 1010, 5000, 5000},
+        {"empty address", 1010, 0, 0},
+        {"delete by copy-data", 402, 4, 0},
+        {"participants by copy-data", 403, 4, 0},
+        {"list by copy-data", 404, 4, 0},
+        {"pagination code", 415, 4, 0},
+        {"unknown code", 9999, 4, 0},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        RecordingDlg dlg;
+        std::wstring text(r.characters, L'a');
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] = static_cast<wchar_t>(L'a' + i % 26);
+        EXPECT_EQ(SendCopy(dlg, r.code, text), FALSE);
+        if (r.handedCharacters == 0) {
+            EXPECT_TRUE(dlg.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(dlg.calls.size(), 1u);
+        EXPECT_EQ(dlg.calls[0].code, r.code);
+        EXPECT_EQ(dlg.calls[0].bytes, 2 * r.handedCharacters);
+        EXPECT_EQ(dlg.calls[0].text, text.substr(0, r.handedCharacters));
+    }
+}
+
+TEST(CopyDataRouting, ValueCommandsComeOnlyByWebEvent) {
+    nettest::LogCapture log;
+    RecordingDlg dlg;
+    dlg.OnWebEvent(402, 7);
+    dlg.OnWebEvent(403, 8);
+    dlg.OnWebEvent(404, 0x1234);
+    // Text commands have no text in this form: their value is never read as one.
+    dlg.OnWebEvent(401, 0x10);
+    dlg.OnWebEvent(1, 0x10);
+    dlg.OnWebEvent(415, 0);
+    ASSERT_EQ(dlg.calls.size(), 3u);
+    EXPECT_EQ(dlg.calls[0].code, 402u);
+    EXPECT_EQ(dlg.calls[0].value, 7);
+    EXPECT_EQ(dlg.calls[2].value, 0x1234);
+}
+
+} // namespace
