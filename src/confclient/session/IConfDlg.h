@@ -172,7 +172,6 @@ public:
     void DeliverToMessenger(int kind, WORD user, const std::wstring &text, BOOL bringToFront,
                             BOOL setOffer = FALSE, uint32_t offerValue = 0, WORD extraWord = 0,
                             const std::wstring &extra = {}, uint32_t value = 0);
-    void RemoveInviteNotice(WORD a, WORD b);
     // The page's commands by text (copy-data) and by value (WM_WEB_EVENT 402 to 404).
     void OnWebLogin(const std::wstring &text);
     void OnWebConfJoin(const std::wstring &text);

@@ -134,11 +134,3 @@ void IConfDlg::DeliverToMessenger(int kind, WORD user, const std::wstring &text,
     AddLog(LOG_DEBUG, L"[DeliverToMessenger] kind %d to slot %d, %u characters", kind, slot,
            static_cast<unsigned>(text.size()));
 }
-
-void IConfDlg::RemoveInviteNotice(WORD a, WORD b) {
-    for (auto it = invitations.begin(); it != invitations.end(); ++it)
-        if (it->userIndex == a && it->roomIndex == b) {
-            invitations.erase(it);
-            return;
-        }
-}
