@@ -1,40 +1,65 @@
 #!/usr/bin/env bash
-# Starts the client under Wine with a sample login command line, on Xvfb when there is no
-# display, lets it run for a while and says where its log is.
+# make run: starts the stand-in conference server with a small lobby on loopback, starts the
+# client logged in to it as the web page would (the login text on its command line), lets it
+# run for a while (VELMORA_RUN_SECONDS, default 10), saves a picture of the screen as
+# build/run-screenshot.png, and says what the server saw and where the client's log is. On a
+# machine without a display it all runs under Xvfb.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_BUILD_DIR:-$top/build}
-[ "${1:-}" = "--client" ] || "$top/tools/wine-prefix.sh"
 bin=$build/x86_64/bin
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-seconds=${VELMORA_RUN_SECONDS:-8}
-login="127.0.0.1,9000,demo,Demo User,demo-password,0,1,0,Dialex_Eng.dll"
-[ "${1:-}" = "--client" ] || echo "run: starting Velmora.exe with a sample login for ${seconds} s"
-cd "$bin"
-run_client() {
+seconds=${VELMORA_RUN_SECONDS:-10}
+port=${VELMORA_RUN_PORT:-9000}
+serverlog=$build/run-server.log
+bmp=$build/run-screenshot.bmp
+png=$build/run-screenshot.png
+
+inner() {
+    cd "$bin"
+    /usr/lib/wine/wine64 ConfServer.exe "$port" $((seconds + 5)) --lobby >"$serverlog" 2>&1 &
+    local server=$!
+    sleep 2
+    local login="127.0.0.1,$port,demo,Demo User,demo-password,0,1,0,Dialex_Eng.dll"
     /usr/lib/wine/wine64 Velmora.exe "$login" &
-    local pid=$!
-    sleep "$seconds"
+    local client=$!
+    /usr/lib/wine/wine64 ScreenGrab.exe "$(/usr/lib/wine/wine64 winepath -w "$bmp" 2>/dev/null)" \
+        $((seconds * 1000)) || true
     /usr/bin/wineserver -k || true
-    wait "$pid" || true
+    wait "$client" || true
+    wait "$server" || true
 }
-if [ "${1:-}" = "--client" ]; then
-    run_client
+
+if [ "${1:-}" = "--inner" ]; then
+    inner
     exit 0
 fi
+
+"$top/tools/wine-prefix.sh"
+[ -x "$bin/Velmora.exe" ] && [ -x "$bin/ConfServer.exe" ] || { echo "run: build first (make build)" >&2; exit 1; }
+rm -f "$bmp" "$png"
+echo "run: stand-in server with a lobby on 127.0.0.1:$port, the client logged in to it, for ${seconds} s"
+# The prefix runs the null driver for the tests; the client is shown on a real (virtual) screen.
+/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null
+/usr/bin/wineserver -w
+status=0
 if [ -z "${DISPLAY:-}" ]; then
-    # The prefix runs headless for tests; a real display needs the X11 driver while the client runs.
-    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null
-    /usr/bin/wineserver -w
-    xvfb-run -a -s "-screen 0 1280x800x24" "$top/tools/run.sh" --client
-    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
-    /usr/bin/wineserver -w
+    timeout $((seconds + 60)) xvfb-run -a -s "-screen 0 1280x800x24" "$top/tools/run.sh" --inner || status=$?
 else
-    run_client
+    timeout $((seconds + 60)) "$top/tools/run.sh" --inner || status=$?
 fi
+/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+/usr/bin/wineserver -w
+if [ -f "$bmp" ]; then
+    python3 "$top/tools/bmp2png.py" "$bmp" "$png" && rm -f "$bmp"
+    echo "run: screenshot $png"
+fi
+echo "run: what the server saw ($serverlog):"
+sed 's/^/  /' "$serverlog" | head -40
 log=$(ls -1t "$bin/Log/"*.log 2>/dev/null | head -1 || true)
 echo "run: log folder $bin/Log"
 if [ -n "$log" ]; then
     echo "run: log file $log; its last lines:"
-    tail -n 5 "$log" | sed 's/^/  /'
+    tail -n 8 "$log" | sed 's/^/  /'
 fi
+exit $status

@@ -1,17 +1,59 @@
-// ConfServer.exe [port] [seconds]: the stand-in conference server as a console program. Listens
-// on 127.0.0.1 (default port 9000), answers the key exchange and prints every packet it
-// receives; runs for the given seconds, or until the input ends (Ctrl+Z, Enter).
+// ConfServer.exe [port] [seconds] [--lobby]: the stand-in conference server as a console
+// program. Listens on 127.0.0.1 (default port 9000), answers the key exchange and prints every
+// packet it receives; runs for the given seconds, or until the input ends (Ctrl+Z, Enter).
+// With --lobby it also plays a small lobby: three users and two conferences, every login
+// accepted, and a few seconds after the first login a user logging in and a conference's
+// count changing, as a live server would report them.
 #include "ConfServer.h"
+#include "Lobby.h"
 
+#include "net/wire/ProtocolCodes.h"
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <atomic>
 #include <thread>
 
+namespace {
+void FillDemoLobby(standin::Lobby &lobby) {
+    lobby.AddUser({11, u"ann", u"Ann Lee", true});
+    lobby.AddUser({12, u"bob", u"Bob Marsh", false});
+    lobby.AddUser({13, u"cy", u"Cy Tanaka", true});
+    standin::LobbyConf weekly;
+    weekly.roomIndex = 3;
+    weekly.roomType = 1;
+    weekly.curUsers = 2;
+    weekly.code = u"C-3";
+    weekly.title = u"Weekly review";
+    weekly.openerId = u"ann";
+    weekly.openerName = u"Ann Lee";
+    lobby.AddConf(weekly);
+    standin::LobbyConf board = weekly;
+    board.roomIndex = 4;
+    board.roomType = 8;
+    board.curUsers = 1;
+    board.code = u"C-4";
+    board.title = u"Design board";
+    board.password = u"secret";
+    lobby.AddConf(board);
+}
+} // namespace
+
 int main(int argc, char **argv) {
-    const int port = argc > 1 ? std::atoi(argv[1]) : 9000;
-    const int seconds = argc > 2 ? std::atoi(argv[2]) : 0;
+    int port = 9000, seconds = 0, numbers = 0;
+    bool withLobby = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--lobby") == 0)
+            withLobby = true;
+        else if (numbers++ == 0)
+            port = std::atoi(argv[i]);
+        else
+            seconds = std::atoi(argv[i]);
+    }
     if (port < 0 || port > 65535) {
-        std::fprintf(stderr, "ConfServer: bad port %s\n", argv[1]);
+        std::fprintf(stderr, "ConfServer: bad port %d\n", port);
         return 2;
     }
     standin::ConfServer server;
@@ -19,17 +61,39 @@ int main(int argc, char **argv) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     });
+    standin::Lobby lobby(server);
+    if (withLobby) {
+        FillDemoLobby(lobby);
+        lobby.Install();
+    }
     if (!server.Start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "ConfServer: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
-    std::printf("ConfServer: listening on 127.0.0.1:%u\n", server.Port());
+    std::printf("ConfServer: listening on 127.0.0.1:%u%s\n", server.Port(), withLobby ? " with a lobby" : "");
     std::fflush(stdout);
+    std::atomic<bool> ending{false};
+    std::thread changes;
+    if (withLobby) {
+        changes = std::thread([&server, &lobby, &ending] {
+            while (!server.WaitForPacket(wire::CMD_LOBY_LOGIN, 200))
+                if (ending)
+                    return;
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            lobby.UserLogsIn({14, u"dee", u"Dee Okafor", true});
+            lobby.ConfUsersChange(3, 3);
+            std::printf("ConfServer: dee logged in, conference 3 has 3 users\n");
+            std::fflush(stdout);
+        });
+    }
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
     else
         while (std::getchar() != EOF) {
         }
+    ending = true;
+    if (changes.joinable())
+        changes.join();
     server.Stop();
     return 0;
 }
