@@ -269,6 +269,9 @@ bool CVLInterface::DecryptAndDispatch(PacketHeader *packet, const std::shared_pt
     BYTE *data = token->decryptBuffer;
     S_SERVERMSG msg{0, data, length};
     switch (code) {
+    // A refusal's reason is its own header's extra word: the shared last-extra value may
+    // already belong to a packet received after it.
+    case 202:
     case 302:
     case 322:
     case 551:
