@@ -1,5 +1,5 @@
 # make test: install what is missing, build both trees, run every test under Wine.
-# make run:  build, then start the client under Wine with a sample login.
+# make run:  build, then start the stand-in server with a lobby and the client logged in to it.
 # make fuzz: fuzz the receive-side framing natively with libFuzzer for a bounded time
 #            (VELMORA_FUZZ_SECONDS, default 60).
 # make bench: native speed runs of the wire library, with the ratio to OpenSSL's SEED.

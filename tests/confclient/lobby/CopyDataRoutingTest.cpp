@@ -27,7 +27,9 @@ public:
         }
         calls.push_back(call);
     }
+    void OnKeyCommand(UINT command) override { keyCommands.push_back(command); }
     std::vector<Call> calls;
+    std::vector<UINT> keyCommands;
 };
 
 LRESULT SendCopy(RecordingDlg &dlg, ULONG_PTR code, const std::wstring &text) {
@@ -89,6 +91,33 @@ TEST(CopyDataRouting, ValueCommandsComeOnlyByWebEvent) {
     EXPECT_EQ(dlg.calls[0].code, 402u);
     EXPECT_EQ(dlg.calls[0].value, 7);
     EXPECT_EQ(dlg.calls[2].value, 0x1234);
+}
+
+TEST(KeyRouting, FunctionKeysBecomeKeyCommandsAndTheHiddenDialogNeverEndsByKey) {
+    nettest::LogCapture log;
+    const struct {
+        const char *name;
+        WPARAM key;
+        std::vector<UINT> commands;
+        bool consumed; // checked only where the key must stop here
+    } rows[] = {
+        {"F14", VK_F14, {1025}, false},        {"F18", VK_F18, {1030}, false},
+        {"F22", VK_F22, {1029, 20484}, false}, {"F23", VK_F23, {1040, 1029}, true},
+        {"F24", VK_F24, {1041, 1029}, true},   {"Enter", VK_RETURN, {}, true},
+        {"Space", VK_SPACE, {}, true},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        RecordingDlg dlg;
+        MSG msg = {};
+        msg.message = WM_KEYDOWN;
+        msg.wParam = r.key;
+        const BOOL consumed = dlg.PreTranslateMessage(&msg);
+        EXPECT_EQ(dlg.keyCommands, r.commands);
+        if (r.consumed) {
+            EXPECT_TRUE(consumed);
+        }
+    }
 }
 
 } // namespace
