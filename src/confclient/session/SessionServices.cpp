@@ -184,35 +184,8 @@ void IConfDlg::ReleaseMessengerSlot(const std::wstring &id, WORD userIndex) {
         messengers[slot] = nullptr;
 }
 
-void IConfDlg::RemoveInviteNotice(WORD inviter, WORD room) {
-    const auto found =
-        std::find_if(invitations.begin(), invitations.end(), [&](const S_INVITENOTICE_LIST &n) {
-            return n.userIndex == inviter && n.roomIndex == room;
-        });
-    if (found != invitations.end())
-        invitations.erase(found);
-}
-
 void IConfDlg::PostQuitRoom(BOOL saveRect) {
     SaveRoomWindowRect(saveRect);
     closePending = 1;
     ::PostMessageW(MainWindow(), WM_QUIT_ROOM, 0, 0);
-}
-
-bool IConfDlg::FindLobbyUserName(WORD userIndex, std::wstring &name) const {
-    // S_ENTIRE_USER: u16 user index at 0, the name in 32 UTF-16 units at 68.
-    for (const S_ENTIRE_USER &user : lobbyUsers) {
-        const auto &b = user.bytes;
-        if (static_cast<WORD>(b[0] | (b[1] << 8)) != userIndex)
-            continue;
-        name.clear();
-        for (size_t i = 0; i < 32; ++i) {
-            const wchar_t unit = static_cast<wchar_t>(b[68 + 2 * i] | (b[69 + 2 * i] << 8));
-            if (unit == 0)
-                break;
-            name.push_back(unit);
-        }
-        return true;
-    }
-    return false;
 }

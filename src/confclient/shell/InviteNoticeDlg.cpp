@@ -44,9 +44,9 @@ CInviteNoticeDlg::CInviteNoticeDlg(WORD inviter, WORD room, const std::wstring &
 CInviteNoticeDlg::~CInviteNoticeDlg() = default;
 
 std::wstring CInviteNoticeDlg::NoticeText(WORD inviter, const std::wstring &text) {
-    std::wstring name;
-    if (g_pConfDlg && g_pConfDlg->FindLobbyUserName(inviter, name))
-        return classlib::Format(Text(L"IDS_MSG_INVITENOTICE").c_str(), name.c_str(), text.c_str(), L"\n\n");
+    if (const S_ENTIRE_USER *user = g_pConfDlg ? g_pConfDlg->FindLobbyUserByIndex(inviter) : nullptr)
+        return classlib::Format(Text(L"IDS_MSG_INVITENOTICE").c_str(), user->Name().c_str(), text.c_str(),
+                                L"\n\n");
     return classlib::Format(Text(L"IDS_MSG_ANYONE_INVITENOTICE").c_str(), text.c_str(), L"\n\n");
 }
 
