@@ -308,6 +308,8 @@ public:
     // A one-to-one messenger window closed: its peer entry (by id, else by user index) goes and
     // its window slot is freed.
     void ReleaseMessengerSlot(const std::wstring &id, WORD userIndex);
+    // Removes the first invitation-notice entry of that inviter and room.
+    void RemoveInviteNotice(WORD inviter, WORD room);
     // The room is left outside the current call chain: the rectangle is stored now and the main
     // dialog gets WM_QUIT_ROOM.
     void PostQuitRoom(BOOL saveRect);

@@ -184,6 +184,14 @@ void IConfDlg::ReleaseMessengerSlot(const std::wstring &id, WORD userIndex) {
         messengers[slot] = nullptr;
 }
 
+void IConfDlg::RemoveInviteNotice(WORD inviter, WORD room) {
+    const auto found = std::find_if(invitations.begin(), invitations.end(), [&](const S_INVITENOTICE_LIST &n) {
+        return n.userIndex == inviter && n.roomIndex == room;
+    });
+    if (found != invitations.end())
+        invitations.erase(found);
+}
+
 void IConfDlg::PostQuitRoom(BOOL saveRect) {
     SaveRoomWindowRect(saveRect);
     closePending = 1;
