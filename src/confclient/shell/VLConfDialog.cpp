@@ -3,6 +3,7 @@
 #include "people/RoomUserInfo.h"
 #include "room/RoomCtrlDlg.h"
 #include "room/RoomMainViewDlg.h"
+#include "room/RoomWindows.h"
 #include "media/PlayerDlg.h"
 #include "session/IConfDlg.h"
 #include "shell/WindowMessages.h"
@@ -32,7 +33,7 @@ HWND Handle(const classlib::CWnd *window) {
 }
 
 // The room windows as the session holds them. Windows whose classes do not answer a query yet
-// (side pane, agenda list, media-share view, video grid) count as missing.
+// (agenda list, video grid) count as missing.
 class CSessionRoomKeyTarget final : public CRoomKeyTarget {
 public:
     static IConfDlg *Session() { return g_pConfDlg; }
@@ -57,18 +58,24 @@ public:
     int BoardMode() const override { return -1; }
     bool GetAgendaPages(int &, int &) const override { return false; }
     bool IsSeeking() const override { return false; }
-    HWND SidePane() const override { return nullptr; }
+    HWND SidePane() const override { return Session() ? Handle(Session()->manageTool) : nullptr; }
     HWND RoomCtrl() const override { return Session() ? Handle(Session()->roomCtrl) : nullptr; }
     HWND RoomFrame() const override { return Session() ? Handle(Session()->roomFrame) : nullptr; }
     HWND Player() const override { return Session() ? Handle(Session()->playerDlg) : nullptr; }
-    HWND MediaShareView() const override { return nullptr; }
+    HWND MediaShareView() const override { return Session() ? Handle(Session()->mediaShareView) : nullptr; }
     HWND AgendaList() const override { return nullptr; }
     int RoomCtrlHeight() const override {
         const IConfDlg *s = Session();
         return s && s->roomCtrl ? s->roomCtrl->controlBarHeight : 0;
     }
-    bool IsMediaShareToolBarVisible() const override { return false; }
-    int MediaShareToolBarHeight() const override { return 0; }
+    bool IsMediaShareToolBarVisible() const override {
+        const IConfDlg *s = Session();
+        return s && s->mediaShareView && s->mediaShareView->IsToolBarVisible();
+    }
+    int MediaShareToolBarHeight() const override {
+        const IConfDlg *s = Session();
+        return s && s->mediaShareView ? s->mediaShareView->GetToolBarHeight() : 0;
+    }
     bool IsVideoGridFloatingFull() const override { return false; }
     HWND VideoGrid() const override { return nullptr; }
     HWND VideoGridTopBar() const override { return nullptr; }
@@ -77,7 +84,10 @@ public:
         if (Session())
             Session()->OnKeyCommand(key);
     }
-    void RearrangeRoom(bool) override {}
+    void RearrangeRoom(bool sendOptions) override {
+        if (Session() && Session()->manageTool)
+            Session()->manageTool->RearrangeRoom(sendOptions ? TRUE : FALSE);
+    }
     void ToggleRoomPropertyDlg() override {}
     void TogglePresentationMode(bool) override {
         IConfDlg *s = Session();
@@ -91,8 +101,15 @@ public:
     void RequestViewMode(int, bool) override {}
     void OnBoardSaveKey() override {}
     void OnMediaCommand(UINT) override {}
-    void ShowMediaShareToolBar(bool) override {}
-    void StepVolume(bool) override {}
+    void ShowMediaShareToolBar(bool show) override {
+        if (Session() && Session()->mediaShareView)
+            Session()->mediaShareView->ShowToolBar(show ? TRUE : FALSE);
+    }
+    void StepVolume(bool up) override {
+        const IConfDlg *s = Session();
+        if (s && s->mediaShareView && s->mediaShareView->toolBar)
+            s->mediaShareView->toolBar->SetVolume(CMediaShareToolDlg::kOneStep, up ? TRUE : FALSE);
+    }
     void SeekStep(bool) override {}
 };
 
