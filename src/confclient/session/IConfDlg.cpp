@@ -1,6 +1,7 @@
 #include "IConfDlg.h"
 
 #include "RoomInfo.h"
+#include "media/MediaWindows.h"
 #include "room/RoomMainViewDlg.h"
 #include "classlib/Format.h"
 #include "classlib/WinApp.h"
@@ -38,6 +39,8 @@ IConfDlg::~IConfDlg() {
         delete[] buffer;
         buffer = nullptr;
     }
+    delete avSettingDlg;
+    avSettingDlg = nullptr;
     for (CRoomInfo *&info : roomInfo) {
         delete info;
         info = nullptr;

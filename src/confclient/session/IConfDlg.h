@@ -273,6 +273,8 @@ public:
     virtual void LeaveRoom(UINT reason);
     virtual void RequestJoinConference(WORD roomIndex);
     virtual void RunAVSettingMode();
+    // The setup wizard closed: its object is deleted and a deferred start may go on.
+    virtual void CloseAVSetting();
     // Reads the login fields of the command line into localUser and registers the page's
     // control window it names. A recording path or player word is not a login.
     virtual void GetServerEndpoint(const std::wstring &text);

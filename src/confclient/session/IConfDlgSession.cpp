@@ -4,6 +4,7 @@
 #include "IConfDlg.h"
 
 #include "classlib/Format.h"
+#include "media/MediaWindows.h"
 #include "net/VLInterface.h"
 #include "shell/ClientLog.h"
 #include "shell/CopyDataCodes.h"
@@ -81,6 +82,17 @@ void IConfDlg::RequestJoinConference(WORD room) {
 void IConfDlg::RunAVSettingMode() {
     // Without the setup wizard the setup ends at once, so a deferred start goes on.
     AddLog(LOG_INFO, L"[RunAVSettingMode] no setup wizard; the setup ends at once");
+    firstLoginSetup = 0;
+}
+
+void IConfDlg::CloseAVSetting() {
+    CAVSettingDlg *dialog = avSettingDlg;
+    avSettingDlg = nullptr;
+    if (dialog) {
+        if (dialog->m_hWnd)
+            dialog->DestroyWindow();
+        delete dialog;
+    }
     firstLoginSetup = 0;
 }
 

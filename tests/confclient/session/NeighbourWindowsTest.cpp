@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "board/BoardWindows.h"
+#include "media/MediaWindows.h"
 #include "people/PeopleWindows.h"
 #include "people/RoomUserInfo.h"
 #include "room/RoomMainViewDlg.h"
@@ -191,4 +192,35 @@ TEST(NeighbourWindows, MediaShareVolumeStepsAndThePlayersAnswer) {
     bar.mediaPlayer = player.Get();
     bar.mediaPlayerId = 3;
     EXPECT_EQ(bar.SetVolume(65535, TRUE), 1000 + 300000 + 15);
+}
+
+TEST(NeighbourWindows, VideoGridPanesAndVisibleCount) {
+    TestConfDlg session;
+    CRoomVideoViewDlg grid(nullptr);
+    grid.CreatePanes(4);
+    EXPECT_EQ(grid.PaneCount(), 10); // at least ten panes
+    EXPECT_NE(grid.GetVideoWindow(9), nullptr);
+    EXPECT_EQ(grid.GetVideoWindow(10), nullptr);
+    grid.ShowUserVideo(7, L"Ann", 0xFFFF);
+    EXPECT_EQ(grid.GetVideoWindow(0)->channel, 7);
+    grid.CreatePanes(0); // panes beyond the count are reset
+    EXPECT_EQ(grid.GetVideoWindow(0)->channel, 0xFFFF);
+
+    session.roomType = 8; // the document room makes exactly what it is asked for
+    CRoomVideoViewDlg documentGrid(nullptr);
+    documentGrid.CreatePanes(2);
+    EXPECT_EQ(documentGrid.PaneCount(), 2);
+
+    session.confOption.SetU8(0, 0x87);
+    grid.SetVisibleVideoCount(9);
+    EXPECT_EQ(session.confOption.U8(0), 0x87 | (9 << 3));
+}
+
+TEST(NeighbourWindows, ClosingTheSetupDeletesItAndLetsTheStartGoOn) {
+    TestConfDlg session;
+    session.avSettingDlg = new CAVSettingDlg(nullptr);
+    session.firstLoginSetup = 1;
+    session.avSettingDlg->OnOK();
+    EXPECT_EQ(session.avSettingDlg, nullptr);
+    EXPECT_EQ(session.firstLoginSetup, 0u);
 }
