@@ -4,6 +4,7 @@
 #include "net/wire/Protection.h"
 #include "net/wire/ProtocolCodes.h"
 #include "net/wire/SenderBodies.h"
+#include "session/wire/ConfRecords.h"
 
 #include <ws2tcpip.h>
 
@@ -23,6 +24,9 @@ ConfServer::ConfServer() {
     for (uint8_t &b : key)
         b = static_cast<uint8_t>(rd());
     wire::SeedRoundKey(serverKeys, key);
+    // The options a conference service offers when nothing else is configured: the defaults.
+    const S_CONFOPTION defaults;
+    optionsRecord.assign(defaults.bytes.begin(), defaults.bytes.end());
 }
 
 ConfServer::~ConfServer() {
@@ -88,6 +92,83 @@ void ConfServer::SetAutoKeyAnswer(bool on) {
 void ConfServer::SetReplyDelay(unsigned ms) {
     std::lock_guard<std::mutex> g(lock);
     replyDelayMs = ms;
+}
+
+void ConfServer::SetAutoAliveAnswer(bool on) {
+    std::lock_guard<std::mutex> g(lock);
+    autoAliveAnswer = on;
+}
+
+void ConfServer::SetAliveDelay(unsigned ms) {
+    std::lock_guard<std::mutex> g(lock);
+    aliveDelayMs = ms;
+}
+
+void ConfServer::SetAutoLoginAnswer(bool on) {
+    std::lock_guard<std::mutex> g(lock);
+    autoLoginAnswer = on;
+}
+
+void ConfServer::SetLoginRefusal(uint16_t reason) {
+    std::lock_guard<std::mutex> g(lock);
+    loginRefusal = reason;
+}
+
+void ConfServer::SetLoginUserLevel(uint16_t level) {
+    std::lock_guard<std::mutex> g(lock);
+    loginUserLevel = level;
+}
+
+void ConfServer::SetOptionsRecord(std::vector<uint8_t> record) {
+    record.resize(kOptionsRecordSize, 0);
+    std::lock_guard<std::mutex> g(lock);
+    optionsRecord = std::move(record);
+}
+
+std::vector<uint8_t> ConfServer::LoginAckBody(uint16_t userIndex, uint16_t level, uint16_t groupCode,
+                                              const std::u16string &name) {
+    std::vector<uint8_t> b(152, 0);
+    wire::StoreLE16(b.data(), level);
+    wire::StoreLE16(b.data() + 14, userIndex);
+    wire::StoreLE16(b.data() + 18, groupCode);
+    for (size_t i = 0; i < 31 && i < name.size(); ++i)
+        wire::StoreLE16(b.data() + 88 + 2 * i, static_cast<uint16_t>(name[i]));
+    return b;
+}
+
+void ConfServer::AnswerLogin(SOCKET s, const ServerPacket &login) {
+    uint16_t refusal, level, index;
+    std::vector<uint8_t> options;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        refusal = loginRefusal;
+        level = loginUserLevel;
+        index = nextUserIndex++;
+        options = optionsRecord;
+    }
+    if (refusal != 0) {
+        SendBytes(s, BuildPacket(wire::NAK_LOBY_LOGIN, {}, refusal));
+        return;
+    }
+    // The name as the client sent it (offset 88, 32 units); the id (offset 24) when empty.
+    auto field = [&login](size_t at) {
+        std::u16string text;
+        for (size_t i = 0; i < 32 && at + 2 * i + 1 < login.body.size(); ++i) {
+            const char16_t c = static_cast<char16_t>(wire::LoadLE16(login.body.data() + at + 2 * i));
+            if (c == 0)
+                break;
+            text.push_back(c);
+        }
+        return text;
+    };
+    std::u16string name = field(88);
+    if (name.empty())
+        name = field(24);
+    const uint16_t group = login.body.size() >= 20 ? wire::LoadLE16(login.body.data() + 18) : 0;
+    SendBytes(s, BuildPacket(wire::ACK_LOBY_LOGIN, LoginAckBody(index, level, group, name)));
+    if (options.empty())
+        options.assign(kOptionsRecordSize, 0);
+    SendBytes(s, BuildPacket(wire::INFO_SYSTEM_OPTION, options));
 }
 
 void ConfServer::OnPacket(uint16_t code, Handler handler) {
@@ -191,6 +272,9 @@ void ConfServer::HandlePacket(SOCKET s, const uint8_t *bytes, size_t total) {
     p.body.assign(u.plain, u.plain + u.length);
 
     bool answerKeys = false;
+    bool answerAlive = false;
+    bool answerLogin = false;
+    unsigned aliveDelay = 0;
     Handler handler;
     unsigned delay = 0;
     {
@@ -200,6 +284,10 @@ void ConfServer::HandlePacket(SOCKET s, const uint8_t *bytes, size_t total) {
                 clientKeys[i] = wire::LoadLE32(p.body.data() + 4 * i);
             answerKeys = autoKeyAnswer;
         }
+        answerAlive = p.code == wire::CMD_SERVER_ALIVE && autoAliveAnswer;
+        aliveDelay = aliveDelayMs;
+        answerLogin =
+            (p.code == wire::CMD_LOBY_LOGIN || p.code == wire::CMD_LOBY_LOGIN_UNENCRYPTED) && autoLoginAnswer;
         received.push_back(p);
         auto it = handlers.find(p.code);
         if (it != handlers.end())
@@ -214,6 +302,16 @@ void ConfServer::HandlePacket(SOCKET s, const uint8_t *bytes, size_t total) {
         if (delay)
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         SendBytes(s, BuildPacket(wire::ACK_SEED_KEY, wire::body::SeedKey(serverKeys)));
+    }
+    if (answerAlive) {
+        if (aliveDelay + delay)
+            std::this_thread::sleep_for(std::chrono::milliseconds(aliveDelay + delay));
+        SendBytes(s, BuildPacket(wire::ACK_SERVER_ALIVE, {}));
+    }
+    if (answerLogin) {
+        if (delay)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        AnswerLogin(s, p);
     }
     if (handler)
         handler(*this, p);

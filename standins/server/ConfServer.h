@@ -3,6 +3,9 @@
 // announcement (20) with its own round keys (21), deciphers and records every inbound packet,
 // and sends whatever a test scripts: any code, body and extra word, protected as the client
 // expects it, or raw bytes for malformed frames. It can delay its answers and drop the client.
+// Like the real server it answers the keep-alive (1 -> 2, after a settable delay) and a login
+// (200 or 203): accepted with 201 (the user as the server sees it) and then 11 (the options
+// record), or refused with 202 and the reason in the header's extra word.
 // Used in-process by tests and by the ConfServer console program.
 // Threads: one accept thread and one receive thread per client; every public method may be
 // called from any thread. One client at a time: a new connection replaces the previous one.
@@ -56,6 +59,19 @@ public:
     void OnPacket(uint16_t code, Handler handler);
     // Script: answer every packet of onCode with replyCode, body and extra word.
     void Reply(uint16_t onCode, uint16_t replyCode, std::vector<uint8_t> body, uint16_t extra = 0);
+    // Answer 1 with 2 automatically (the default), after this many milliseconds.
+    void SetAutoAliveAnswer(bool on);
+    void SetAliveDelay(unsigned ms);
+    // Answer logins automatically (the default): reason 0 accepts, any other refuses with it.
+    void SetAutoLoginAnswer(bool on);
+    void SetLoginRefusal(uint16_t reason);
+    // The user level the acceptance reports, and the options record sent after it.
+    void SetLoginUserLevel(uint16_t level);
+    void SetOptionsRecord(std::vector<uint8_t> record);
+    // Bodies of the login answers, as Send would carry them.
+    static std::vector<uint8_t> LoginAckBody(uint16_t userIndex, uint16_t level, uint16_t groupCode,
+                                             const std::u16string &name);
+    static constexpr size_t kOptionsRecordSize = 310;
 
     bool WaitForClient(unsigned timeoutMs);
     // Waits until a packet of this code has been received (counting from the start or the last
@@ -85,6 +101,7 @@ private:
     void AcceptLoop();
     void ReceiveLoop(SOCKET s);
     void HandlePacket(SOCKET s, const uint8_t *packet, size_t total);
+    void AnswerLogin(SOCKET s, const ServerPacket &login);
     void Log(const std::string &line);
     bool SendBytes(SOCKET s, const std::vector<uint8_t> &bytes);
 
@@ -100,6 +117,13 @@ private:
     SOCKET client = INVALID_SOCKET;
     bool autoKeyAnswer = true;
     unsigned replyDelayMs = 0;
+    bool autoAliveAnswer = true;
+    unsigned aliveDelayMs = 0;
+    bool autoLoginAnswer = true;
+    uint16_t loginRefusal = 0;
+    uint16_t loginUserLevel = 0;
+    uint16_t nextUserIndex = 1;
+    std::vector<uint8_t> optionsRecord;
     std::map<uint16_t, Handler> handlers;
     std::vector<ServerPacket> received;
     std::vector<std::string> errors;

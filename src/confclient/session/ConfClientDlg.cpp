@@ -468,25 +468,6 @@ void CConfClientDlg::OnRecordEvent(WPARAM code) {
     }
 }
 
-void CConfClientDlg::OnClientDisconnect(WPARAM cleanup, LPARAM reason) {
-    if (reason == 0) {
-        Teardown(FALSE);
-    } else {
-        AddLog(LOG_ERROR, L"[OnClientDisconnect] reason %ld", static_cast<long>(reason));
-        Teardown(FALSE);
-        AddLog(LOG_INFO, L"[LOGOUT] Error");
-    }
-    if (cleanup) {
-        wchar_t temp[MAX_PATH + 1] = {};
-        const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
-        if (n > 0 && n <= MAX_PATH)
-            DeleteDirectoryTree(classlib::Format(L"%sBLBoard", temp).c_str());
-        AddLog(LOG_INFO, L"[LOGOUT] Success");
-    }
-    if (!sharerHold)
-        DestroyWindow();
-}
-
 LRESULT CConfClientDlg::OnWebEvent(WPARAM code, LPARAM value) {
     const HWND window = reinterpret_cast<HWND>(value);
     if (code == ToClient_Register)

@@ -8,12 +8,14 @@
 #pragma once
 
 #include "library/LocalUserInfo.h"
+#include "net/ConnectionHost.h"
 #include "media/CaptureSizeManager.h"
 #include "media/SonyCam.h"
 #include "session/LanguageTextTable.h"
 #include "session/wire/ConfRecords.h"
 
 #include "classlib/Dialog.h"
+#include "classlib/Lock.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -134,7 +136,22 @@ struct FontTraits {
 };
 using UniqueFont = classlib::Unique<HFONT, FontTraits>;
 
-class IConfDlg {
+// A room window that takes received media on the connection's threads (the video view, the
+// second-video view, the media-share view, and the room control window for voice).
+class IMediaReceiver {
+public:
+    virtual ~IMediaReceiver() = default;
+    // Non-zero when the window took the frame as a key frame.
+    virtual BOOL OnMediaFrame(WORD code, WORD channel, const BYTE *data, UINT length) = 0;
+};
+
+// Which room window a media forwarder hands its packets to.
+enum class MediaTarget { Video = 0, SecondVideo, MediaShare, Voice, Count };
+
+// What the command line asks of this run.
+enum class ExecuteMode { None, Player, AVSetting, ControlPanel, Login };
+
+class IConfDlg : public IConnectionHost {
 public:
     IConfDlg();
     virtual ~IConfDlg();
@@ -279,7 +296,7 @@ public:
     // control window it names. A recording path or player word is not a login.
     virtual void GetServerEndpoint(const std::wstring &text);
     virtual void StartAVSettingOrPlay(const std::wstring &text);
-    virtual void ConnectLobby();
+    virtual BOOL ConnectLobby();
     virtual void OnViewerEvent(UINT code, const std::wstring &text);
     virtual void OnSharerEvent(UINT code, const std::wstring &text);
     virtual void OnKeyCommand(UINT command);
@@ -315,6 +332,88 @@ public:
     // The room is left outside the current call chain: the rectangle is stored now and the main
     // dialog gets WM_QUIT_ROOM.
     void PostQuitRoom(BOOL saveRect);
+
+    // ------------------------------------------------------------------ session main road
+    // Room-type queries: a type of 0 (or 0xFFFF where noted) means the current roomType.
+    BOOL IsRoomTypeAvailable(WORD type) const;
+    WORD GetRoomTypeMaxUser(WORD type) const;
+    int GetVideoCount(WORD type) const;
+    int GetVisibleVideoCount() const;
+    BOOL IsPipRoom(WORD type) const;
+    BOOL IsDocumentRoom() const;
+    BOOL IsDocumentOrSeminarRoom(WORD type) const;
+    BOOL IsWideRoomType(WORD type) const;
+    BOOL IsBigPane(WORD channel) const;
+    // Which user levels hold the control right besides the chief (bits 10..11 of word 4).
+    uint32_t ControlRightPolicy() const { return (confOption.U32(4) >> 10) & 3u; }
+    static BOOL LevelHasControlRight(uint32_t policy, uint32_t level);
+    BOOL HasControlRight(WORD channel) const;
+    BOOL HasMediaShareRight(WORD channel) const;
+    BOOL CanSendSecondVideo() const;
+    std::wstring FormatUserName(const std::wstring &name, WORD level) const;
+    void AddChatNotice(int kind, const std::wstring &text);
+    WORD NextCallSerial() { return callSerial++; }
+
+    // Media forwarders (connection threads). Each reads its room window under mediaLock and
+    // calls it outside the lock; SetMediaReceiver clears a window and waits until no forwarder
+    // is still inside it, so a window is never called while or after it goes away.
+    BOOL OnVideoData(WORD code, MediaPacketView *view) override;
+    BOOL OnSecondVideoData(MediaPacketView *view) override;
+    BOOL OnMediaShareData(MediaPacketView *view) override;
+    void OnVoiceData(WORD code, MediaPacketView *view);
+    static void VoiceCallback(WORD code, MediaPacketView *view);
+    void SetMediaReceiver(MediaTarget target, IMediaReceiver *receiver);
+    BOOL IsPlayerMode() override { return playerMode ? TRUE : FALSE; }
+    int GetReconnectCount() override { return static_cast<int>(reconnectCount); }
+    WORD GetLocalUserIndex() override { return localUser.userIndex; }
+
+    // Conference options and page settings.
+    static BOOL ApplyOptionKeyToRecord(S_CONFOPTION &option, int key, uint32_t value);
+    void OnOptionKey(int key, const std::wstring &value);
+    void ApplySystemOptions();
+    void AddMediaShareFpsChoice(WORD value, int index);
+    void AddMediaShareSizeChoice(WORD value, int index);
+    void AddOfferedValue(WORD kbps);
+    void InitValueList();
+    void SetPageUrl(int type, const std::wstring &address, int width, int height);
+
+    // Initialisation and execute modes.
+    static ExecuteMode ClassifyCommandLine(const std::wstring &text);
+    // The login fields of the command line into localUser; the page window it names, or null.
+    HWND GetServerEndpointWindow(const std::wstring &text);
+    void ReadSessionSettings();
+    std::wstring AppRegistryKey() const;
+    int GetMonitorCount();
+    void UpdateMonitorInfo();
+    static std::wstring GetFileName(const std::wstring &path);
+    static std::wstring GetFileExt(const std::wstring &path);
+    static std::wstring StripExtension(const std::wstring &path);
+
+    // Camera and capture settings.
+    static void CaptureSizeIndexToSize(SIZE *size, int index);
+    void SetCaptureSize(int index, BOOL noSave);
+    void SetSecondVideoCaptureSize(int index);
+    void SetFramerate(BOOL noSave, WORD fps, int bitrate);
+    void SetSecondVideoFormat(BOOL noSave, int width, int height, int fps, WORD bitrateIndex);
+
+    // Connection lifecycle.
+    void OnDisconnected();
+    void CloseSplash();
+    void SendLoginNow();
+    void OnLoginAccepted(const S_SERVERMSG *message);
+    void OnLoginRefused(uint32_t reason);
+    void OnSystemOption(const S_SERVERMSG *message);
+    void OnAliveAnswer();
+    static unsigned __stdcall PrinterPipeThread(void *session);
+    // Seconds the reconnection box counts down: 300 after more than three attempts, else 10.
+    UINT ReconnectCountdown() const;
+    // The countdown box; on OK the lost connection is made again (TRUE). Otherwise the
+    // session is torn down and FALSE returned.
+    BOOL OfferReconnect();
+
+    // Teardown and the cursor in the full-screen view.
+    void SetCursorVisible(BOOL show);
+    static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
 
     // ------------------------------------------------------------------ state
     CConfClientDlg *owner = nullptr; // the main dialog that contains this object
@@ -542,6 +641,35 @@ public:
     std::wstring phoneBookText; // the phone book as last loaded, at most kPhoneBookUnits
     static constexpr size_t kPhoneBookUnits = 4000;
     CInfoDlg2 *waitRecordBox = nullptr; // the modeless box shown while the server upload ends
+
+    // Media forwarders: the room windows they hand packets to, and how many forwarders are
+    // inside each one; both guarded by mediaLock.
+    classlib::CriticalSection mediaLock;
+    std::array<IMediaReceiver *, static_cast<size_t>(MediaTarget::Count)> mediaReceivers{};
+    std::array<int, static_cast<size_t>(MediaTarget::Count)> mediaBusy{};
+    std::array<uint32_t, 500> videoStopByChannel{};
+    // Login and connection.
+    HWND loginWebWindow = nullptr;
+    std::wstring loginServerAddress; // the second copy of the server address
+    std::wstring webPageHost;
+    uint32_t panelLogin = 0;
+    // Session timer periods; tests shorten them through the program key's "Test..." values.
+    UINT aliveIntervalMs = 30000;
+    UINT aliveTimeoutMs = 6000;
+    UINT reconnectCountdownOverride = 0;
+    // Page addresses by type, and the sizes kept for types 1, 3 and 5.
+    std::array<std::wstring, 6> webPageUrls;
+    std::array<SIZE, 6> webPageSizes{};
+    struct AutoRecordSettings {
+        uint32_t startTrigger = 0;
+        uint32_t stopTrigger = 0;
+        std::wstring fileName;
+        std::wstring fileExt;
+    } autoRecordSettings;
+    // File filters of the open dialogs.
+    std::wstring mediaFilterComma, mediaFilterSemicolon, soundFilterComma, soundFilterSemicolon;
+    std::wstring boardDocumentFilter;
+    ExecuteMode executeMode = ExecuteMode::None;
 };
 
 // Window-enumeration callback: destroys a window with the modal-frame style whose parent or

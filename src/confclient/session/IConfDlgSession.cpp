@@ -15,24 +15,6 @@
 #include <algorithm>
 #include <cwchar>
 
-BOOL IConfDlg::Initialize() {
-    AddLog(LOG_INFO, L"[Initialize] session for %s", localUser.id.c_str());
-    return TRUE;
-}
-
-void IConfDlg::Teardown(BOOL) {
-    closing = 1;
-    ::InterlockedExchange(&printerPipeStop, 1);
-}
-
-void IConfDlg::OnSocketEvent(WPARAM event, LPARAM) {
-    AddLog(LOG_DEBUG, L"[OnSocketEvent] %u", static_cast<unsigned>(event));
-}
-
-void IConfDlg::OnLoginMessage(WPARAM code, LPARAM) {
-    AddLog(LOG_DEBUG, L"[OnLoginMessage] %u", static_cast<unsigned>(code));
-}
-
 BOOL IConfDlg::EnterRoomUI(WORD type, BOOL) {
     AddLog(LOG_INFO, L"[EnterRoomUI] room type %u", type);
     return TRUE;
@@ -44,10 +26,6 @@ void IConfDlg::CompleteOpenJoin(const std::wstring &text) {
 
 void IConfDlg::RequestRemoteControl(WORD userIndex) {
     AddLog(LOG_INFO, L"[RequestRemoteControl] user %u", userIndex);
-}
-
-void IConfDlg::Relogin() {
-    ConnectLobby();
 }
 
 void IConfDlg::OnWebSettingCommand(UINT code, const std::wstring &) {
@@ -85,25 +63,6 @@ void IConfDlg::RunAVSettingMode() {
     firstLoginSetup = 0;
 }
 
-void IConfDlg::CloseAVSetting() {
-    CAVSettingDlg *dialog = avSettingDlg;
-    avSettingDlg = nullptr;
-    if (dialog) {
-        if (dialog->m_hWnd)
-            dialog->DestroyWindow();
-        delete dialog;
-    }
-    firstLoginSetup = 0;
-}
-
-void IConfDlg::StartAVSettingOrPlay(const std::wstring &text) {
-    AddLog(LOG_INFO, L"[StartAVSettingOrPlay] %s", text.c_str());
-}
-
-void IConfDlg::ConnectLobby() {
-    sessionStarted = 1;
-}
-
 void IConfDlg::OnViewerEvent(UINT code, const std::wstring &) {
     AddLog(LOG_DEBUG, L"[OnViewerEvent] %u", code);
 }
@@ -116,53 +75,8 @@ void IConfDlg::OnKeyCommand(UINT command) {
     AddLog(LOG_DEBUG, L"[OnKeyCommand] %u", command);
 }
 
-void IConfDlg::GetServerEndpoint(const std::wstring &text) {
-    // A recording to play or a player word may carry commas too: it is never read as a login.
-    if (IsRecordingText(text, [](const std::wstring &path) { return FileExists(path); }))
-        return;
-    const std::optional<LoginFields> login = ParseLoginText(text);
-    if (!login) {
-        if (text.find(L',') != std::wstring::npos)
-            AddLog(LOG_ERROR, L"[GetServerEndpoint] the command line is not a login text; no login read");
-        return;
-    }
-    localUser.serverAddress = login->server;
-    localUser.port = static_cast<uint16_t>(_wtoi(login->port.c_str()));
-    localUser.id = login->id;
-    localUser.name = login->name;
-    localUser.password = login->password;
-    // The login names the page's control window in decimal; a window that is not one is not
-    // registered.
-    if (!login->webWindow.empty()) {
-        wchar_t *end = nullptr;
-        const unsigned long long value = std::wcstoull(login->webWindow.c_str(), &end, 10);
-        const HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
-        if (end && *end == L'\0' && value != 0 && ::IsWindow(window) &&
-            std::find(webWindows.begin(), webWindows.end(), window) == webWindows.end())
-            webWindows.push_back(window);
-    }
-}
-
 void IConfDlg::ReplyRemoteControl(WORD channel, int result) {
     AddLog(LOG_INFO, L"[ReplyRemoteControl] CH:%u, result %d", channel, result);
-}
-
-void CALLBACK IConfDlg::TimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
-    if (!g_pMainDlg || !g_pConfDlg) {
-        ::KillTimer(window, id);
-        return;
-    }
-    g_pConfDlg->OnSessionTimer(id);
-}
-
-void IConfDlg::OnSessionTimer(UINT_PTR id) {
-    if (id == TIMER_WEB_CLOSED) {
-        ::KillTimer(MainWindow(), id);
-        const bool anyLive =
-            std::any_of(webWindows.begin(), webWindows.end(), [](HWND w) { return w && ::IsWindow(w); });
-        if (!anyLive)
-            OnWebWindowsGone();
-    }
 }
 
 uint32_t IConfDlg::IsConnected() const {

@@ -1,0 +1,126 @@
+// End to end: the real Velmora.exe against the stand-in conference server on loopback, with a
+// web-page test window named in its command line. The program's key carries the test settings
+// that shorten the keep-alive period and the reconnection countdown.
+#include "ClientProcess.h"
+#include "ConfServer.h"
+#include "TestSupport.h"
+#include "WebPageWindow.h"
+
+#include "classlib/Format.h"
+#include "net/RegistryHelpers.h"
+#include "net/wire/WireBytes.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::RegistryValueGuard;
+using testsupport::TempFolder;
+using testsupport::WebPageWindow;
+
+namespace {
+constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
+constexpr wchar_t kAppKey[] = L"Software\\BrenloSoft\\Velmora\\";
+constexpr DWORD kTimeout = 30000;
+
+std::u16string Field(const std::vector<uint8_t> &body, size_t at, size_t units) {
+    std::u16string text;
+    for (size_t i = 0; i < units && at + 2 * i + 1 < body.size(); ++i) {
+        const char16_t c = static_cast<char16_t>(wire::LoadLE16(body.data() + at + 2 * i));
+        if (c == 0)
+            break;
+        text.push_back(c);
+    }
+    return text;
+}
+
+std::string ReadLog(const TempFolder &program) {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    return testsupport::ReadFileBytes(program.File(
+        classlib::Format(L"Log\\Velmora_%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay)));
+}
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ClientProcess::PrepareProgramFolder(program.Path()));
+        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 0);
+        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"AV_Setting", 1);
+        WriteRegDword(HKEY_CURRENT_USER, kAppKey, L"TestAliveIntervalMs", 200);
+        WriteRegDword(HKEY_CURRENT_USER, kAppKey, L"TestReconnectSeconds", 1);
+        ASSERT_TRUE(server.Start());
+    }
+    void TearDown() override {
+        client.Kill();
+        server.Stop();
+    }
+    std::wstring Login() const {
+        return classlib::Format(L"127.0.0.1,%u,demo,Demo User,secret,%llu,7,0,Dialex_Eng.dll",
+                                static_cast<unsigned>(server.Port()),
+                                static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(page.Handle())));
+    }
+
+    RegistryValueGuard logoutGuard{HKEY_CURRENT_USER, kCommonKey, L"Logout_State"};
+    RegistryValueGuard avGuard{HKEY_CURRENT_USER, kCommonKey, L"AV_Setting"};
+    RegistryValueGuard aliveGuard{HKEY_CURRENT_USER, kAppKey, L"TestAliveIntervalMs"};
+    RegistryValueGuard reconnectGuard{HKEY_CURRENT_USER, kAppKey, L"TestReconnectSeconds"};
+    TempFolder program;
+    standin::ConfServer server;
+    WebPageWindow page;
+    ClientProcess client;
+};
+} // namespace
+
+TEST_F(Lifecycle, LogsInKeepsAliveRecoversFromALossAndEndsCleanly) {
+    server.SetLoginUserLevel(0x101); // an operator who may ask for remote control
+    ASSERT_TRUE(client.Start(program.Path(), Login()));
+
+    // Keys first, then the login with the command line's fields.
+    ASSERT_TRUE(page.WaitFor([&] { return server.CountOf(200) >= 1; }, kTimeout));
+    const std::vector<standin::ServerPacket> first = server.Received();
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first[0].code, 20);
+    standin::ServerPacket login;
+    ASSERT_TRUE(server.WaitForPacket(200, 0, &login));
+    EXPECT_EQ(Field(login.body, 24, 32), u"demo");
+    EXPECT_EQ(Field(login.body, 88, 32), u"Demo User");
+    EXPECT_EQ(Field(login.body, 152, 32), u"secret");
+    EXPECT_EQ(wire::LoadLE16(login.body.data() + 18), 7);
+
+    // Accepted: the page hears it, and the options record is passed on as record 5.
+    ASSERT_TRUE(page.WaitFor(
+        [&] { return page.CountNotices(WebPageWindow::kWebEvent, 201) >= 1 && page.CountRecords(5) >= 1; },
+        kTimeout));
+    EXPECT_GE(page.CountNotices(WebPageWindow::kWebNotify, 1365), 1u);
+    EXPECT_EQ(page.Records().back().text, L"1\n1\n1");
+
+    // Keep-alive every 200 ms (the test setting), each answered by the server.
+    ASSERT_TRUE(page.WaitFor([&] { return server.CountOf(1) >= 3; }, kTimeout));
+
+    // The server drops the connection: the countdown box appears and, when it ends, the client
+    // connects and logs in again by itself.
+    server.ClearReceived();
+    const HWND main = client.WaitForWindow(L"Velmora", kTimeout);
+    ASSERT_NE(main, nullptr);
+    server.DropClient();
+    HWND box = nullptr;
+    ASSERT_TRUE(page.WaitFor(
+        [&] { return (box = client.FindWindowWithText(L"The connection to the server was lost")) != nullptr; },
+        kTimeout));
+    ASSERT_TRUE(page.WaitFor([&] { return server.CountOf(200) >= 1; }, kTimeout));
+    EXPECT_EQ(server.CountOf(20), 1u);
+    EXPECT_FALSE(::IsWindow(box) && ::IsWindowVisible(box));
+    ASSERT_TRUE(page.WaitFor([&] { return server.CountOf(1) >= 2; }, kTimeout));
+
+    // The page ends the session: teardown, the program ends, "Logout_State" stays 0.
+    page.Clear();
+    ASSERT_TRUE(page.UnregisterFrom(main));
+    ASSERT_TRUE(client.WaitForExit(kTimeout));
+    EXPECT_EQ(client.ExitCode(), 0u);
+    EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 7), 0u);
+    const std::string log = ReadLog(program);
+    EXPECT_NE(log.find("[ACK_LOBY_LOGIN] ID:demo, Name:Demo User"), std::string::npos);
+    EXPECT_NE(log.find("[SOCKET_MESSAGE_CLOSE] Socket Close"), std::string::npos);
+    EXPECT_NE(log.find("[LOGOUT] Success"), std::string::npos);
+    EXPECT_NE(log.find("UserLevel:257"), std::string::npos);
+    EXPECT_TRUE(page.WaitFor([&] { return !server.HasClient(); }, 5000)); // the connection was closed
+}
