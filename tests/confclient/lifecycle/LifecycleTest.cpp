@@ -35,8 +35,8 @@ std::u16string Field(const std::vector<uint8_t> &body, size_t at, size_t units) 
 std::string ReadLog(const TempFolder &program) {
     SYSTEMTIME now;
     ::GetLocalTime(&now);
-    return testsupport::ReadFileBytes(program.File(
-        classlib::Format(L"Log\\Velmora_%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay)));
+    return testsupport::ReadFileBytes(
+        program.File(classlib::Format(L"Log\\Velmora_%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay)));
 }
 
 class Lifecycle : public ::testing::Test {
@@ -104,7 +104,9 @@ TEST_F(Lifecycle, LogsInKeepsAliveRecoversFromALossAndEndsCleanly) {
     server.DropClient();
     HWND box = nullptr;
     ASSERT_TRUE(page.WaitFor(
-        [&] { return (box = client.FindWindowWithText(L"The connection to the server was lost")) != nullptr; },
+        [&] {
+            return (box = client.FindWindowWithText(L"The connection to the server was lost")) != nullptr;
+        },
         kTimeout));
     ASSERT_TRUE(page.WaitFor([&] { return server.CountOf(200) >= 1; }, kTimeout));
     EXPECT_EQ(server.CountOf(20), 1u);

@@ -1,5 +1,6 @@
 // End to end: the real Velmora.exe started from its own program folder under Wine.
 #include "ClientProcess.h"
+#include "ConfServer.h"
 #include "TestSupport.h"
 #include "net/RegistryHelpers.h"
 #include "shell/ControlRegistration.h"
@@ -62,8 +63,16 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(ClientProcess::PrepareProgramFolder(program.Path()));
         WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 0);
+        // The login's server: it takes the connection and never answers, so a started client
+        // stays connected and waits (a failed first connect would end it).
+        server.SetAutoKeyAnswer(false);
+        ASSERT_TRUE(server.Start(9000));
     }
-    void TearDown() override { client.Kill(); }
+    void TearDown() override {
+        client.Kill();
+        server.Stop();
+    }
+    standin::ConfServer server;
 
     std::string Log() const {
         SYSTEMTIME now;

@@ -1,8 +1,10 @@
 // End to end: the real Velmora.exe's hidden main window, as the web page and a second start
 // meet it.
 #include "ClientProcess.h"
+#include "ConfServer.h"
 #include "TestSupport.h"
 #include "WebPageWindow.h"
+#include "classlib/Format.h"
 #include "net/RegistryHelpers.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,6 @@ using testsupport::WebPageWindow;
 
 namespace {
 constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
-constexpr wchar_t kLogin[] = L"127.0.0.1,9000,demo,Demo User,secret,0,1,0,Dialex_Eng.dll";
 constexpr DWORD kTimeout = 30000;
 
 std::string ReadLog(const TempFolder &program) {
@@ -28,19 +29,31 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(ClientProcess::PrepareProgramFolder(program.Path()));
         WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 0);
+        // A server that takes the connection but never answers the keys: the client stays
+        // connected and not logged in, so nothing but the host itself speaks to the page.
+        server.SetAutoKeyAnswer(false);
+        ASSERT_TRUE(server.Start());
+        login = classlib::Format(L"127.0.0.1,%u,demo,Demo User,secret,0,1,0,Dialex_Eng.dll",
+                                 static_cast<unsigned>(server.Port()));
     }
-    void TearDown() override { client.Kill(); }
+    void TearDown() override {
+        client.Kill();
+        server.Stop();
+    }
 
     testsupport::RegistryValueGuard logoutGuard{HKEY_CURRENT_USER, kCommonKey, L"Logout_State"};
     TempFolder program;
+    standin::ConfServer server;
+    std::wstring login;
     ClientProcess client;
 };
 } // namespace
 
 TEST_F(SessionHost, HiddenToolWindowAnswersThePageAndEndsWhenThePageGoes) {
-    ASSERT_TRUE(client.Start(program.Path(), kLogin));
+    ASSERT_TRUE(client.Start(program.Path(), login));
     const HWND main = client.WaitForWindow(L"Velmora", kTimeout);
     ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(server.WaitForClient(kTimeout));
     EXPECT_FALSE(::IsWindowVisible(main));
     RECT rect;
     ASSERT_TRUE(::GetWindowRect(main, &rect));
@@ -64,7 +77,7 @@ TEST_F(SessionHost, HiddenToolWindowAnswersThePageAndEndsWhenThePageGoes) {
     page.Pump(300);
     EXPECT_EQ(page.CountNotices(WebPageWindow::kWebNotify, 1000), 1u);
 
-    // Before any connection the page hears nothing else, not even that the window goes.
+    // Before a login the page hears nothing else, not even that the window goes.
     page.Clear();
     ASSERT_TRUE(page.UnregisterFrom(main));
     ASSERT_TRUE(client.WaitForExit(kTimeout)); // the last page window gone: a quiet log-out
@@ -83,12 +96,12 @@ TEST_F(SessionHost, AStartDuringLogOutEndsTheOtherCopyOfThisProgramOnly) {
     ClientProcess stranger;
     ASSERT_TRUE(stranger.Start(elsewhere.Path(), L""));
 
-    ASSERT_TRUE(client.Start(program.Path(), kLogin));
+    ASSERT_TRUE(client.Start(program.Path(), login));
     ASSERT_NE(client.WaitForWindow(L"Velmora", kTimeout), nullptr);
 
     WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 1);
     ClientProcess second;
-    ASSERT_TRUE(second.Start(program.Path(), kLogin));
+    ASSERT_TRUE(second.Start(program.Path(), login));
     ASSERT_TRUE(client.WaitForExit(kTimeout));
     EXPECT_EQ(client.ExitCode(), 0u); // ended by the second start, with exit code 0
     const HWND main = second.WaitForWindow(L"Velmora", kTimeout);
