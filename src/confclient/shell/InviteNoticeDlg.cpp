@@ -1,5 +1,7 @@
 #include "InviteNoticeDlg.h"
 
+#include "SkinTitleBar.h"
+
 #include "net/VLInterface.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
@@ -102,14 +104,8 @@ void CInviteNoticeDlg::EraseBackground(HDC dc) {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     int top = 0;
-    if (skinLoaded) {
-        titleLeft.Draw(dc, 0, 0);
-        const int rightX = client.right - titleRight.width;
-        if (rightX > titleLeft.width)
-            titleMiddle.Draw(dc, titleLeft.width, 0, rightX - titleLeft.width, titleMiddle.height);
-        titleRight.Draw(dc, rightX, 0);
-        top = titleMiddle.height;
-    }
+    if (skinLoaded)
+        top = DrawSkinTitleBar(dc, client, titleLeft, titleMiddle, titleRight);
     classlib::UniqueBrush back(::CreateSolidBrush(kBackColour));
     RECT area{0, top, client.right, client.bottom};
     ::FillRect(dc, &area, back.Get());
