@@ -10,23 +10,9 @@ import os
 import struct
 import sys
 
-
-def bmp(path, width, height, pixel):
-    """24-bit bottom-up BMP; pixel(x, y) -> (r, g, b)."""
-    row_bytes = (width * 3 + 3) & ~3
-    rows = []
-    for y in range(height - 1, -1, -1):
-        row = bytearray()
-        for x in range(width):
-            r, g, b = pixel(x, y)
-            row += bytes((b, g, r))
-        row += b"\0" * (row_bytes - len(row))
-        rows.append(bytes(row))
-    data = b"".join(rows)
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
+# The BMP writer is the stand-in skin's own.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "skin"))
+from make_skin import bmp  # noqa: E402
 
 
 def button(path, width, height, face, edge):
