@@ -1,15 +1,28 @@
-// The player of recorded conferences (template 388, child of the room frame).
+// The player of recorded conferences (template 388, child of the room frame): the play state,
+// the time of the recording and the seeks. User-interface thread; every method is safe while
+// the window does not exist. The record playback itself is the connection's; while it has no
+// playback the seeks only move the shown position and log that nothing plays.
 #pragma once
 
 #include "classlib/Dialog.h"
 
 #include <cstdint>
+#include <string>
 
 class CPlayerDlg : public classlib::CDialog {
 public:
     static constexpr UINT kTemplate = 388;
     explicit CPlayerDlg(classlib::CWnd *roomFrame) : CDialog(kTemplate, roomFrame) {}
 
+    // The player's background picture; the window keeps its template's look without one.
+    void LoadBackground();
+    // Opens a conference record file; nothing the session reads comes back.
+    void OpenFile(const std::wstring &path);
+    // Backward: position - 10 s, or 0 below 11 s; forward: position + 10 s, at most total - 1.
+    void SeekStep(BOOL backward);
+    // Nothing while a seek runs; while paused only the remembered position and the shown time
+    // change; otherwise the playback moves.
+    void SeekTo(UINT seconds);
     // The play and pause buttons and the state text (0, 1, 2).
     void SetPlayState(BOOL playing, int state);
     // The shown position becomes milliseconds / 1000 when a time field changed.
@@ -17,6 +30,10 @@ public:
 
     uint32_t totalSeconds = 0;
     uint32_t shownSeconds = 0;
+    uint32_t rememberedSeconds = 0;
     BOOL playing = FALSE;
+    BOOL paused = FALSE;
+    BOOL seeking = FALSE;
     int playState = 0;
+    std::wstring filePath;
 };

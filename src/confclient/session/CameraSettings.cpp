@@ -2,8 +2,15 @@
 // session, saved under the program's key, and handed to the video windows when they exist.
 #include "IConfDlg.h"
 
+#include "RoomInfo.h"
+#include "media/RoomVideoViewDlg.h"
+#include "media/SVideoDlg.h"
 #include "net/RegistryHelpers.h"
+#include "net/VLInterface.h"
+#include "people/RoomUserInfo.h"
 #include "shell/ClientLog.h"
+
+#include <memory>
 
 void IConfDlg::CaptureSizeIndexToSize(SIZE *size, int index) {
     if (!size)
@@ -72,4 +79,105 @@ void IConfDlg::SetSecondVideoFormat(BOOL noSave, int width, int height, int fps,
         WriteRegDword(HKEY_CURRENT_USER, key.c_str(), L"FramerateSecondVideo", framerateSecond);
         WriteRegDword(HKEY_CURRENT_USER, key.c_str(), L"BitrateIndex_SecondVideo", secondBitrateIndex);
     }
+}
+
+namespace {
+constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
+constexpr int kNoDevice = CSVideoDlg::kNoDevice;
+
+// Lays the window out again at its present size.
+void Relayout(classlib::CWnd *window) {
+    RECT client;
+    if (!window || !window->m_hWnd || !::GetClientRect(window->m_hWnd, &client))
+        return;
+    ::SendMessageW(window->m_hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+}
+} // namespace
+
+BOOL IConfDlg::OpenMyCamera(int width, int height, BOOL keepSize, BOOL noCamera) {
+    const bool ownCameraForbidden = (confOption.U32(0) >> 12) & 1u;
+    const bool observer = (localUser.userLevel & 0xFF) % 10 == 4;
+    if (playerMode || ownCameraForbidden || observer)
+        return TRUE;
+    if (myVideo) {
+        SetOwnSendSize(width, height, viewMode);
+        return TRUE;
+    }
+    if (!videoView)
+        return FALSE;
+    auto own = std::make_unique<CSVideoDlg>(0, 0);
+    if (!own->CreateInParent(videoView)) {
+        AddLog(LOG_ERROR, L"[OpenMyCamera] the own video window could not be created");
+        return FALSE;
+    }
+    myVideo = own.release();
+    myVideoClosed = 0;
+    if (!keepSize) {
+        const uint32_t code = (confOption.U32(12) >> 12) & 3u;
+        if (code != 0)
+            captureSize = code;
+    }
+    int device = static_cast<int>(ReadRegDword(HKEY_CURRENT_USER, kCommonKey, L"DeviceCamIndex", 0));
+    const int second = static_cast<int>(
+        ReadRegDword(HKEY_CURRENT_USER, kCommonKey, L"DeviceSecondCamIndex", static_cast<DWORD>(-1)));
+    if (device == second || (device == kNoDevice && captureSizes.GetDeviceCount() >= 2)) {
+        // The main camera must not take the second camera's device.
+        device = second == 0 ? 1 : 0;
+        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"DeviceCamIndex", static_cast<DWORD>(device));
+    }
+    if (noCamera)
+        device = kNoDevice;
+    if (myVideo->StartCamera(device, FALSE)) {
+        camState.ownType = static_cast<uint8_t>(myVideo->GetCameraControlKind());
+    } else {
+        camState.ownType = 0;
+        myVideo->ShowNoVideoPicture();
+    }
+    AddLog(LOG_INFO, L"[OpenMyCamera] device %d, camera type %d", device, camState.ownType);
+    if (noCamera)
+        Relayout(videoView);
+    return TRUE;
+}
+
+void IConfDlg::SetOwnSendSize(int width, int height, uint32_t mode) {
+    if (myVideo)
+        myVideo->ApplySendProfile(2, width, height, 0, mode, 0);
+}
+
+int IConfDlg::UpdateVideoSendSize(WORD mode) {
+    if (!myVideo || playerMode || IsDocumentRoom())
+        return 1;
+    uint32_t use = mode == 0xFFFF ? viewMode : mode;
+    if (windowStateFlags[0] && viewMode != 0)
+        use = 0;
+    const CRoomInfo *info = roomType >= 1 && roomType <= roomInfo.size() ? roomInfo[roomType - 1u] : nullptr;
+    const SIZE normal = info ? SIZE{info->normalSendWidth, info->normalSendHeight} : SIZE{0, 0};
+    const SIZE big = info ? SIZE{info->bigSendWidth, info->bigSendHeight} : SIZE{0, 0};
+    const int visible = GetVisibleVideoCount();
+    SIZE size;
+    if (use == 0 || myChannel < 0 || myChannel >= visible) {
+        size = IsBigPane(static_cast<WORD>(myChannel)) ? big : normal;
+    } else if (visible <= 2 || (myChannel == 0 && ((visible & 1) != 0 || (confOption.U8(0) & 0x04) != 0))) {
+        size = SIZE{layoutValues[0], layoutValues[1]};
+    } else {
+        size = SIZE{layoutValues[2], layoutValues[3]};
+    }
+    if (static_cast<uint32_t>(size.cx) == ownSendWidth && static_cast<uint32_t>(size.cy) == ownSendHeight &&
+        !myVideo->sizeChangePending)
+        return 0;
+    myVideo->sizeChangePending = FALSE;
+    SetOwnSendSize(size.cx, size.cy, use);
+    return 1;
+}
+
+void IConfDlg::CloseMyVideo() {
+    if (videoView)
+        videoView->DetachOwnVideo();
+    if (myVideo) {
+        myVideo->EnableSubStream(FALSE, FALSE);
+        std::unique_ptr<CSVideoDlg> own(myVideo);
+        myVideo = nullptr;
+        own->DestroyWindow();
+    }
+    myVideoClosed = 1;
 }

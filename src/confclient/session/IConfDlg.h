@@ -57,6 +57,7 @@ class CCamControlDlg;
 class CMessangeDlg;
 class CRoomInfo;
 class DesktopVideoSender;
+class CMenuCH;
 
 // Sizes, colour depths, device names and positions of the first two monitors and the virtual
 // screen's size.
@@ -216,6 +217,8 @@ public:
     void GetLayoutValue(const std::wstring &key, std::wstring &value, WORD section) const;
     // Appends a string item with the key's text; gives it the bitmap when there is one.
     BOOL AppendMenuText(HMENU menu, UINT id, const std::wstring &key, HBITMAP bitmap = nullptr);
+    // The same on an owner-drawn menu of the kit; the bitmap (a resource id) when it is not 0.
+    BOOL AppendMenuText(CMenuCH *menu, UINT id, const std::wstring &key, UINT bitmapId = 0);
     // Adds the tool window to the tooltip control with the key's text.
     BOOL AddToolTipText(HWND toolTip, HWND tool, const std::wstring &key);
     // Reads phone-book lines; each (key, first field, second field) goes to the sink.
@@ -395,6 +398,18 @@ public:
     void SetSecondVideoCaptureSize(int index);
     void SetFramerate(BOOL noSave, WORD fps, int bitrate);
     void SetSecondVideoFormat(BOOL noSave, int width, int height, int fps, WORD bitrateIndex);
+    // Opens the own video window and its camera in the room; TRUE also when nothing is to be
+    // opened (player, observer, own camera forbidden). FALSE without a video view or window.
+    BOOL OpenMyCamera(int width, int height, BOOL keepSize, BOOL noCamera);
+    // The send size of the own video for the view mode (0xFFFF: viewMode); 1 when a new size
+    // was applied (and when there is nothing to apply it to), else 0.
+    int UpdateVideoSendSize(WORD mode);
+    // The send size with the view mode to the own video window as a size change.
+    void SetOwnSendSize(int width, int height, uint32_t mode);
+    // Detaches, stops and destroys the own video window and sets myVideoClosed.
+    void CloseMyVideo();
+    // The items of a participant's video menu (or the own video's), texts from the text table.
+    void BuildUserControlMenu(HMENU menu, BOOL hasRight, BOOL ownVideo);
 
     // Connection lifecycle.
     void OnDisconnected();
@@ -532,7 +547,10 @@ public:
     S_MEDIASHAREINFO mediaShare;
     uint16_t callSerial = 0;
     // The room windows, in this order; null until created.
-    CSVideoDlg *myVideo = nullptr;
+    CSVideoDlg *myVideo = nullptr; // owned; CloseMyVideo deletes it
+    // The send size last applied to the own video; 0 until then and after a room is left.
+    uint32_t ownSendWidth = 0;
+    uint32_t ownSendHeight = 0;
     CRoomCtrlDlg *roomCtrl = nullptr;
     CRoomTxtChatDlg *txtChat = nullptr;
     CRoomUserListDlg *userList = nullptr;

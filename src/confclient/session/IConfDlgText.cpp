@@ -5,6 +5,7 @@
 #include "classlib/Format.h"
 #include "classlib/WinApp.h"
 #include "people/PeopleWindows.h"
+#include "shell/MenuCH.h"
 #include "room/RoomMainViewDlg.h"
 #include "shell/ClientLog.h"
 
@@ -39,6 +40,13 @@ BOOL IConfDlg::AppendMenuText(HMENU menu, UINT id, const std::wstring &key, HBIT
     if (bitmap)
         ::SetMenuItemBitmaps(menu, id, MF_BYCOMMAND, bitmap, bitmap);
     return TRUE;
+}
+
+BOOL IConfDlg::AppendMenuText(CMenuCH *menu, UINT id, const std::wstring &key, UINT bitmapId) {
+    if (!menu || !menu->m_hMenu)
+        return FALSE;
+    const std::wstring text = LoadText(key);
+    return menu->AppendItem(MF_STRING, id, text.c_str(), bitmapId, 0, 0);
 }
 
 BOOL IConfDlg::AddToolTipText(HWND toolTip, HWND tool, const std::wstring &key) {

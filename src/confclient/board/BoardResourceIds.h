@@ -1,0 +1,14 @@
+// Templates and control ids of the whiteboard's tool windows in the language resource library.
+// Shared with the stand-in library's neighbours.rc2, so keep it to macros windres can read.
+#pragma once
+
+#define IDD_WHITEBOARD 101
+#define IDD_AGENDA_LIST 449
+#define IDD_UPLOAD_STATE 453
+#define IDD_EBOOK 473
+#define IDD_FLOATING_BOARD_TOOL 477
+#define IDD_SHARE_DRAW_TOOL 500
+#define IDD_VIRTUAL_PRINTER 11051
+
+// The agenda list's folder tree.
+#define IDC_AGENDA_TREE 1080

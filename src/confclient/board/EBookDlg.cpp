@@ -1,0 +1,7 @@
+#include "EBookDlg.h"
+
+CEBookDlg::CEBookDlg(classlib::CWnd *sideColumn) : CDialog(kTemplate, sideColumn) {}
+
+void CEBookDlg::ResetLayout() {
+    ++layoutResets;
+}

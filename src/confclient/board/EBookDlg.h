@@ -1,0 +1,18 @@
+#pragma once
+
+#include "classlib/Dialog.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+// The e-book navigator (template 473, child of the side column).
+class CEBookDlg : public classlib::CDialog {
+public:
+    static constexpr UINT kTemplate = 473;
+    explicit CEBookDlg(classlib::CWnd *sideColumn);
+    void ResetLayout();
+
+    BOOL poppedOut = FALSE;
+    int layoutResets = 0;
+};

@@ -1,0 +1,34 @@
+#include "HitTestResizeBorder.h"
+
+LRESULT HitTestResizeBorderAt(const RECT &window, POINT point) {
+    constexpr LONG kBorder = 4;
+    const bool left = point.x < window.left + kBorder;
+    const bool right = point.x >= window.right - kBorder;
+    const bool top = point.y < window.top + kBorder;
+    const bool bottom = point.y >= window.bottom - kBorder;
+    if (top && left)
+        return HTTOPLEFT;
+    if (top && right)
+        return HTTOPRIGHT;
+    if (bottom && left)
+        return HTBOTTOMLEFT;
+    if (bottom && right)
+        return HTBOTTOMRIGHT;
+    if (left)
+        return HTLEFT;
+    if (right)
+        return HTRIGHT;
+    if (top)
+        return HTTOP;
+    if (bottom)
+        return HTBOTTOM;
+    return HTCAPTION;
+}
+
+LRESULT HitTestResizeBorder(classlib::CWnd *window) {
+    RECT rect;
+    POINT point;
+    if (!window || !window->m_hWnd || !::GetWindowRect(window->m_hWnd, &rect) || !::GetCursorPos(&point))
+        return HTCAPTION;
+    return HitTestResizeBorderAt(rect, point);
+}

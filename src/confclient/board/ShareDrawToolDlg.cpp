@@ -1,0 +1,17 @@
+#include "ShareDrawToolDlg.h"
+
+CShareDrawToolDlg::CShareDrawToolDlg(classlib::CWnd *parent) : CDialog(kTemplate, parent) {}
+
+void CShareDrawToolDlg::OnKeyCommand(UINT command) {
+    if ((command >= 1026 && command <= 1041) || command == 20484)
+        lastCommand = command;
+}
+
+void CShareDrawToolDlg::ShowTool(int show, int canvas) {
+    if (m_hWnd)
+        ::ShowWindow(m_hWnd, show == 5 ? SW_SHOWNA : SW_HIDE);
+    if (canvas == 5)
+        canvasRunning = TRUE;
+    else if (canvas == 0)
+        canvasRunning = FALSE; // the pen mode is kept for the next start
+}

@@ -1,0 +1,21 @@
+// Templates and control ids of the video windows in the language resource library. Shared with
+// the stand-in library's neighbours.rc2, so keep it to macros windres can read.
+#pragma once
+
+#define IDD_SVIDEO 134
+#define IDD_ROOM_VIDEOVIEW 138
+#define IDD_SETTING 387
+#define IDD_PLAYER 388
+#define IDD_AVSETTING 390
+#define IDD_CAMCONTROL 452
+#define IDD_VIDEOVIEW_TOP 471
+
+// The own video window: the place of the video send control.
+#define IDC_SVIDEO_CONTROL 1070
+
+// The title strip's buttons; 1410 restores the state, 1414 toggles maximise and restore.
+#define IDC_TOP_RESTORE 1410
+#define IDC_TOP_PRESENTATION 1411
+#define IDC_TOP_MINIMIZE 1412
+#define IDC_TOP_CLOSE 1413
+#define IDC_TOP_MAXIMIZE 1414

@@ -1,0 +1,19 @@
+#include "CallToHTerminal.h"
+
+void CCallToHTerminal::AddPhoneBookEntry(const std::wstring &name, const std::wstring &num,
+                                         const std::wstring &type) {
+    phoneBook.push_back({name, num, type});
+}
+
+void CCallToHTerminal::ResetCallState() {
+    calling = FALSE;
+}
+
+void CCallToHTerminal::SetNumberAndDial(const std::wstring &kind, const std::wstring &digits) {
+    number.clear();
+    for (wchar_t c : digits)
+        if (c != L'-')
+            number.push_back(c);
+    terminalCall = kind != L"1";
+    calling = TRUE;
+}

@@ -1,0 +1,192 @@
+#include "MessangeDlg.h"
+
+#include "PeopleResourceIds.h"
+#include "RoomUserInfo.h"
+#include "classlib/Format.h"
+#include "net/RegistryHelpers.h"
+#include "net/VLInterface.h"
+#include "session/IConfDlg.h"
+#include "shell/ClientLog.h"
+
+#include <commctrl.h>
+
+namespace {
+std::wstring Text(const wchar_t *key) {
+    return g_pConfDlg ? g_pConfDlg->LoadText(key) : std::wstring();
+}
+} // namespace
+
+CMessangeDlg::CMessangeDlg(classlib::CWnd *parent, int k) : CDialog(kTemplate, parent), kind(k) {}
+
+BOOL CMessangeDlg::CreateWindowFromTemplate() {
+    if (m_hWnd)
+        return TRUE;
+    return Create(kTemplate, nullptr);
+}
+
+BOOL CMessangeDlg::OnInitDialog() {
+    ::SendDlgItemMessageW(m_hWnd, IDC_MSG_PROGRESS, PBM_SETRANGE32, 0, 100);
+    ::SendDlgItemMessageW(m_hWnd, IDC_MSG_INPUT, EM_LIMITTEXT, 1000, 0);
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_MSG_SEND), sendEnabled);
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_MSG_FILESEND), fileSendEnabled);
+    if (!peerName.empty())
+        ::SetWindowTextW(m_hWnd, peerName.c_str());
+    return TRUE;
+}
+
+void CMessangeDlg::OnCancel() {
+    DestroyWindow();
+}
+
+void CMessangeDlg::PostNcDestroy() {
+    EndReceive();
+    if (g_pConfDlg)
+        g_pConfDlg->ReleaseMessengerSlot(peerId, peerIndex);
+    if (deleteOnDestroy)
+        delete this;
+}
+
+void CMessangeDlg::SavePlacement() {
+    RECT rect;
+    if (!m_hWnd || !g_pConfDlg || !::GetWindowRect(m_hWnd, &rect))
+        return;
+    const std::wstring text = classlib::Format(L"%d,%d,%d,%d", rect.left, rect.top, rect.right, rect.bottom);
+    WriteRegString(HKEY_CURRENT_USER, g_pConfDlg->AppRegistryKey().c_str(), L"MessageWindow_Pos",
+                   text.c_str());
+}
+
+void CMessangeDlg::CloseOnShutdown() {
+    shuttingDown = 1;
+    if (!m_hWnd)
+        return;
+    SavePlacement();
+    // The window may delete this object while it goes.
+    DestroyWindow();
+}
+
+void CMessangeDlg::AddLine(const std::wstring &line) {
+    lines.push_back(line);
+    const HWND output = m_hWnd ? ::GetDlgItem(m_hWnd, IDC_MSG_OUTPUT) : nullptr;
+    if (!output)
+        return;
+    const LRESULT end = ::SendMessageW(output, WM_GETTEXTLENGTH, 0, 0);
+    ::SendMessageW(output, EM_SETSEL, static_cast<WPARAM>(end), end);
+    const std::wstring withBreak = line + L"\r\n";
+    ::SendMessageW(output, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(withBreak.c_str()));
+}
+
+BOOL CMessangeDlg::InvitePeer(const std::wstring &ownId, const std::wstring &, const std::wstring &peer,
+                              const std::wstring &, uint16_t roomIndex) {
+    const bool inRoom = g_pConfDlg && g_pConfDlg->roomUsers && !peer.empty() && [&] {
+        for (uint16_t channel = 0; channel < 500; ++channel)
+            if (g_pConfDlg->roomUsers->GetId(channel) == peer)
+                return true;
+        return false;
+    }();
+    if (inRoom) {
+        AddLine(Text(L"IDS_MSG_INVITE_NON_YOUR"));
+        return FALSE;
+    }
+    if (g_pConfDlg && g_pConfDlg->conn)
+        g_pConfDlg->conn->SendInvite(g_pConfDlg->localUser.userIndex, peerIndex, roomIndex);
+    else
+        AddLog(LOG_ERROR, L"[CMessangeDlg] invitation of %s from %s with no connection", peer.c_str(),
+               ownId.c_str());
+    AddLine(Text(L"IDS_MSG_INVITE_SEND"));
+    return TRUE;
+}
+
+int CMessangeDlg::ProgressPercent() const {
+    if (receiveFile && receiveSize > 0)
+        return static_cast<int>(receivedBytes * 100 / receiveSize);
+    if (sendSize > 0)
+        return static_cast<int>(sentBytes * 100 / sendSize);
+    return 0;
+}
+
+void CMessangeDlg::UpdateProgress(long long done, long long total) {
+    if (!m_hWnd || total <= 0)
+        return;
+    const long long percent = done >= total ? 100 : done * 100 / total;
+    ::SendDlgItemMessageW(m_hWnd, IDC_MSG_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+}
+
+void CMessangeDlg::OnFileSendProgress(int bytes) {
+    if (bytes <= 0)
+        return;
+    sentBytes += bytes;
+    UpdateProgress(sentBytes, sendSize);
+}
+
+void CMessangeDlg::OnTransferCancelled() {
+    AddLine(Text(L"IDS_MSG_FILETRANS_CANCEL_ORDER"));
+}
+
+void CMessangeDlg::OpenConversation(const std::wstring &id, const std::wstring &name, uint16_t s, int k) {
+    peerId = id;
+    peerName = name;
+    slot = s;
+    kind = k;
+    if (m_hWnd)
+        ::SetWindowTextW(m_hWnd, name.c_str());
+}
+
+void CMessangeDlg::SetRoomIndex(BOOL inRoom, uint16_t roomIndex) {
+    sendEnabled = inRoom ? TRUE : FALSE;
+    room = roomIndex;
+    if (m_hWnd)
+        ::EnableWindow(::GetDlgItem(m_hWnd, IDC_MSG_SEND), sendEnabled);
+}
+
+void CMessangeDlg::EnableFileSend(BOOL on) {
+    fileSendEnabled = on ? TRUE : FALSE;
+    if (m_hWnd)
+        ::EnableWindow(::GetDlgItem(m_hWnd, IDC_MSG_FILESEND), fileSendEnabled);
+}
+
+void CMessangeDlg::ShowIncomingEvent(int eventKind, const std::wstring &text, const std::wstring &extra,
+                                     uint32_t value) {
+    if (eventKind == 12)
+        peerIndex = static_cast<uint16_t>(value);
+    AddLine(extra.empty() ? text : classlib::Format(L"%s %s", text.c_str(), extra.c_str()));
+}
+
+BOOL CMessangeDlg::BeginReceive(const std::wstring &path, long long size) {
+    EndReceive();
+    receiveFile.Reset(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!receiveFile) {
+        AddLog(LOG_ERROR, L"[CMessangeDlg] cannot create %s (error %lu)", path.c_str(), ::GetLastError());
+        return FALSE;
+    }
+    receiveSize = size;
+    receivedBytes = 0;
+    UpdateProgress(0, receiveSize);
+    return TRUE;
+}
+
+void CMessangeDlg::EndReceive() {
+    receiveFile.Reset();
+}
+
+void CMessangeDlg::WriteReceivedFileData(const void *data, int length) {
+    if (transferCancel) {
+        transferCancel = FALSE;
+        EndReceive();
+        OnTransferCancelled();
+        return;
+    }
+    if (!receiveFile || !data || length <= 0)
+        return;
+    DWORD written = 0;
+    const BOOL ok = ::WriteFile(receiveFile.Get(), data, static_cast<DWORD>(length), &written, nullptr);
+    receivedBytes += written;
+    UpdateProgress(receivedBytes, receiveSize);
+    if (!ok || written < static_cast<DWORD>(length)) {
+        AddLog(LOG_ERROR, L"[CMessangeDlg] short write of a received file (%lu of %d bytes)", written,
+               length);
+        EndReceive();
+    } else if (receivedBytes >= receiveSize) {
+        EndReceive();
+    }
+}
