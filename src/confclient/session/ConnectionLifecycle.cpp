@@ -9,6 +9,7 @@
 #include "classlib/Thread.h"
 #include "net/RegistryHelpers.h"
 #include "net/VLInterface.h"
+#include "people/RoomUserInfo.h"
 #include "room/RoomCtrlDlg.h"
 #include "room/RoomMainViewDlg.h"
 #include "shell/ClientLog.h"
@@ -213,11 +214,17 @@ void CConfClientDlg::OnClientDisconnect(WPARAM cleanup, LPARAM reason) {
 }
 
 void IConfDlg::Relogin() {
+    // The page windows stay registered: the same page logs in again.
     LoadLayoutAndNotify();
     if (!Initialize()) {
+        // The connect has failed and the session is torn down; the program ends, so a second
+        // attempt would only tell the page of a second failure.
         AddLog(LOG_INFO, L"[LOGOUT] Error");
         ::PostMessageW(MainWindow(), WM_CLIENT_EXIT, 0, 0);
+        sharerHold = 0;
+        return;
     }
+    // An open connection only announces itself again: the page hears 1365 once more.
     ConnectLobby();
     sharerHold = 0;
 }
@@ -275,6 +282,22 @@ void IConfDlg::OnSessionTimer(UINT_PTR id) {
         OnWebWindowsGone();
         break;
     }
+    case TIMER_TRAY_SEARCH:
+        OnTrayTimer();
+        break;
+    case TIMER_CAM_REPEAT:
+        if (!camRepeat.ownHeld && !camRepeat.remoteHeld) {
+            camRepeat.action = 0;
+            camRepeat.target = 0xFFFF;
+            camRepeat.count = 3;
+            ::KillTimer(main, id);
+            break;
+        }
+        ++camRepeat.count;
+        if (camRepeat.remoteHeld && roomUsers && conn &&
+            roomUsers->GetVideoCodec(roomUsers->GetChannel(camRepeat.target)) == 4)
+            conn->SendCamControl(4, camRepeat.target, 0, 0, camRepeat.action, FALSE, 0);
+        break;
     case TIMER_ALIVE_TIMEOUT:
         ::KillTimer(main, id);
         if (aliveSentTick != 0 && roomCtrl && roomCtrl->m_hWnd)

@@ -429,6 +429,35 @@ public:
     // Teardown and the cursor in the full-screen view.
     void SetCursorVisible(BOOL show);
     static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
+    // The own video window goes: detached, sub-stream off, destroyed; myVideoClosed set.
+    void CloseMyVideo();
+    // One command to the desktop-sharing program "Sharer.exe" (its command line by the command
+    // code); a command that needs the program running starts it first and runs at the tray
+    // timer once its tray window is there. Nothing in player mode.
+    void SendSharerCommand(UINT command, WORD a, WORD b);
+    void OnTrayTimer();
+    // The sharer's command line for a command; empty for an unknown code.
+    std::wstring SharerCommandLine(UINT command, WORD a, WORD b) const;
+    static bool SharerCommandNeedsTray(UINT command) {
+        return command == 2001 || (command >= 2003 && command <= 2006) || command == 2010;
+    }
+
+    // Video stop, window state and the participants' menus of the room windows.
+    void ToggleMyVideoStop();
+    void ToggleMySecondVideoStop();
+    void ApplyVideoStop(WORD channel, BOOL stopped);
+    void ApplySecondVideoStop(WORD channel, BOOL stopped);
+    // The own video's source: 2 (picture) when stopped; 1 alone in the room while no conference
+    // record file is written; else 0 (camera).
+    int OwnVideoSourceMode(BOOL stopped) const;
+    void SendWindowState(WORD kind, BOOL state);
+    // Codes 546 and 547: u16 user index at 2, u16 kind at 6 (1 to 4), state byte at 8.
+    void OnWindowState(const BYTE *body, uint32_t length);
+    // windowStateFlags holds the kinds in the order 3, 4, 2, 1.
+    static int WindowStateSlot(WORD kind);
+    void BuildUserControlMenu(HMENU menu, BOOL hasRight, BOOL ownVideo);
+    void RebuildVideoMenu(BOOL hasRight);
+    void RefreshRightMenus();
 
     // ------------------------------------------------------------------ state
     CConfClientDlg *owner = nullptr; // the main dialog that contains this object
@@ -627,6 +656,14 @@ public:
     uint32_t userListComplete = 0;
     uint32_t userListStale = 0;
     uint32_t firstLoginSetup = 0;
+    // The camera buttons held down (own or remote camera) and the move repeated by timer 1254.
+    struct CameraRepeat {
+        BOOL ownHeld = FALSE;
+        BOOL remoteHeld = FALSE;
+        uint16_t action = 0;
+        uint16_t target = 0xFFFF; // user index
+        uint32_t count = 3;
+    } camRepeat;
     std::wstring otherProgramName;
     std::wstring otherProgramArgs;
     uint32_t runOtherProgram = 0;

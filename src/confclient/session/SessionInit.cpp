@@ -150,9 +150,12 @@ BOOL IConfDlg::Initialize() {
         const size_t skip = ::wcslen(kPanelWord) + 1;
         const int port = commandLine.size() > skip ? _wtoi(commandLine.c_str() + skip) : 0;
         AddLog(LOG_INFO, L"[Execute Mode] PannelMode");
-        // The control-panel server is not part of this program yet: the mode is logged and the
-        // program waits for the page.
-        AddLog(LOG_ERROR, L"[Execute Mode] no control-panel server to listen on port %d", port);
+        // This build has no control-panel server: no panel can ever reach the program, and no
+        // page logs in to a panel's client, so it ends as it does without a command line
+        // rather than wait unseen.
+        AddLog(LOG_ERROR, L"[Execute Mode] no control-panel server to listen on port %d; the program ends",
+               port);
+        ::PostMessageW(MainWindow(), WM_CLIENT_DISCONNECT, 0, 0);
         return TRUE;
     }
     case ExecuteMode::Login:

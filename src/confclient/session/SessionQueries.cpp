@@ -153,13 +153,6 @@ std::wstring IConfDlg::FormatUserName(const std::wstring &name, WORD level) cons
     return name;
 }
 
-void IConfDlg::AddChatNotice(int kind, const std::wstring &text) {
-    // The room chat window adds the line; until a room is built there is no chat to add it to.
-    if (!txtChat)
-        return;
-    AddLog(LOG_DEBUG, L"[ChatNotice] %d %s", kind, text.c_str());
-}
-
 // ---------------------------------------------------------------------------------------------
 // Media forwarders
 

@@ -4,23 +4,63 @@
 #include "SessionTimers.h"
 
 #include "RoomInfo.h"
+#include "board/BoardWindows.h"
+#include "media/MediaWindows.h"
 #include "net/VLInterface.h"
+#include "people/PeopleWindows.h"
+#include "people/RoomUserInfo.h"
 #include "shell/ClientLog.h"
 #include "shell/CopyDataCodes.h"
 #include "shell/WindowMessages.h"
+
+#include <vector>
+
+namespace {
+// Destroys a session window the session owns by pointer and forgets it.
+template <typename Window> void DestroyOwned(Window *&window) {
+    if (!window)
+        return;
+    if (window->m_hWnd)
+        window->DestroyWindow();
+    delete window;
+    window = nullptr;
+}
+} // namespace
 
 void IConfDlg::Teardown(BOOL) {
     ::InterlockedExchange(&printerPipeStop, 1);
     CloseSplash();
     PostToWebWindows(WM_WEB_NOTIFY, ToWeb_ClientLeft, static_cast<LPARAM>(loginRefusal));
-    // The message windows close themselves with the room windows; none outlives its room.
+
+    // The one-to-one message windows live on the desktop, not in the room: each saves its
+    // position as it closes.
+    for (CMessangeDlg *&messenger : messengers) {
+        if (!messenger)
+            continue;
+        CMessangeDlg *window = messenger;
+        messenger = nullptr;
+        window->CloseOnShutdown();
+        delete window;
+    }
+    // An invitation of a finished session can no longer be joined: its notice goes too (each
+    // notice removes its own entry as it closes).
+    std::vector<HWND> notices;
+    for (const S_INVITENOTICE_LIST &notice : invitations)
+        notices.push_back(notice.window);
+    for (HWND window : notices)
+        if (window && ::IsWindow(window))
+            ::DestroyWindow(window);
+    invitations.clear();
+
     LeaveRoom(210);
 
     if (::FindWindowW(L"Sharer Tray Icon", nullptr)) {
         if (remoteController == connectedController) {
-            sharerHold = 1; // the sharing program still needs this client
+            sharerHold = 1; // the remote controller is still connected: the sharer needs us
         } else {
             sharerHold = 0;
+            SendSharerCommand(2001, static_cast<WORD>(remoteController), 0xFFFF);
+            SendSharerCommand(2010, 0xFFFF, 0xFFFF);
             closing = 1;
         }
     }
@@ -29,10 +69,17 @@ void IConfDlg::Teardown(BOOL) {
         delete conn;
         conn = nullptr;
     }
+    // A disconnected connection reports no loss: without this the page would hear "logged in"
+    // from the next connect, before any login is sent.
+    loggedIn = 0;
     for (CRoomInfo *&info : roomInfo) {
         delete info;
         info = nullptr;
     }
+    CloseMyVideo();
+    DestroyOwned(uploadState);
+    if (!sharerHold)
+        DestroyOwned(shareDrawTool);
     if (printerPipeThread) {
         // The reader ends within its poll; messages it sends to this thread are let through.
         for (;;) {
@@ -49,6 +96,7 @@ void IConfDlg::Teardown(BOOL) {
     if (const HWND main = MainWindow()) {
         ::KillTimer(main, TIMER_TRAY_SEARCH);
         ::KillTimer(main, TIMER_ALIVE);
+        // Its keep-alive is gone with the connection: no late congestion notice.
         ::KillTimer(main, TIMER_ALIVE_TIMEOUT);
     }
     confListComplete = 0;
@@ -56,7 +104,15 @@ void IConfDlg::Teardown(BOOL) {
     userListStale = 0;
 }
 
-void IConfDlg::StartAVSettingOrPlay(const std::wstring &text) {
+void IConfDlg::CloseMyVideo() {
+    if (myVideo) {
+        myVideo->EnableSubStream(FALSE, FALSE);
+        DestroyOwned(myVideo);
+    }
+    myVideoClosed = 1;
+}
+
+void IConfDlg::StartAVSettingOrPlay(const std::wstring &) {
     if (!playerMode && (inRoom || agendaUploading || avSettingMode)) {
         const std::wstring message =
             LoadText(avSettingMode ? L"IDS_AVSETTING_PLAY" : L"IDS_CONF_CONFERENTING");
@@ -69,7 +125,8 @@ void IConfDlg::StartAVSettingOrPlay(const std::wstring &text) {
     if (!conn)
         conn = new CVLInterface(this, MainWindow(), &IConfDlg::VoiceCallback);
     LoadLayoutAndNotify();
-    AddLog(LOG_INFO, L"[StartAVSettingOrPlay] %s", text.c_str());
+    // The player's room is a document room.
+    EnterRoomUI(8, 1);
 }
 
 namespace {
@@ -77,7 +134,8 @@ HHOOK g_mouseHook = nullptr;
 }
 
 void IConfDlg::SetCursorVisible(BOOL show) {
-    if ((show ? 1u : 0u) == cursorShown)
+    show = show ? TRUE : FALSE;
+    if (static_cast<uint32_t>(show) == cursorShown)
         return;
     if (show) {
         if (mouseHook) {
@@ -85,23 +143,54 @@ void IConfDlg::SetCursorVisible(BOOL show) {
             mouseHook = nullptr;
             g_mouseHook = nullptr;
         }
-    } else if (!mouseHook) {
-        mouseHook =
-            ::SetWindowsHookExW(WH_MOUSE_LL, &IConfDlg::MouseHookProc, ::GetModuleHandleW(nullptr), 0);
-        g_mouseHook = mouseHook;
+    } else {
+        if (!mouseHook) {
+            mouseHook =
+                ::SetWindowsHookExW(WH_MOUSE_LL, &IConfDlg::MouseHookProc, ::GetModuleHandleW(nullptr), 0);
+            g_mouseHook = mouseHook;
+        }
+        // A board palette that is not shown has nothing to follow the cursor.
+        if (floatingBoardTool && floatingBoardTool->m_hWnd && !::IsWindowVisible(floatingBoardTool->m_hWnd)) {
+            ::ShowCursor(FALSE);
+            cursorShown = 0;
+            return;
+        }
+    }
+    if (floatingBoardTool && floatingBoardTool->m_hWnd && floatingBoardTool->floating) {
+        BOOL visible = show;
+        if (show && roomFrame && roomUsers && myChannel >= 0) {
+            const WORD own = static_cast<WORD>(myChannel);
+            const bool mayDraw = roomUsers->GetDrawRight(own) != 0 || HasControlRight(0xFFFF) ||
+                                 presenter == localUser.userIndex;
+            if (!mayDraw)
+                visible = FALSE;
+        }
+        ::ShowWindow(floatingBoardTool->m_hWnd, visible ? SW_SHOWNOACTIVATE : SW_HIDE);
+        floatingBoardTool->cursorHidden = show ? 0 : 1;
     }
     ::ShowCursor(show);
-    cursorShown = show ? 1 : 0;
+    cursorShown = static_cast<uint32_t>(show);
 }
 
 LRESULT CALLBACK IConfDlg::MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
     IConfDlg *session = g_pConfDlg;
-    if (code == HC_ACTION && session && (wParam == WM_LBUTTONDOWN || wParam == WM_MOUSEMOVE) &&
-        session->fullScreen) {
+    if (code == HC_ACTION && session && (wParam == WM_LBUTTONDOWN || wParam == WM_MOUSEMOVE)) {
         const auto *info = reinterpret_cast<const MSLLHOOKSTRUCT *>(lParam);
-        session->lastCursorPos = info->pt;
-        session->lastMoveTick = ::GetTickCount();
-        session->SetCursorVisible(TRUE);
+        const DWORD now = ::GetTickCount();
+        bool moved = false;
+        if (session->fullScreen) {
+            session->lastMoveTick = now;
+            moved = true;
+        }
+        CRoomVideoViewDlg *view = session->videoView;
+        if (view && view->fullScreen && view->topBar) {
+            view->topBar->lastActivity = now;
+            moved = true;
+        }
+        if (moved) {
+            session->lastCursorPos = info->pt;
+            session->SetCursorVisible(TRUE);
+        }
     }
     return ::CallNextHookEx(g_mouseHook, code, wParam, lParam);
 }
