@@ -8,6 +8,7 @@
 #include "classlib/Format.h"
 #include "classlib/Thread.h"
 #include "net/RegistryHelpers.h"
+#include "media/SVideoDlg.h"
 #include "net/VLInterface.h"
 #include "people/RoomUserInfo.h"
 #include "room/RoomCtrlDlg.h"
@@ -294,6 +295,8 @@ void IConfDlg::OnSessionTimer(UINT_PTR id) {
             break;
         }
         ++camRepeat.count;
+        if (camRepeat.ownHeld && myVideo && camState.ownType == 4)
+            myVideo->StepCamera(0, camRepeat.action);
         if (camRepeat.remoteHeld && roomUsers && conn &&
             roomUsers->GetVideoCodec(roomUsers->GetChannel(camRepeat.target)) == 4)
             conn->SendCamControl(4, camRepeat.target, 0, 0, camRepeat.action, FALSE, 0);

@@ -429,8 +429,6 @@ public:
     // Teardown and the cursor in the full-screen view.
     void SetCursorVisible(BOOL show);
     static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
-    // The own video window goes: detached, sub-stream off, destroyed; myVideoClosed set.
-    void CloseMyVideo();
     // One command to the desktop-sharing program "Sharer.exe" (its command line by the command
     // code); a command that needs the program running starts it first and runs at the tray
     // timer once its tray window is there. Nothing in player mode.
@@ -455,7 +453,6 @@ public:
     void OnWindowState(const BYTE *body, uint32_t length);
     // windowStateFlags holds the kinds in the order 3, 4, 2, 1.
     static int WindowStateSlot(WORD kind);
-    void BuildUserControlMenu(HMENU menu, BOOL hasRight, BOOL ownVideo);
     void RebuildVideoMenu(BOOL hasRight);
     void RefreshRightMenus();
 

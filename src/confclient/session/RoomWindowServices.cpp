@@ -172,52 +172,6 @@ void IConfDlg::OnWindowState(const BYTE *body, uint32_t length) {
 // ---------------------------------------------------------------------------------------------
 // Menus
 
-void IConfDlg::BuildUserControlMenu(HMENU menu, BOOL hasRight, BOOL ownVideo) {
-    if (!menu)
-        return;
-    const bool cameraMenus = !(confOption.U32(0) & (1u << 12));
-    if (ownVideo) {
-        if (cameraMenus) {
-            AppendMenuText(menu, 32820, L"IDMS_VIDEO_SENDSTOP");
-            AppendMenuText(menu, 32915, L"IDMS_CAM_CTRL");
-        }
-        return;
-    }
-    const uint8_t byte20 = confOption.U8(20);
-    const uint32_t word32 = confOption.U32(32);
-    if (hasRight) {
-        AppendMenuText(menu, 32772, L"IDMS_GIVE_CHIEF");
-        if (byte20 & 0xC0)
-            AppendMenuText(menu, 33002, L"IDMS_GIVE_PRESENTER");
-        ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuText(menu, 32774, L"IDMS_TALK_CTRL");
-        AppendMenuText(menu, 32775, L"IDMS_DRAW_CTRL");
-        if (word32 & (1u << 17)) {
-            AppendMenuText(menu, 32903, L"IDMS_DS_CTRL");
-            AppendMenuText(menu, 32912, L"IDMS_SHARE_CTRL");
-            const uint8_t media = confOption.U8(46) & 3u;
-            if (media == 3)
-                AppendMenuText(menu, 32988, L"IDMS_MEDIASHARE");
-            else if (media == 2)
-                AppendMenuText(menu, 32988, L"IDMS_AUDIOSHARE");
-        }
-        ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    }
-    if (byte20 & 0x0C)
-        AppendMenuText(menu, 32789, L"IDMS_SEND_MESSAGE");
-    if (hasRight) {
-        AppendMenuText(menu, 32907, L"IDMS_SEND_AUDIO_REMOTECTRL");
-        if (cameraMenus)
-            AppendMenuText(menu, 32915, L"IDMS_CAM_CTRL");
-    }
-    if (word32 & (1u << 16))
-        AppendMenuText(menu, 32902, L"IDMS_SHARE_REMOTECTRL");
-    if (hasRight) {
-        ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuText(menu, 32773, L"IDMS_BANISH");
-    }
-}
-
 void IConfDlg::RebuildVideoMenu(BOOL hasRight) {
     if (roomMenus[0])
         ::DestroyMenu(roomMenus[0]);

@@ -6,6 +6,7 @@
 #include "RoomInfo.h"
 #include "board/BoardWindows.h"
 #include "media/MediaWindows.h"
+#include "media/PlayerDlg.h"
 #include "net/VLInterface.h"
 #include "people/PeopleWindows.h"
 #include "people/RoomUserInfo.h"
@@ -39,8 +40,11 @@ void IConfDlg::Teardown(BOOL) {
             continue;
         CMessangeDlg *window = messenger;
         messenger = nullptr;
+        // A window made to delete itself does so as it is destroyed; any other object is ours.
+        const bool deletesItself = window->deleteOnDestroy && window->m_hWnd;
         window->CloseOnShutdown();
-        delete window;
+        if (!deletesItself)
+            delete window;
     }
     // An invitation of a finished session can no longer be joined: its notice goes too (each
     // notice removes its own entry as it closes).
@@ -104,15 +108,7 @@ void IConfDlg::Teardown(BOOL) {
     userListStale = 0;
 }
 
-void IConfDlg::CloseMyVideo() {
-    if (myVideo) {
-        myVideo->EnableSubStream(FALSE, FALSE);
-        DestroyOwned(myVideo);
-    }
-    myVideoClosed = 1;
-}
-
-void IConfDlg::StartAVSettingOrPlay(const std::wstring &) {
+void IConfDlg::StartAVSettingOrPlay(const std::wstring &text) {
     if (!playerMode && (inRoom || agendaUploading || avSettingMode)) {
         const std::wstring message =
             LoadText(avSettingMode ? L"IDS_AVSETTING_PLAY" : L"IDS_CONF_CONFERENTING");
@@ -127,6 +123,9 @@ void IConfDlg::StartAVSettingOrPlay(const std::wstring &) {
     LoadLayoutAndNotify();
     // The player's room is a document room.
     EnterRoomUI(8, 1);
+    // A path opens that recording; a player word only starts the player.
+    if (text.find_first_of(L"/\\") != std::wstring::npos && playerDlg)
+        playerDlg->OpenFile(text);
 }
 
 namespace {
