@@ -185,8 +185,6 @@ int CVLInterface::OnPacket(WORD code, WORD extra, PacketHeader *packet) {
         inbound.push_back(copy);
         inboundBytes += copyBytes;
     }
-    if (!IsVideoCode(code) && code != wire::DAT_VIDEO_SUB && code != wire::DAT_BOARD_ROOM)
-        lastExtra = extra;
     return 0;
 }
 
@@ -269,8 +267,7 @@ bool CVLInterface::DecryptAndDispatch(PacketHeader *packet, const std::shared_pt
     BYTE *data = token->decryptBuffer;
     S_SERVERMSG msg{0, data, length};
     switch (code) {
-    // A refusal's reason is its own header's extra word: the shared last-extra value may
-    // already belong to a packet received after it.
+    // A refusal's reason is its own header's extra word, handed on with the packet itself.
     case 202:
     case 302:
     case 322:

@@ -33,7 +33,6 @@ public:
     void SetRoomChannel(WORD channel, WORD roomIndex);
     WORD GetOwnChannel() const { return ownChannel; }
     WORD GetRoomIndex() const { return roomIndex; }
-    uint32_t TakeLastExtra() { return lastExtra.exchange(0); }
     void PurgeInboundMedia();
     size_t InboundPacketCount();
 
@@ -176,7 +175,6 @@ private:
     VoiceCallback voiceCallback;
     uint32_t clientRoundKeys[wire::kSeedRoundKeyWords] = {};
     uint32_t serverRoundKeys[wire::kSeedRoundKeyWords] = {};
-    std::atomic<uint32_t> lastExtra{0};
     std::atomic<BOOL> isConnected{FALSE};
     std::atomic<WORD> ownChannel{0xFFFF};
     std::atomic<WORD> roomIndex{0xFFFF};

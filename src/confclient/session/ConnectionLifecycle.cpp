@@ -355,7 +355,8 @@ void IConfDlg::OnLoginMessage(WPARAM code, LPARAM lParam) {
         OnLoginAccepted(message);
         break;
     case 202:
-        OnLoginRefused(conn ? conn->TakeLastExtra() : 0);
+        // The reason travels in this packet's own extra word.
+        OnLoginRefused(message ? message->nExtra : 0);
         break;
     default:
         break;
@@ -485,8 +486,23 @@ void IConfDlg::OnLoginRefused(uint32_t reason) {
         conn->SendLobbyBanish(localUser.id);
         return;
     }
-    const int answer = ShowMessageModal(text, loginRefusal == 1000 ? 2 : 1, 0, loginRefusal == 1000 ? 2 : 1);
-    if (answer == 1 && loginRefusal == 1000) {
+    // The box is modeless: the server's messages keep flowing while it waits for the user.
+    // A newer refusal replaces an older box whose question no longer stands.
+    if (loginRefusalBox && ::IsWindow(loginRefusalBox))
+        ::DestroyWindow(loginRefusalBox);
+    loginRefusalBox = nullptr;
+    const uint32_t refused = loginRefusal;
+    const bool asks = refused == 1000;
+    loginRefusalBox =
+        ShowMessageAsking(asks ? 2 : 1, text, asks ? 2 : 1, MainWindow(),
+                          [this, refused](int answer) { OnLoginRefusalAnswer(refused, answer); });
+    if (!loginRefusalBox)
+        OnLoginRefusalAnswer(refused, 2); // no box to ask with: as if the user declined
+}
+
+void IConfDlg::OnLoginRefusalAnswer(uint32_t reason, int answer) {
+    loginRefusalBox = nullptr;
+    if (answer == 1 && reason == 1000) {
         if (conn)
             conn->SendLobbyBanish(localUser.id);
         return;

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -307,6 +308,11 @@ public:
     virtual int ShowMessageModal(const std::wstring &text, WORD buttons, WORD timeoutSeconds, int mode);
     virtual void ShowMessageModeless(int mode, const std::wstring &text, WORD buttons, HWND parent,
                                      WORD timeoutSeconds, WORD extra);
+    // A modeless box that asks: the user's answer (1 OK, 2 Cancel, 3 the third button) goes to
+    // onAnswer once the box is gone, so the caller does not wait and messages keep flowing.
+    // The box's window, or null when it could not be made.
+    virtual HWND ShowMessageAsking(int mode, const std::wstring &text, WORD buttons, HWND parent,
+                                   std::function<void(int answer)> onAnswer);
     void SaveRoomWindowRect(BOOL save);
     // The answer to a peer's request to control the local desktop: 0 accepted, 1 declined, 2 a
     // desktop share runs, 3 a remote control runs.
@@ -417,6 +423,8 @@ public:
     void SendLoginNow();
     void OnLoginAccepted(const S_SERVERMSG *message);
     void OnLoginRefused(uint32_t reason);
+    // The user's answer to the refusal box of that reason.
+    void OnLoginRefusalAnswer(uint32_t reason, int answer);
     void OnSystemOption(const S_SERVERMSG *message);
     void OnAliveAnswer();
     static unsigned __stdcall PrinterPipeThread(void *session);
@@ -642,6 +650,7 @@ public:
     std::wstring reconnectConfCode;
     uint32_t loginGroupCode = 0;
     uint32_t loginRefusal = 0;
+    HWND loginRefusalBox = nullptr; // the open refusal box, whose answer is awaited
     uint32_t reloginCount = 0;
     uint32_t nameOnlyLogin = 0;
     uint32_t webLaunched = 0;

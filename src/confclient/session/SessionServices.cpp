@@ -57,20 +57,36 @@ int IConfDlg::ShowMessageModal(const std::wstring &text, WORD buttons, WORD time
     return result == IDOK ? 1 : result == IDCANCEL ? 2 : 3;
 }
 
-void IConfDlg::ShowMessageModeless(int mode, const std::wstring &text, WORD buttons, HWND parent,
-                                   WORD timeoutSeconds, WORD extra) {
-    // The box deletes itself once its window is gone.
+namespace {
+// The box deletes itself once its window is gone; null when it could not be made.
+CInfoDlg2 *CreateModelessBox(IConfDlg &session, int mode, const std::wstring &text, WORD buttons, HWND parent,
+                             WORD timeoutSeconds, WORD extra, std::function<void(int)> onAnswer) {
     auto box =
         std::unique_ptr<CInfoDlg2>(new (std::nothrow) CInfoDlg2(mode, text, timeoutSeconds, extra, nullptr));
     if (!box)
-        return;
-    ApplyButtonLayout(*box, buttons, infoBoxButtonX);
+        return nullptr;
+    ApplyButtonLayout(*box, buttons, session.infoBoxButtonX);
+    box->SetAnswerHandler(std::move(onAnswer));
     if (!box->CreateWithOwner(parent)) {
-        AddLog(LOG_ERROR, L"[ShowMessageModeless] the box could not be created (%lu)", ::GetLastError());
-        return;
+        session.AddLog(LOG_ERROR, L"[ShowMessageModeless] the box could not be created (%lu)",
+                       ::GetLastError());
+        return nullptr;
     }
     CInfoDlg2 *shown = box.release();
     ::UpdateWindow(shown->m_hWnd);
+    return shown;
+}
+} // namespace
+
+void IConfDlg::ShowMessageModeless(int mode, const std::wstring &text, WORD buttons, HWND parent,
+                                   WORD timeoutSeconds, WORD extra) {
+    CreateModelessBox(*this, mode, text, buttons, parent, timeoutSeconds, extra, nullptr);
+}
+
+HWND IConfDlg::ShowMessageAsking(int mode, const std::wstring &text, WORD buttons, HWND parent,
+                                 std::function<void(int)> onAnswer) {
+    CInfoDlg2 *box = CreateModelessBox(*this, mode, text, buttons, parent, 0, 0xFFFF, std::move(onAnswer));
+    return box ? box->m_hWnd : nullptr;
 }
 
 std::wstring IConfDlg::WithTxtExtension(const std::wstring &path) {
@@ -185,9 +201,10 @@ void IConfDlg::ReleaseMessengerSlot(const std::wstring &id, WORD userIndex) {
 }
 
 void IConfDlg::RemoveInviteNotice(WORD inviter, WORD room) {
-    const auto found = std::find_if(invitations.begin(), invitations.end(), [&](const S_INVITENOTICE_LIST &n) {
-        return n.userIndex == inviter && n.roomIndex == room;
-    });
+    const auto found =
+        std::find_if(invitations.begin(), invitations.end(), [&](const S_INVITENOTICE_LIST &n) {
+            return n.userIndex == inviter && n.roomIndex == room;
+        });
     if (found != invitations.end())
         invitations.erase(found);
 }

@@ -225,7 +225,7 @@ void CInfoDlg2::OnOK() {
             s.ReplyRemoteControl(extra, s.remoteController != 0xFFFF ? 3 : 2);
         }
     }
-    DestroyWindow();
+    EndModeless(1);
 }
 
 void CInfoDlg2::OnCancel() {
@@ -236,7 +236,7 @@ void CInfoDlg2::OnCancel() {
     }
     if (boxMode == kRemoteControlQuestion && g_pConfDlg)
         g_pConfDlg->ReplyRemoteControl(extra, 1);
-    DestroyWindow();
+    EndModeless(2);
 }
 
 void CInfoDlg2::OnThirdButton() {
@@ -244,7 +244,16 @@ void CInfoDlg2::OnThirdButton() {
     if (IsModal())
         EndDialog(3);
     else
-        DestroyWindow();
+        EndModeless(3);
+}
+
+void CInfoDlg2::EndModeless(int answer) {
+    // The box deletes itself with its window: keep the handler first.
+    std::function<void(int)> handler = std::move(answerHandler);
+    answerHandler = nullptr;
+    DestroyWindow();
+    if (handler)
+        handler(answer);
 }
 
 BOOL CInfoDlg2::PreTranslateMessage(MSG *msg) {

@@ -12,6 +12,7 @@
 #include "classlib/Dialog.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CInfoDlg2 : public classlib::CDialog {
@@ -36,6 +37,9 @@ public:
     BOOL CreateWithOwner(HWND owner);
     // Mode 2: the caller's flag that allows one such box at a time; cleared when the box goes.
     void SetSingleBoxFlag(uint32_t *flag) { singleBoxFlag = flag; }
+    // Modeless: told the user's answer (1 OK, 2 Cancel or closed, 3 the third button) after the
+    // box is gone; a box destroyed with its owner answers nothing.
+    void SetAnswerHandler(std::function<void(int answer)> handler) { answerHandler = std::move(handler); }
 
     // The clock of the countdown (GetTickCount by default), so its text can be checked.
     using TickSource = DWORD (*)();
@@ -83,10 +87,13 @@ private:
     void OnTimer(UINT_PTR id);
     void OnThirdButton();
     void BringRoomFrameForward() const;
+    // Modeless: destroys the box, then hands the answer to the handler, if any.
+    void EndModeless(int answer);
     bool IsModal() const { return boxMode == kModal || boxMode == kCountdown; }
 
     classlib::CWnd ownerWnd; // the window a modeless box is created for
     uint32_t *singleBoxFlag = nullptr;
+    std::function<void(int)> answerHandler;
 };
 
 // Loads a skin picture: the skin folder's file first, else the "BACKIMAGE" resource of that id.

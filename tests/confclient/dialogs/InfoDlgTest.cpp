@@ -1,5 +1,6 @@
 // The skinned message box: button layouts and answers, timeouts that end the box modal and
-// modeless, the remote-control question, the countdown text, and a box without its skin.
+// modeless, a modeless box that hands its answer on, the remote-control question, the countdown text, and a
+// box without its skin.
 #include "DialogsFixture.h"
 
 #include "TestSupport.h"
@@ -140,6 +141,49 @@ TEST(InfoBox, TimeoutsEndModalAndModelessBoxes) {
     EXPECT_TRUE(::IsWindow(lasting));
     Click(lasting, IDOK);
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(lasting); }, 2000));
+}
+
+TEST(InfoBox, AnAskingBoxReturnsAtOnceAndHandsItsAnswerOnOnceItIsGone) {
+    DialogSession session;
+    struct Case {
+        const char *name;
+        UINT press; // a button; 0: the owner goes first
+        int answer; // 0: none
+    } cases[] = {
+        {"OK", IDOK, 1},
+        {"Cancel", IDCANCEL, 2},
+        {"closed", WM_CLOSE, 2},
+        {"destroyed with its owner", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        classlib::UniqueWindow owner(::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10,
+                                                       nullptr, nullptr, ::GetModuleHandleW(nullptr),
+                                                       nullptr));
+        std::vector<int> answers;
+        bool boxGoneFirst = false;
+        HWND box = session.IConfDlg::ShowMessageAsking(2, L"Log in here?", 2, owner.Get(), [&](int answer) {
+            answers.push_back(answer);
+            boxGoneFirst = FindBox() == nullptr;
+        });
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box, FindBox());
+        EXPECT_TRUE(answers.empty());
+        if (c.press == WM_CLOSE)
+            ::PostMessageW(box, WM_CLOSE, 0, 0);
+        else if (c.press)
+            Click(box, c.press);
+        else
+            owner.Reset();
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 2000));
+        PumpUntil([] { return false; }, 20);
+        if (c.answer) {
+            EXPECT_EQ(answers, std::vector<int>{c.answer});
+            EXPECT_TRUE(boxGoneFirst);
+        } else {
+            EXPECT_TRUE(answers.empty());
+        }
+    }
 }
 
 TEST(InfoBox, RemoteControlQuestionAnswersTheRequester) {

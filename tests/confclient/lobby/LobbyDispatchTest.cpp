@@ -1,13 +1,16 @@
 // The server's lobby messages as the session handles them: what the page is told and what the
 // lobby lists keep, the lists' pages and ends, and malformed bodies, which are logged and
 // dropped while the session goes on.
+#include "AskingSession.h"
 #include "Lobby.h"
 #include "NetFixture.h"
 #include "SessionFixture.h"
 #include "WebPageWindow.h"
 
+#include "classlib/Format.h"
 #include "net/NetMessages.h"
 #include "shell/CopyDataCodes.h"
+#include "session/SessionTimers.h"
 #include "shell/WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +197,100 @@ TEST_F(LobbyDispatch, MalformedBodiesAreLoggedAndDropped) {
     // The session is still there and takes the next good message.
     Deliver(100, user);
     EXPECT_EQ(TextsOf(100), std::vector<std::wstring>{L"eve\nEve\n0"});
+}
+
+// The login refusal by reason: a retry, the page told, or a box whose answer decides. The box
+// does not hold the handler: it returns at once and the answer comes later.
+TEST(LoginRefusal, EachReasonTakesItsPathAndTheBoxAnswersLater) {
+    struct Case {
+        const char *name;
+        uint32_t reason;
+        uint32_t retriesBefore;
+        const wchar_t *boxText; // null: no box
+        WORD buttons;
+        int mode;
+        int answer;
+        bool disconnects, retries, pageHears202;
+    };
+    const Case cases[] = {
+        {"1005 is retried", 1005, 0, nullptr, 0, 0, 0, false, true, false},
+        {"1005 after five retries is shown", 1005, 5, L"IDS_NAK_LOBYLOGIN_NOTCONNECTDB", 1, 1, 1, true, false,
+         false},
+        {"no reason goes to the page", 0, 0, nullptr, 0, 0, 0, false, false, true},
+        {"unknown id", 1003, 0, L"IDS_NAK_LOBYLOGIN_NOTEXISTEDID", 1, 1, 1, true, false, false},
+        {"user list full", 1002, 0, L"IDS_NAK_LOBY_MAXUSEROVERFLOW", 1, 1, 2, true, false, false},
+        {"guest refused", 1008, 0, L"IDS_NAK_LOBYLOGIN_UNSUPPORTED_GUEST", 1, 1, 1, true, false, false},
+        {"an unlisted reason", 4321, 0, L"IDS_NAK_LOBYLOGIN_NOTCONNECTDB", 1, 1, 1, true, false, false},
+        {"logged in elsewhere, declined", 1000, 0, L"IDS_SOCK_NAK_LOBY_LOGIN_LATER", 2, 2, 2, true, false,
+         false},
+        // Confirmed: the other session is removed (sent when a connection exists), no logout.
+        {"logged in elsewhere, confirmed", 1000, 0, L"IDS_SOCK_NAK_LOBY_LOGIN_LATER", 2, 2, 1, false, false,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AskingSession session;
+        WebPageWindow page;
+        nettest::LogCapture log;
+        for (const wchar_t *key : {L"IDS_NAK_LOBYLOGIN_NOTCONNECTDB", L"IDS_NAK_LOBYLOGIN_NOTEXISTEDID",
+                                   L"IDS_NAK_LOBY_MAXUSEROVERFLOW", L"IDS_NAK_LOBYLOGIN_UNSUPPORTED_GUEST",
+                                   L"IDS_SOCK_NAK_LOBY_LOGIN_LATER"})
+            session.textTable[key] = key;
+        session.webWindows = {page.Handle()};
+        session.sessionStarted = 1;
+        session.reloginCount = c.retriesBefore;
+        const HWND main = session.window.Get();
+        auto takeDisconnect = [main](LPARAM *reason) {
+            MSG msg;
+            if (!::PeekMessageW(&msg, main, WM_CLIENT_DISCONNECT, WM_CLIENT_DISCONNECT, PM_REMOVE))
+                return false;
+            *reason = msg.lParam;
+            return msg.wParam == 0;
+        };
+
+        S_SERVERMSG msg{c.reason, nullptr, 0};
+        session.OnLobbyMessage(202, reinterpret_cast<LPARAM>(&msg));
+        EXPECT_EQ(session.loginRefusal, c.reason);
+        EXPECT_EQ(::KillTimer(main, TIMER_RELOGIN) != 0, c.retries);
+        LPARAM reason = -1;
+        EXPECT_FALSE(takeDisconnect(&reason)) << "nothing ends before the user answers";
+        if (c.boxText) {
+            ASSERT_EQ(session.asks.size(), 1u);
+            EXPECT_EQ(session.asks[0].text, c.boxText);
+            EXPECT_EQ(session.asks[0].buttons, c.buttons);
+            EXPECT_EQ(session.asks[0].mode, c.mode);
+            EXPECT_EQ(session.loginRefusalBox, session.asks[0].box);
+            const std::wstring line = classlib::Format(L"[NAK_LOBY_LOGIN] %s (%u)", c.boxText, c.reason);
+            EXPECT_TRUE(log.WaitFor(std::string(line.begin(), line.end()), 2000));
+            session.Answer(c.answer);
+            EXPECT_EQ(session.loginRefusalBox, nullptr);
+            EXPECT_EQ(takeDisconnect(&reason), c.disconnects);
+            if (c.disconnects) {
+                EXPECT_EQ(reason, 0);
+            }
+        } else {
+            EXPECT_TRUE(session.asks.empty());
+        }
+        page.Pump(20);
+        EXPECT_EQ(page.CountNotices(WebPageWindow::kWebEvent, 202), c.pageHears202 ? 1u : 0u);
+    }
+}
+
+TEST(LoginRefusal, ANewerRefusalReplacesTheOpenBox) {
+    AskingSession session;
+    S_SERVERMSG first{1003, nullptr, 0}, second{1002, nullptr, 0};
+    session.OnLobbyMessage(202, reinterpret_cast<LPARAM>(&first));
+    session.OnLobbyMessage(202, reinterpret_cast<LPARAM>(&second));
+    ASSERT_EQ(session.asks.size(), 2u);
+    EXPECT_FALSE(::IsWindow(session.asks[0].box)); // closed without an answer
+    EXPECT_EQ(session.loginRefusalBox, session.asks[1].box);
+    EXPECT_EQ(session.loginRefusal, 1002u);
+    session.Answer(1);
+    MSG msg;
+    EXPECT_TRUE(
+        ::PeekMessageW(&msg, session.window.Get(), WM_CLIENT_DISCONNECT, WM_CLIENT_DISCONNECT, PM_REMOVE));
+    EXPECT_FALSE(
+        ::PeekMessageW(&msg, session.window.Get(), WM_CLIENT_DISCONNECT, WM_CLIENT_DISCONNECT, PM_REMOVE));
 }
 
 } // namespace

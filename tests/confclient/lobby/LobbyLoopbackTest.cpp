@@ -1,7 +1,9 @@
 // The stand-in server's lobby and the session's lobby handlers joined over a real loopback
 // connection: after the login the page hears the user list in pages and the conference list
 // with their ends, then a user logging in and a conference's count changing as they happen on
-// the server; a refused login arrives with its reason in its own packet.
+// the server; a refused login arrives with its reason in its own packet, and the answer to the
+// "logged in elsewhere" question removes the other session.
+#include "AskingSession.h"
 #include "ConfServer.h"
 #include "Lobby.h"
 #include "NetFixture.h"
@@ -59,7 +61,7 @@ protected:
     nettest::FakeHost host;
     nettest::LogCapture log;
     std::unique_ptr<CVLInterface> conn;
-    TestConfDlg session;
+    AskingSession session;
     WebPageWindow page;
 };
 
@@ -117,6 +119,29 @@ TEST_F(LobbyLoopback, RefusalCarriesItsReasonInItsOwnPacket) {
         [&] { return notify.Count(WM_LOBBY_MESSAGE, wire::INFO_SERVER_CONGESTION) == 1; }, 5000));
     ASSERT_EQ(notify.Count(WM_LOBBY_MESSAGE, wire::NAK_LOBY_LOGIN), 2u);
     EXPECT_EQ(notify.Messages()[notify.Messages().size() - 2].nExtra, 1005u);
+    EXPECT_EQ(session.loginRefusal, 1005u); // the session read it from that packet too
+}
+
+TEST_F(LobbyLoopback, LoggedInElsewhereRemovesTheOtherSessionWhenConfirmedOrAfterAReconnect) {
+    session.localUser.id = L"me";
+    lobby.SetRefusal(1000);
+    conn->SendLogin(L"me", L"Me", L"pw", 1, FALSE);
+    ASSERT_TRUE(nettest::PumpUntil([&] { return !session.asks.empty(); }, 5000));
+    EXPECT_EQ(session.asks[0].buttons, 2);
+    EXPECT_EQ(server.CountOf(wire::CMD_LOBY_BANISH), 0u); // the question waits for the user
+    session.Answer(1);
+    standin::ServerPacket banish;
+    ASSERT_TRUE(server.WaitForPacket(wire::CMD_LOBY_BANISH, 5000, &banish));
+    ASSERT_GE(banish.body.size(), 4u);
+    EXPECT_EQ(banish.body[0], 'm');
+    EXPECT_EQ(banish.body[2], 'e');
+
+    // After a re-made connection the other session is removed without asking.
+    server.ClearReceived();
+    session.reconnected = 1;
+    ASSERT_TRUE(server.Send(wire::NAK_LOBY_LOGIN, {}, 1000));
+    ASSERT_TRUE(nettest::PumpUntil([&] { return server.CountOf(wire::CMD_LOBY_BANISH) == 1; }, 5000));
+    EXPECT_EQ(session.asks.size(), 1u);
 }
 
 } // namespace

@@ -109,6 +109,7 @@ TEST_F(Connection, ControlMessagesReachTheWindowWithTheirExtraWord) {
     } kRows[] = {
         {"323 server keys, extra = length", wire::INFO_CONF_JOIN, 0, 152, WM_CONF_MESSAGE, 152},
         {"322 client keys, extra = reason", wire::NAK_CONF_JOIN, 7, 4, WM_CONF_MESSAGE, 7},
+        {"202 lobby, extra = reason", wire::NAK_LOBY_LOGIN, 1003, 4, WM_LOBBY_MESSAGE, 1003},
         {"525 extra = length - 2", wire::INFO_CONF_FILEPUSH_DATA, 0, 40, WM_CONF_MESSAGE, 38},
         {"110 goes to the conference handler", wire::INFO_CONF_CLOSE, 0, 26, WM_CONF_MESSAGE, 0},
         {"120 goes to the lobby handler", wire::INFO_CONF_UPDATE, 0, 26, WM_LOBBY_MESSAGE, 0},
@@ -128,11 +129,6 @@ TEST_F(Connection, ControlMessagesReachTheWindowWithTheirExtraWord) {
         EXPECT_EQ(m->nExtra, r.nExtra);
         EXPECT_EQ(m->data, b);
     }
-    // The extra word of the last control message is kept for the handlers.
-    EXPECT_EQ(conn->TakeLastExtra(), 0u);
-    ASSERT_TRUE(ServerSends(WM_LOBBY_MESSAGE, wire::NAK_LOBY_LOGIN, Bytes(4, 0), 9));
-    EXPECT_EQ(conn->TakeLastExtra(), 9u);
-    EXPECT_EQ(conn->TakeLastExtra(), 0u);
 }
 
 TEST_F(Connection, MediaBoardAndVoiceRoutes) {
