@@ -525,9 +525,9 @@ public:
     uint32_t shareForAll = 0;
     uint32_t mediaShareForAll = 0;
     uint32_t pageMoveAllowed = 1;
-    uint32_t rightFlag12 = 1;
+    uint32_t rightFlag12 = 1; // bit 7 of the room's flag word at 22, kept as the room has it
     uint32_t openChat = 1;
-    uint32_t rightFlag14 = 0;
+    uint32_t rightFlag14 = 0; // bit 28 of the room's flag word at 14, kept as the room has it
     uint32_t frameRateSetting = 5;
     uint32_t frameRateMax = 30;
     uint32_t roomFramerate = 0;

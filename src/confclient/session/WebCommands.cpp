@@ -231,6 +231,7 @@ void IConfDlg::OnWebConfJoin(const std::wstring &text) {
         captureSize = size;
     pageMoveAllowed = (w22 >> 9) & 1u;
     openChat = (w22 >> 10) & 1u;
+    rightFlag12 = (w22 >> 7) & 1u;
 
     if (!EnterRoomUI(static_cast<WORD>(w14 & 0xFFu), FALSE)) {
         S_SERVERMSG refusal{1009, nullptr, 0};

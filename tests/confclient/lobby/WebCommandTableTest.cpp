@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using testsupport::WebPageWindow;
 namespace body = wire::body;
@@ -35,6 +36,9 @@ protected:
         session.webWindows = {page.Handle(), other.Handle()};
         AddConf(7, L"ME", L"C-7");
         AddConf(8, L"someone", L"C-8");
+        // A room whose flag word at 22 lets pages be turned but clears bits 7 and 10.
+        AddConf(9, L"someone", L"C-9");
+        session.confList.back().SetU32(S_CONFINFOEX::kWord22, 1u << 9);
         AddUser(5, L"bob");
     }
     void TearDown() override {
@@ -83,10 +87,22 @@ TEST_F(WebCommands, EachCommandSendsItsServerCommandWithItsBody) {
         LPARAM value;
         uint16_t sent;
         std::vector<uint8_t> body;
+        // After it: the room flags a join copies from the flag word at 22 (bits 7, 9 and 10).
+        struct Flags {
+            uint32_t bit7, pageMove, openChat;
+        };
+        std::optional<Flags> joinFlags = std::nullopt;
     } rows[] = {
         {"400 open", 400, L"3\nC-100\nTitle\npw", 0, wire::CMD_LOBY_AGENDALOCK,
          body::AgendaLockCheck(u"C-100")},
-        {"401 join", 401, L" 7\nignored", 0, wire::CMD_CONF_JOIN, body::ConfJoin(7, {})},
+        {"401 join of a room with bits 7 and 10 clear",
+         401,
+         L"9",
+         0,
+         wire::CMD_CONF_JOIN,
+         body::ConfJoin(9, {}),
+         {{0, 1, 0}}},
+        {"401 join", 401, L" 7\nignored", 0, wire::CMD_CONF_JOIN, body::ConfJoin(7, {}), {{1, 1, 1}}},
         {"402 delete own conference", 402, nullptr, 7, wire::CMD_CONF_DELETE, body::ConfDelete(7, 21)},
         {"402 delete another's", 402, nullptr, 8, wire::CMD_CONF_DELETE, body::ConfDelete(8, 20)},
         {"403 participants", 403, nullptr, 8, wire::CMD_LOBY_CONFUSERLIST, body::ConfUserList(8)},
@@ -109,6 +125,11 @@ TEST_F(WebCommands, EachCommandSendsItsServerCommandWithItsBody) {
         standin::ServerPacket p;
         ASSERT_TRUE(server.WaitForPacket(r.sent, 3000, &p));
         EXPECT_EQ(p.body, r.body);
+        if (r.joinFlags) {
+            EXPECT_EQ(session.rightFlag12, r.joinFlags->bit7);
+            EXPECT_EQ(session.pageMoveAllowed, r.joinFlags->pageMove);
+            EXPECT_EQ(session.openChat, r.joinFlags->openChat);
+        }
     }
     EXPECT_EQ(session.pendingOpenText, L"3\nC-100\nTitle\npw");
     EXPECT_EQ(session.pendingConfCode, L"C-7"); // the join took the conference's code
@@ -124,7 +145,7 @@ TEST_F(WebCommands, CompleteListsAreAnsweredFromMemoryToTheAskingPageOnly) {
     Text(407, std::to_wstring(reinterpret_cast<ULONG_PTR>(page.Handle())));
     page.Pump(50);
     other.Pump(20);
-    EXPECT_EQ(page.CountRecords(241), 2u);
+    EXPECT_EQ(page.CountRecords(241), 3u);
     EXPECT_EQ(page.CountNotices(WebPageWindow::kWebEvent, 242), 1u);
     EXPECT_EQ(page.CountRecords(231), 1u);
     EXPECT_TRUE(other.Records().empty());
