@@ -174,6 +174,8 @@ public:
     void OnLobbyConfUpdate(const BYTE *head);
     void OnLobbyConf(S_CONFINFOEX conf);
     void OnLobbyConfListEnd();
+    // A conference opened on the server (303): into the lobby list and to the page.
+    void OnConfOpened(const S_SERVERMSG *message);
     void SendLoginAgain();
     virtual void OnLoginMessage(WPARAM code, LPARAM message);
     void AddConfInfo(WORD code, const S_CONFINFOEX &conf);

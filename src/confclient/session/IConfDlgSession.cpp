@@ -32,7 +32,11 @@ void IConfDlg::OnWebSettingCommand(UINT code, const std::wstring &) {
     AddLog(LOG_DEBUG, L"[OnWebSettingCommand] code %u", code);
 }
 
-void IConfDlg::OnConfMessage(WPARAM code, LPARAM) {
+void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
+    if (code == 303) {
+        OnConfOpened(reinterpret_cast<const S_SERVERMSG *>(message));
+        return;
+    }
     AddLog(LOG_DEBUG, L"[OnConfMessage] %u", static_cast<unsigned>(code));
 }
 
@@ -55,12 +59,6 @@ void IConfDlg::LeaveRoom(UINT reason) {
 
 void IConfDlg::RequestJoinConference(WORD room) {
     AddLog(LOG_INFO, L"[RequestJoinConference] room %u", room);
-}
-
-void IConfDlg::RunAVSettingMode() {
-    // Without the setup wizard the setup ends at once, so a deferred start goes on.
-    AddLog(LOG_INFO, L"[RunAVSettingMode] no setup wizard; the setup ends at once");
-    firstLoginSetup = 0;
 }
 
 void IConfDlg::OnViewerEvent(UINT code, const std::wstring &) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <memory>
 
 namespace {
 constexpr wchar_t kPanelWord[] = L"VelmoraPort";
@@ -222,6 +223,64 @@ HWND IConfDlg::GetServerEndpointWindow(const std::wstring &text) {
 
 void IConfDlg::GetServerEndpoint(const std::wstring &text) {
     loginWebWindow = GetServerEndpointWindow(text);
+}
+
+void IConfDlg::RunAVSettingMode() {
+    const HWND main = MainWindow();
+    auto refuse = [&](const wchar_t *key) {
+        const std::wstring text = LoadText(key);
+        AddLog(LOG_ERROR, L"%s", text.c_str());
+        ShowMessageModeless(1, text, 1, main, 0, 0xFFFF);
+    };
+    if (IsVistaOrLater()) {
+        const HDC screen = ::GetDC(nullptr);
+        const int depth = screen ? ::GetDeviceCaps(screen, BITSPIXEL) : 32;
+        if (screen)
+            ::ReleaseDC(nullptr, screen);
+        if (depth < 32) {
+            refuse(L"IDS_DESKTOP_16BIT");
+            firstLoginSetup = 0;
+            return;
+        }
+    }
+    WriteRegDword(HKEY_CURRENT_USER, L"Software\\BrenloSoft\\Common\\", L"AV_Setting", 1);
+    if (playerMode || inRoom || agendaUploading) {
+        refuse(L"IDS_CONF_AVSETTING");
+        return;
+    }
+    if (avSettingMode) {
+        refuse(L"IDS_MUTEX");
+        return;
+    }
+    AddLog(LOG_INFO, L"[Execute Mode] AVSetting Mode");
+    if (!avSettingDlg) {
+        auto wizard = std::make_unique<CAVSettingDlg>(mainDlg);
+        if (wizard->Create(CAVSettingDlg::kTemplate, mainDlg)) {
+            const HWND w = wizard->m_hWnd;
+            ::SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+            // Another program may own the foreground; joining its input lets the wizard take it.
+            const HWND foreground = ::GetForegroundWindow();
+            const DWORD ownThread = ::GetCurrentThreadId();
+            const DWORD foregroundThread = foreground ? ::GetWindowThreadProcessId(foreground, nullptr) : 0;
+            const bool attached = foregroundThread && foregroundThread != ownThread &&
+                                  ::AttachThreadInput(ownThread, foregroundThread, TRUE);
+            ::SetForegroundWindow(w);
+            ::BringWindowToTop(w);
+            ::SetFocus(w);
+            if (attached)
+                ::AttachThreadInput(ownThread, foregroundThread, FALSE);
+            avSettingDlg = wizard.release();
+        } else {
+            AddLog(LOG_ERROR, L"[Execute Mode] the setup wizard (template %u) could not be created (%lu)",
+                   CAVSettingDlg::kTemplate, ::GetLastError());
+        }
+    }
+    PostToWebWindows(WM_WEB_NOTIFY, ToWeb_Busy, 1);
+    avSettingMode = 1;
+    // Without a wizard a first-login setup ends at once, so the login goes on; a run for the
+    // setup alone keeps waiting for the page's login (copy-data 1).
+    if (!avSettingDlg && firstLoginSetup)
+        CloseAVSetting();
 }
 
 void IConfDlg::CloseAVSetting() {

@@ -153,6 +153,29 @@ TEST_F(LobbyDispatch, ServerRemovingTheSessionEndsIt) {
     EXPECT_EQ(msg.lParam, 4046);
 }
 
+TEST_F(LobbyDispatch, AConferenceOpeningJoinsTheListAndReachesThePage) {
+    auto open = [&](std::vector<BYTE> body) {
+        S_SERVERMSG msg{0, body.data(), static_cast<uint32_t>(body.size())};
+        session.OnConfMessage(303, reinterpret_cast<LPARAM>(&msg));
+        page.Pump(20);
+    };
+    LobbyConf conf = Conf(6, u"C-6", u"Standup");
+    conf.password = std::u16string(120, u'p');
+    std::vector<BYTE> record = Lobby::ConfRecord(conf);
+    open(std::vector<BYTE>(record.begin(), record.end() - 1)); // one byte short
+    EXPECT_TRUE(log.WaitFor("[INFO_CONF_OPEN] 673 bytes", 2000));
+    EXPECT_TRUE(page.Records().empty());
+    EXPECT_TRUE(session.confList.empty());
+
+    open(record);
+    ASSERT_EQ(session.confList.size(), 1u);
+    EXPECT_EQ(session.FindRoomIndexByCode(L"C-6"), 6);
+    const std::vector<std::wstring> texts = TextsOf(303);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].substr(0, 10), L"6\nStandup\n");
+    EXPECT_NE(texts[0].find(L"\n1\n" + std::wstring(99, L'p') + L"\n"), std::wstring::npos);
+}
+
 TEST_F(LobbyDispatch, MalformedBodiesAreLoggedAndDropped) {
     Deliver(231, Lobby::UserListPage({User(1, u"ann", u"Ann")}));
     Deliver(241, Lobby::ConfRecord(Conf(3, u"C-3", u"Weekly")));
