@@ -171,6 +171,11 @@ void ConfServer::AnswerLogin(SOCKET s, const ServerPacket &login) {
     SendBytes(s, BuildPacket(wire::INFO_SYSTEM_OPTION, options));
 }
 
+std::vector<uint8_t> ConfServer::OptionsRecord() const {
+    std::lock_guard<std::mutex> g(lock);
+    return optionsRecord.empty() ? std::vector<uint8_t>(kOptionsRecordSize, 0) : optionsRecord;
+}
+
 void ConfServer::OnPacket(uint16_t code, Handler handler) {
     std::lock_guard<std::mutex> g(lock);
     handlers[code] = std::move(handler);

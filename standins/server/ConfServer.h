@@ -68,6 +68,8 @@ public:
     // The user level the acceptance reports, and the options record sent after it.
     void SetLoginUserLevel(uint16_t level);
     void SetOptionsRecord(std::vector<uint8_t> record);
+    // The options record an accepted login is followed by (310 zero bytes when none is set).
+    std::vector<uint8_t> OptionsRecord() const;
     // Bodies of the login answers, as Send would carry them.
     static std::vector<uint8_t> LoginAckBody(uint16_t userIndex, uint16_t level, uint16_t groupCode,
                                              const std::u16string &name);

@@ -28,6 +28,8 @@ std::u16string GetText(const std::vector<uint8_t> &b, size_t at, size_t units) {
 Lobby::Lobby(ConfServer &s) : server(s) {}
 
 void Lobby::Install() {
+    // The lobby answers logins itself: accepted with its own user, then the lists.
+    server.SetAutoLoginAnswer(false);
     auto login = [this](ConfServer &, const ServerPacket &p) { OnLogin(p); };
     server.OnPacket(wire::CMD_LOBY_LOGIN, login);
     server.OnPacket(wire::CMD_LOBY_LOGIN_UNENCRYPTED, login);
@@ -120,6 +122,7 @@ void Lobby::OnLogin(const ServerPacket &p) {
     if (p.body.size() >= 20)
         wire::StoreLE16(accepted.data() + 18, wire::LoadLE16(p.body.data() + 18));
     server.Send(wire::ACK_LOBY_LOGIN, accepted);
+    server.Send(wire::INFO_SYSTEM_OPTION, server.OptionsRecord());
     SendUserList();
     SendConfList();
 }

@@ -1,6 +1,7 @@
 // The stand-in server's lobby: who is online and which conferences are open. Installed on a
-// ConfServer, it answers the login (200 or 203) with acceptance 201 or a scripted refusal 202
-// whose reason travels in the extra word, sends the user list in pages (231, then 232) and the
+// ConfServer, it answers the login (200 or 203) in place of the server's own answer: acceptance
+// 201 followed by the options record 11, or a scripted refusal 202 whose reason travels in the
+// extra word; sends the user list in pages (231, then 232) and the
 // conference list (241 each, then 242) after an accepted login and on request (230, 240), and
 // lets a test or the console program make lobby changes happen (users logging in and out,
 // conferences opened, changed and closed) as unsolicited messages.

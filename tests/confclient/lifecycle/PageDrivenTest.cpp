@@ -1,0 +1,174 @@
+// End to end, driven from the page: the real Velmora.exe started for the audio and video setup
+// (as the page starts it before anyone logs in) takes the page's login by copy-data 1, logs in
+// to the stand-in server with its lobby, and the page hears the lobby lists with their ends,
+// then a user logging in and a conference opening as they happen on the server. A refused
+// login shows its box without holding up the server's messages, and the page learns the reason
+// when the client leaves.
+#include "ClientProcess.h"
+#include "ConfServer.h"
+#include "Lobby.h"
+#include "TestSupport.h"
+#include "WebPageWindow.h"
+
+#include "classlib/Format.h"
+#include "net/RegistryHelpers.h"
+#include "net/wire/ProtocolCodes.h"
+#include "net/wire/WireBytes.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::RegistryValueGuard;
+using testsupport::TempFolder;
+using testsupport::WebPageWindow;
+
+namespace {
+constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
+constexpr DWORD kTimeout = 30000;
+
+class PageDriven : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ClientProcess::PrepareProgramFolder(program.Path()));
+        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 0);
+        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"AV_Setting", 1);
+        lobby.AddUser({11, u"ann", u"Ann Lee", true});
+        lobby.AddUser({12, u"bob", u"Bob Marsh", false});
+        lobby.AddUser({13, u"cy", u"Cy Tanaka", true});
+        standin::LobbyConf weekly;
+        weekly.roomIndex = 3;
+        weekly.curUsers = 2;
+        weekly.code = u"C-3";
+        weekly.title = u"Weekly review";
+        lobby.AddConf(weekly);
+        lobby.SetPageSize(2);
+        lobby.Install();
+        ASSERT_TRUE(server.Start());
+    }
+    void TearDown() override {
+        client.Kill();
+        server.Stop();
+    }
+    std::string Log() const {
+        SYSTEMTIME now;
+        ::GetLocalTime(&now);
+        return testsupport::ReadFileBytes(program.File(
+            classlib::Format(L"Log\\Velmora_%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay)));
+    }
+    // The client as the page starts it for the setup, once it waits for the page's login.
+    HWND StartForTheSetup() {
+        if (!client.Start(program.Path(), L"AVSetting"))
+            return nullptr;
+        const HWND main = client.WaitForWindow(L"Velmora", kTimeout);
+        if (!main ||
+            !page.WaitFor([&] { return Log().find("[Execute Mode] AVSetting Mode") != std::string::npos; },
+                          kTimeout))
+            return nullptr;
+        return main;
+    }
+    std::wstring Login() const {
+        return classlib::Format(L"127.0.0.1,%u,demo,Demo User,secret,%llu,7,0,Dialex_Eng.dll",
+                                static_cast<unsigned>(server.Port()),
+                                static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(page.Handle())));
+    }
+    std::vector<std::wstring> TextsOf(ULONG_PTR code) const {
+        std::vector<std::wstring> texts;
+        for (const auto &r : page.Records())
+            if (r.code == code)
+                texts.push_back(r.text);
+        return texts;
+    }
+
+    RegistryValueGuard logoutGuard{HKEY_CURRENT_USER, kCommonKey, L"Logout_State"};
+    RegistryValueGuard avGuard{HKEY_CURRENT_USER, kCommonKey, L"AV_Setting"};
+    TempFolder program;
+    standin::ConfServer server;
+    standin::Lobby lobby{server};
+    WebPageWindow page;
+    ClientProcess client;
+};
+} // namespace
+
+TEST_F(PageDriven, ThePageLogsTheClientInAndWatchesTheLobbyChange) {
+    const HWND main = StartForTheSetup();
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(server.HasClient()); // no login of its own
+
+    page.SendCommand(main, 1, Login());
+    standin::ServerPacket login;
+    ASSERT_TRUE(page.WaitFor([&] { return server.CountOf(wire::CMD_LOBY_LOGIN) == 1; }, kTimeout));
+    ASSERT_TRUE(server.WaitForPacket(wire::CMD_LOBY_LOGIN, 0, &login));
+    ASSERT_GE(login.body.size(), 26u);
+    EXPECT_EQ(wire::LoadLE16(login.body.data() + 24), u'd'); // the id from the page's text
+
+    // Accepted, then the lists in their pages and their ends.
+    ASSERT_TRUE(
+        page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebEvent, 242) == 1; }, kTimeout));
+    EXPECT_EQ(page.CountNotices(WebPageWindow::kWebEvent, 201), 1u);
+    // The login command in the setup answered with the status (setup open) and the options
+    // record, which comes again once the server's options follow the acceptance.
+    ASSERT_GE(page.Notices().size(), 1u);
+    EXPECT_EQ(page.Notices()[0].code, 1005u);
+    EXPECT_EQ(static_cast<uint32_t>(page.Notices()[0].value) >> 24, 1u);
+    EXPECT_EQ(page.CountRecords(5), 2u);
+    EXPECT_EQ(TextsOf(231),
+              (std::vector<std::wstring>{L"ann\nAnn Lee\n1", L"bob\nBob Marsh\n0", L"cy\nCy Tanaka\n1"}));
+    EXPECT_EQ(page.CountNotices(WebPageWindow::kWebEvent, 232), 1u);
+    const std::vector<std::wstring> confs = TextsOf(241);
+    ASSERT_EQ(confs.size(), 1u);
+    EXPECT_EQ(confs[0].substr(0, 16), L"3\nWeekly review\n");
+
+    // Live changes on the server.
+    ASSERT_TRUE(lobby.UserLogsIn({14, u"dee", u"Dee Okafor", true}));
+    standin::LobbyConf opened;
+    opened.roomIndex = 5;
+    opened.roomType = 8;
+    opened.code = u"C-5";
+    opened.title = u"Design board";
+    opened.openerId = u"dee";
+    opened.openerName = u"Dee Okafor";
+    ASSERT_TRUE(lobby.ConfOpens(opened));
+    ASSERT_TRUE(
+        page.WaitFor([&] { return page.CountRecords(100) == 1 && page.CountRecords(303) == 1; }, kTimeout));
+    EXPECT_EQ(TextsOf(100)[0], L"dee\nDee Okafor\n1");
+    EXPECT_EQ(TextsOf(303)[0].find(L"5\nDesign board\n8\ndee\nDee Okafor\n"), 0u);
+
+    // The page asks for the conference list again: answered from the client's own list.
+    page.Clear();
+    server.ClearReceived();
+    ASSERT_TRUE(page.PostCommand(main, 404, reinterpret_cast<LPARAM>(page.Handle())));
+    ASSERT_TRUE(
+        page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebEvent, 242) == 1; }, kTimeout));
+    EXPECT_EQ(page.CountRecords(241), 2u);
+    EXPECT_EQ(server.CountOf(wire::CMD_LOBY_CONFLIST), 0u);
+
+    EXPECT_NE(Log().find("[ACK_LOBY_LOGIN] ID:demo, Name:Demo User"), std::string::npos);
+}
+
+TEST_F(PageDriven, ARefusedLoginReachesThePageWithItsReason) {
+    lobby.SetRefusal(1003);
+    const HWND main = StartForTheSetup();
+    ASSERT_NE(main, nullptr);
+    page.SendCommand(main, 1, Login());
+
+    HWND box = nullptr;
+    ASSERT_TRUE(page.WaitFor(
+        [&] { return (box = client.FindWindowWithText(L"This id does not exist")) != nullptr; }, kTimeout));
+    // The box waits for the user while the server's messages still come through.
+    ASSERT_TRUE(lobby.UserLogsIn({14, u"dee", u"Dee Okafor", true}));
+    ASSERT_TRUE(page.WaitFor([&] { return page.CountRecords(100) == 1; }, kTimeout));
+    EXPECT_TRUE(::IsWindow(box));
+    EXPECT_EQ(page.CountNotices(WebPageWindow::kWebNotify, 3), 0u);
+
+    // The user confirms: the client leaves and tells the page why.
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+    ASSERT_TRUE(client.WaitForExit(kTimeout));
+    page.Pump(50);
+    const WebPageWindow::Notice *left = nullptr;
+    for (const auto &n : page.Notices())
+        if (n.message == WebPageWindow::kWebNotify && n.code == 3)
+            left = &n;
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->value, 1003);
+    EXPECT_NE(Log().find("[NAK_LOBY_LOGIN] This id does not exist. (1003)"), std::string::npos);
+}
