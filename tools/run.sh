@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# make run: starts the stand-in conference server with a small lobby on loopback, starts the
-# client logged in to it as the web page would (the login text on its command line), lets it
-# run for a while (VELMORA_RUN_SECONDS, default 10), saves a picture of the screen as
-# build/run-screenshot.png, and says what the server saw and where the client's log is. On a
-# machine without a display it all runs under Xvfb.
+# make run: starts the stand-in conference server with a small lobby on loopback and a window
+# standing for the web page, which starts the client logged in to it as the web control would
+# (the login text naming the page's window on the client's command line) and lists the lobby as
+# the client reports it. Runs for a while (VELMORA_RUN_SECONDS, default 10), saves a picture of
+# the screen as build/run-screenshot.png, and says what the server and the page saw and where
+# the client's log is. On a machine without a display it all runs under Xvfb.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_BUILD_DIR:-$top/build}
@@ -12,6 +13,7 @@ export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 seconds=${VELMORA_RUN_SECONDS:-10}
 port=${VELMORA_RUN_PORT:-9000}
 serverlog=$build/run-server.log
+pagelog=$build/run-page.log
 bmp=$build/run-screenshot.bmp
 png=$build/run-screenshot.png
 
@@ -20,13 +22,14 @@ inner() {
     /usr/lib/wine/wine64 ConfServer.exe "$port" $((seconds + 5)) --lobby >"$serverlog" 2>&1 &
     local server=$!
     sleep 2
-    local login="127.0.0.1,$port,demo,Demo User,demo-password,0,1,0,Dialex_Eng.dll"
-    /usr/lib/wine/wine64 Velmora.exe "$login" &
-    local client=$!
+    # The page's window starts the client with the login text that names it, and stays open
+    # (a client whose page is gone logs out), listing what the client tells the page.
+    /usr/lib/wine/wine64 PageWindow.exe "$port" $((seconds + 4)) >"$pagelog" 2>&1 &
+    local page=$!
     /usr/lib/wine/wine64 ScreenGrab.exe "$(/usr/lib/wine/wine64 winepath -w "$bmp" 2>/dev/null)" \
         $((seconds * 1000)) || true
     /usr/bin/wineserver -k || true
-    wait "$client" || true
+    wait "$page" || true
     wait "$server" || true
 }
 
@@ -37,7 +40,7 @@ fi
 
 "$top/tools/wine-prefix.sh"
 [ -x "$bin/Velmora.exe" ] && [ -x "$bin/ConfServer.exe" ] || { echo "run: build first (make build)" >&2; exit 1; }
-rm -f "$bmp" "$png"
+rm -f "$bmp" "$png" "$pagelog"
 echo "run: stand-in server with a lobby on 127.0.0.1:$port, the client logged in to it, for ${seconds} s"
 # The prefix runs the null driver for the tests; the client is shown on a real (virtual) screen.
 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null
@@ -56,6 +59,8 @@ if [ -f "$bmp" ]; then
 fi
 echo "run: what the server saw ($serverlog):"
 sed 's/^/  /' "$serverlog" | head -40
+echo "run: what the page heard ($pagelog):"
+sed 's/^/  /' "$pagelog" | head -40
 log=$(ls -1t "$bin/Log/"*.log 2>/dev/null | head -1 || true)
 echo "run: log folder $bin/Log"
 if [ -n "$log" ]; then

@@ -2,8 +2,8 @@
 // program. Listens on 127.0.0.1 (default port 9000), answers the key exchange and prints every
 // packet it receives; runs for the given seconds, or until the input ends (Ctrl+Z, Enter).
 // With --lobby it also plays a small lobby: three users and two conferences, every login
-// accepted, and a few seconds after the first login a user logging in and a conference's
-// count changing, as a live server would report them.
+// accepted, and a few seconds after the first login a user logging in, a conference's count
+// changing and a conference opening, as a live server would report them.
 #include "ConfServer.h"
 #include "Lobby.h"
 
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <atomic>
 #include <thread>
 
@@ -22,6 +23,7 @@ void FillDemoLobby(standin::Lobby &lobby) {
     lobby.AddUser({12, u"bob", u"Bob Marsh", false});
     lobby.AddUser({13, u"cy", u"Cy Tanaka", true});
     standin::LobbyConf weekly;
+    weekly.startTime = static_cast<uint32_t>(std::time(nullptr)) - 1800; // opened half an hour ago
     weekly.roomIndex = 3;
     weekly.roomType = 1;
     weekly.curUsers = 2;
@@ -82,7 +84,17 @@ int main(int argc, char **argv) {
             std::this_thread::sleep_for(std::chrono::seconds(2));
             lobby.UserLogsIn({14, u"dee", u"Dee Okafor", true});
             lobby.ConfUsersChange(3, 3);
-            std::printf("ConfServer: dee logged in, conference 3 has 3 users\n");
+            standin::LobbyConf sync;
+            sync.startTime = static_cast<uint32_t>(std::time(nullptr));
+            sync.roomIndex = 5;
+            sync.roomType = 1;
+            sync.curUsers = 1;
+            sync.code = u"C-5";
+            sync.title = u"Team sync";
+            sync.openerId = u"dee";
+            sync.openerName = u"Dee Okafor";
+            lobby.ConfOpens(sync);
+            std::printf("ConfServer: dee logged in, conference 3 has 3 users, dee opened conference 5\n");
             std::fflush(stdout);
         });
     }
