@@ -1,9 +1,14 @@
 // The main dialog's copy-data entry for the page's commands: the size of the copy each code
-// gets, codes that are dropped, and the value commands that come only by WM_WEB_EVENT.
+// gets, codes that are dropped, and the value commands that come only by WM_WEB_EVENT; and the
+// setup run, in which the page's login is taken.
 #include "NetFixture.h"
+#include "SessionFixture.h"
+#include "TestSupport.h"
 
 #include "session/ConfClientDlg.h"
+#include "net/RegistryHelpers.h"
 #include "shell/CopyDataCodes.h"
+#include "shell/WindowMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +123,55 @@ TEST(KeyRouting, FunctionKeysBecomeKeyCommandsAndTheHiddenDialogNeverEndsByKey) 
             EXPECT_TRUE(consumed);
         }
     }
+}
+
+// A session whose modeless boxes are recorded instead of shown.
+class SetupSession : public TestConfDlg {
+public:
+    void ShowMessageModeless(int, const std::wstring &text, WORD, HWND, WORD, WORD) override {
+        boxes.push_back(text);
+    }
+    std::vector<std::wstring> boxes;
+};
+
+// The stand-in library has no setup wizard: a run for the setup alone still waits for the
+// page's login, and a first-login setup ends at once so that the login goes on.
+TEST(SetupRun, WaitsForThePagesLoginOrLetsAFirstLoginGoOn) {
+    nettest::LogCapture log;
+    constexpr wchar_t kCommon[] = L"Software\\BrenloSoft\\Common\\";
+    testsupport::RegistryValueGuard guard(HKEY_CURRENT_USER, kCommon, L"AV_Setting");
+    struct Case {
+        const char *name;
+        uint32_t firstLogin, inRoom, alreadyInSetup;
+        uint32_t modeAfter;
+        const wchar_t *refusal; // null: none
+    } cases[] = {
+        {"setup alone", 0, 0, 0, 1, nullptr},
+        {"first login", 1, 0, 0, 0, nullptr},
+        {"in a room", 0, 1, 0, 0, L"IDS_CONF_AVSETTING"},
+        {"already in the setup", 0, 0, 1, 1, L"IDS_MUTEX"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRegDword(HKEY_CURRENT_USER, kCommon, L"AV_Setting", 0);
+        SetupSession session;
+        session.textTable[L"IDS_CONF_AVSETTING"] = L"IDS_CONF_AVSETTING";
+        session.textTable[L"IDS_MUTEX"] = L"IDS_MUTEX";
+        session.firstLoginSetup = c.firstLogin;
+        session.inRoom = c.inRoom;
+        session.avSettingMode = c.alreadyInSetup;
+        session.RunAVSettingMode();
+        EXPECT_EQ(session.avSettingMode, c.modeAfter);
+        EXPECT_EQ(session.firstLoginSetup, 0u);
+        EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, kCommon, L"AV_Setting", 0), 1u);
+        if (c.refusal)
+            EXPECT_EQ(session.boxes, std::vector<std::wstring>{c.refusal});
+        else
+            EXPECT_TRUE(session.boxes.empty());
+        MSG msg;
+        EXPECT_FALSE(::PeekMessageW(&msg, session.window.Get(), WM_CLIENT_EXIT, WM_CLIENT_EXIT, PM_REMOVE));
+    }
+    EXPECT_TRUE(log.WaitFor("[Execute Mode] the setup wizard (template 390) could not be created", 2000));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // lobby lists keep, the lists' pages and ends, and malformed bodies, which are logged and
 // dropped while the session goes on.
 #include "AskingSession.h"
+#include "ConfServer.h"
 #include "Lobby.h"
 #include "NetFixture.h"
 #include "SessionFixture.h"
@@ -297,6 +298,23 @@ TEST(LoginRefusal, EachReasonTakesItsPathAndTheBoxAnswersLater) {
         page.Pump(20);
         EXPECT_EQ(page.CountNotices(WebPageWindow::kWebEvent, 202), c.pageHears202 ? 1u : 0u);
     }
+}
+
+// A login accepted again (after a re-made connection) keeps the one printer-pipe reader.
+TEST_F(LobbyDispatch, ASecondAcceptanceStartsNoSecondPrinterPipeReader) {
+    Deliver(201, standin::ConfServer::LoginAckBody(7, 1, 2, u"Me"));
+    const HANDLE reader = session.printerPipeThread;
+    ASSERT_NE(reader, nullptr);
+    session.reconnected = 1;
+    Deliver(201, standin::ConfServer::LoginAckBody(8, 1, 2, u"Me"));
+    EXPECT_EQ(session.printerPipeThread, reader);
+    EXPECT_EQ(session.localUser.userIndex, 8);
+    EXPECT_EQ(page.CountNotices(WebPageWindow::kWebEvent, 201), 2u);
+    ::KillTimer(session.window.Get(), TIMER_ALIVE);
+    ::InterlockedExchange(&session.printerPipeStop, 1);
+    EXPECT_EQ(::WaitForSingleObject(reader, 5000), WAIT_OBJECT_0);
+    ::CloseHandle(reader);
+    session.printerPipeThread = nullptr;
 }
 
 TEST(LoginRefusal, ANewerRefusalReplacesTheOpenBox) {
