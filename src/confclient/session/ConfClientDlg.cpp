@@ -5,6 +5,7 @@
 #include "classlib/WinApp.h"
 #include "media/PlayerDlg.h"
 #include "net/RegistryHelpers.h"
+#include "net/wire/ProtocolCodes.h"
 #include "people/RoomUserInfo.h"
 #include "room/MemoDlg.h"
 #include "room/RoomCtrlDlg.h"
@@ -757,6 +758,17 @@ bool CConfClientDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         return true;
     case WM_UPLOAD_STATE:
         return true;
+    case WM_PACKET_SENT: {
+        // The notice is ours to free, whoever reads it.
+        const std::unique_ptr<PacketSentNotice> notice(TakeSentNotice(lParam));
+        if (!notice)
+            return true;
+        if (notice->code == wire::DAT_BOARD_LOBBY && !notice->body.empty())
+            lobbyBoard.OnDataSent(notice->body.data());
+        else
+            OnPacketSent(*notice);
+        return true;
+    }
     default:
         return CDialog::OnMessage(message, wParam, lParam, result);
     }

@@ -430,6 +430,12 @@ public:
     void OnSystemOption(const S_SERVERMSG *message);
     void OnAliveAnswer();
     static unsigned __stdcall PrinterPipeThread(void *session);
+    // A file-data packet to that peer has been sent: its messenger window counts the bytes.
+    void AddFileTransferProgress(WORD userIndex, DWORD bytes);
+    // The messenger slot of the peer with that id, else with that user index; 0xFFFF none.
+    WORD FindMessengerSlot(const std::wstring &id, WORD userIndex) const;
+    // The send thread's notice of a file packet written to the socket (WM_PACKET_SENT).
+    void OnPacketSent(const PacketSentNotice &notice);
     // Seconds the reconnection box counts down: 300 after more than three attempts, else 10.
     UINT ReconnectCountdown() const;
     // The countdown box; on OK the lost connection is made again (TRUE). Otherwise the

@@ -57,10 +57,6 @@ void IConfDlg::LeaveRoom(UINT reason) {
     closePending = 0;
 }
 
-void IConfDlg::RequestJoinConference(WORD room) {
-    AddLog(LOG_INFO, L"[RequestJoinConference] room %u", room);
-}
-
 void IConfDlg::OnViewerEvent(UINT code, const std::wstring &) {
     AddLog(LOG_DEBUG, L"[OnViewerEvent] %u", code);
 }

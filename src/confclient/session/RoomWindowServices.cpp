@@ -182,6 +182,8 @@ void IConfDlg::RebuildVideoMenu(BOOL hasRight) {
 
 void IConfDlg::RefreshRightMenus() {
     const BOOL right = HasControlRight(0xFFFF);
+    if (myVideo)
+        myVideo->BuildContextMenu();
     RebuildVideoMenu(right);
     if (userList)
         userList->BuildUserMenus(0);

@@ -3,8 +3,13 @@
 // control menu by the room's options, and the cursor hook of the full-screen view.
 #include "SessionFixture.h"
 
+#include "media/RoomVideoViewDlg.h"
+#include "media/SVideoDlg.h"
+#include "people/MessangeDlg.h"
 #include "people/RoomUserInfo.h"
 #include "session/SessionTimers.h"
+#include "shell/CopyDataCodes.h"
+#include "WebPageWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -203,4 +208,112 @@ TEST(RoomServices, CursorHiddenOnceShownAgain) {
     session.SetCursorVisible(TRUE);
     EXPECT_EQ(session.mouseHook, nullptr);
     EXPECT_EQ(session.cursorShown, 1u);
+}
+
+TEST(RoomServices, VideoStopOfTheOwnAndOtherVideos) {
+    TestConfDlg session;
+    CRoomUserInfo users;
+    auto add = [&users](uint16_t channel, uint16_t terminal, uint16_t codec) {
+        S_ROOMUSERINFO user;
+        user.channel = channel;
+        user.userIndex = static_cast<uint16_t>(100 + channel);
+        user.terminalType = terminal;
+        user.videoCodec = codec;
+        users.Add(user);
+    };
+    add(2, 0, 1); // the local user, the lowest video channel
+    add(5, 1, 0); // a phone of type 1: it needs the sub-stream
+    add(7, 0, 1);
+    session.roomUsers = &users;
+    session.inRoom = 1;
+    session.myChannel = 2;
+    session.roomUserCount = 3;
+    session.myVideo = new CSVideoDlg(0, 0);
+    CRoomVideoViewDlg view(nullptr);
+    view.CreatePanes(10);
+    session.videoView = &view;
+
+    session.ApplyVideoStop(2, TRUE);
+    EXPECT_EQ(session.camState.ownVideoStop, 1u);
+    EXPECT_EQ(session.myVideo->sourceMode, 2); // the picture
+    EXPECT_FALSE(session.myVideo->subStream);  // a stopped video feeds no phone
+
+    session.ApplyVideoStop(2, FALSE);
+    EXPECT_EQ(session.myVideo->sourceMode, 0); // the camera, with others in the room
+    EXPECT_TRUE(session.myVideo->subStream);
+    session.roomUserCount = 1;
+    session.ApplyVideoStop(2, FALSE);
+    EXPECT_EQ(session.myVideo->sourceMode, 1); // alone: the picture
+
+    session.ApplyVideoStop(7, TRUE);
+    EXPECT_EQ(session.camState.channelVideoStop[7], 1u);
+    EXPECT_TRUE(view.GetVideoWindow(7)->noVideo);
+    EXPECT_EQ(session.myVideo->sourceMode, 1); // the own video is not touched
+    session.ApplyVideoStop(999, TRUE);         // beyond the channels: only logged
+
+    // Outside a room nothing changes; in player mode the own channel is kept as any other.
+    session.inRoom = 0;
+    session.ApplyVideoStop(7, FALSE);
+    EXPECT_EQ(session.camState.channelVideoStop[7], 1u);
+    session.inRoom = 1;
+    session.playerMode = 1;
+    session.ApplyVideoStop(2, TRUE);
+    EXPECT_EQ(session.camState.channelVideoStop[2], 1u);
+    EXPECT_EQ(session.myVideo->sourceMode, 1);
+
+    session.videoView = nullptr;
+    session.CloseMyVideo();
+    session.roomUsers = nullptr;
+}
+
+TEST(RoomServices, SentFileBytesReachThePeersMessenger) {
+    TestConfDlg session;
+    S_ENTIRE_USER ann;
+    ann.bytes[0] = 11;
+    const std::u16string id = u"ann";
+    for (size_t i = 0; i < id.size(); ++i)
+        ann.bytes[S_ENTIRE_USER::kIdOffset + 2 * i] = static_cast<uint8_t>(id[i]);
+    session.lobbyUsers.push_back(ann);
+    // Ann's window was opened under another user index: found by id. User 12 is known to
+    // nobody: found by user index.
+    session.messengerPeers.push_back({L"ann", L"Ann", 4, 99});
+    session.messengerPeers.push_back({L"", L"", 6, 12});
+    session.messengers[4] = new CMessangeDlg(nullptr, 0);
+    session.messengers[6] = new CMessangeDlg(nullptr, 0);
+
+    PacketSentNotice sent{640, 11, 1372, {}};
+    session.OnPacketSent(sent);
+    session.OnPacketSent(sent);
+    session.AddFileTransferProgress(12, 500);
+    session.AddFileTransferProgress(13, 700); // no window: nothing
+    sent.code = 524;                          // a file push is not a messenger's
+    session.OnPacketSent(sent);
+    EXPECT_EQ(session.messengers[4]->sentBytes, 2744);
+    EXPECT_EQ(session.messengers[6]->sentBytes, 500);
+    EXPECT_EQ(session.FindMessengerSlot(L"bob", 77), 0xFFFF);
+
+    // In a login by name only the peer must be a participant of the room.
+    session.nameOnlyLogin = 1;
+    session.AddFileTransferProgress(12, 100);
+    EXPECT_EQ(session.messengers[6]->sentBytes, 500);
+    for (CMessangeDlg *&window : session.messengers) {
+        delete window;
+        window = nullptr;
+    }
+}
+
+TEST(RoomServices, JoinAskedByTheSessionTakesThePagesPath) {
+    TestConfDlg session;
+    testsupport::WebPageWindow main; // records the copy-data the session sends its main window
+    session.host.m_hWnd = main.Handle();
+    S_CONFINFOEX conf;
+    conf.Reset();
+    conf.SetU16(S_CONFINFOEX::kRoomIndex, 3);
+    session.confList.push_back(conf);
+    session.RequestJoinConference(5); // not listed: nothing
+    session.RequestJoinConference(3);
+    ASSERT_EQ(main.CountRecords(ToClient_ConfJoin), 1u);
+    EXPECT_EQ(main.Records().back().text, L"3");
+    EXPECT_EQ(main.Records().back().bytes, 2u); // no terminator
+    session.host.m_hWnd = session.window.Get();
 }

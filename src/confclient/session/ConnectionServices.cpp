@@ -1,0 +1,61 @@
+// Small services around the connection: a join asked for by the session itself, and the
+// progress of a file sent to a messenger peer as its packets leave.
+#include "IConfDlg.h"
+
+#include "classlib/Format.h"
+#include "net/wire/ProtocolCodes.h"
+#include "people/MessangeDlg.h"
+#include "people/RoomUserInfo.h"
+#include "shell/ClientLog.h"
+#include "shell/CopyDataCodes.h"
+
+void IConfDlg::RequestJoinConference(WORD room) {
+    const S_CONFINFOEX conf = GetConfInfo(room);
+    const WORD listed = conf.U16(S_CONFINFOEX::kRoomIndex);
+    if (listed == 0xFFFF) {
+        AddLog(LOG_DEBUG, L"[RequestJoinConference] room %u is not in the conference list", room);
+        return;
+    }
+    // The same path as the page's join.
+    const std::wstring text = classlib::Format(L"%d", static_cast<int>(listed));
+    COPYDATASTRUCT data = {};
+    data.dwData = ToClient_ConfJoin;
+    data.cbData = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    data.lpData = const_cast<wchar_t *>(text.data());
+    if (const HWND main = MainWindow())
+        ::SendMessageW(main, WM_COPYDATA, reinterpret_cast<WPARAM>(main), reinterpret_cast<LPARAM>(&data));
+}
+
+WORD IConfDlg::FindMessengerSlot(const std::wstring &id, WORD userIndex) const {
+    if (!id.empty())
+        for (const S_MESSAGEINFO &peer : messengerPeers)
+            if (peer.id == id)
+                return peer.slot;
+    for (const S_MESSAGEINFO &peer : messengerPeers)
+        if (peer.userIndex == userIndex)
+            return peer.slot;
+    return 0xFFFF;
+}
+
+void IConfDlg::AddFileTransferProgress(WORD userIndex, DWORD bytes) {
+    std::wstring id;
+    if (nameOnlyLogin) {
+        const S_ROOMUSERINFO *user = roomUsers ? roomUsers->FindByUserIndex(userIndex) : nullptr;
+        if (!user)
+            return;
+        id = user->id;
+    } else if (const S_ENTIRE_USER *lobby = FindLobbyUserByIndex(userIndex)) {
+        id = lobby->Id();
+    } else if (const S_ROOMUSERINFO *user = roomUsers ? roomUsers->FindByUserIndex(userIndex) : nullptr) {
+        if ((user->userClass & 0xFFu) % 10 == 5)
+            id = user->id;
+    }
+    const WORD slot = FindMessengerSlot(id, userIndex);
+    if (slot < messengers.size() && messengers[slot])
+        messengers[slot]->OnFileSendProgress(static_cast<int>(bytes));
+}
+
+void IConfDlg::OnPacketSent(const PacketSentNotice &notice) {
+    if (notice.code == wire::CMD_MSG_FILEDATA)
+        AddFileTransferProgress(notice.extra, notice.dataBytes);
+}
