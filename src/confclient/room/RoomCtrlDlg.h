@@ -1,31 +1,259 @@
-// The room control window: menus, toggles, recording and presenter requests. Created by the
-// session on room entry (template 129, no parent), destroyed on leave. User-interface thread.
+// The room control window: the top bar of a room with its File, Tool, Draw and View menus, the
+// talk, speaker, camera, record, share and view-mode buttons, the clock and the network lamp.
+// Created by the session on room entry (template 129, no parent; the session keeps the one
+// pointer to it) and destroyed on leave. User-interface thread, except OnRecvVoice (the
+// connection's receive thread) and OnPushDataSent (the send thread), which touch no window
+// state but the voice engine and counters.
+//
+// Every method is safe to call before the window is created and after it is gone: it then
+// changes only the state it keeps. The voice engine, the sharing programs and the desktop-share
+// window belong to other parts of the client; while they are missing the methods that need
+// them log and do what a missing engine or window means.
 #pragma once
 
-#include "classlib/Dialog.h"
+#include "room/RoomResourceIds.h"
+#include "shell/BLBitmapButton.h"
+#include "shell/InputDlg.h"
+#include "shell/VLConfDialog.h"
+#include "session/IConfDlg.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
 
 class CMemoDlg;
+class CPropertyDlg;
+class CSettingDlg;
+class CRoomVideoViewDlg;
+class CVoiceClient;
+class CConfTypeSelectDlg;
+struct S_CHANNELSTATE;
 
-class CRoomCtrlDlg : public classlib::CDialog {
+class CRoomCtrlDlg : public CVLConfDialog, public IMediaReceiver {
 public:
-    static constexpr UINT kTemplate = 129;
-    static constexpr UINT kServerRecordItem = 32901;
-    static constexpr UINT kRecordItem = 1149;
+    static constexpr UINT kTemplate = IDD_ROOMCTRL;
+    static constexpr UINT kServerRecordItem = IDM_RC_SERVERRECORD;
+    static constexpr UINT kRecordItem = IDM_RC_RECORD;
+    static constexpr UINT kPropertyItem = IDM_RC_PROPERTY;
+    static constexpr UINT kCustomZoom = IDM_RC_ZOOM_CUSTOM;
+    static constexpr int kFitWidth = 4096;
+    static constexpr int kFitPage = 8192;
+    // Timers of the window.
+    static constexpr UINT_PTR kPushTimer = 1250;
+    static constexpr UINT_PTR kRecordTimer = 1257;
+    static constexpr UINT_PTR kBalloonTimer = 1258;
+    static constexpr UINT_PTR kAutoRecordTimer = 1259;
+    static constexpr UINT kBalloonMs = 3000;
+    // A full file-push data block; a shorter chunk is the last one.
+    static constexpr UINT kPushBlock = 1372;
+    // Audio device codes meaning "no microphone".
+    static constexpr uint32_t kNoMicrophone = 100000;
+    static constexpr uint32_t kNoMicrophone2 = 100002;
+
+    // The zoom items of the zoom popup and the Draw menu with their values.
+    struct ZoomItem {
+        UINT command;
+        int value;
+    };
+    static const std::array<ZoomItem, 10> kZoomItems;
+
     explicit CRoomCtrlDlg(classlib::CWnd *mainDialog);
+    ~CRoomCtrlDlg() override;
 
-    // The end of a local conference record file: 4033 failed, 4034 ended.
-    void OnRecordEnd(WORD result);
+    // Creates the modeless window from template 129 without a parent.
+    BOOL Create();
+    BOOL OnInitDialog() override;
+
+    // --- voice ---
+    void AddVoiceLogRtt(uint32_t roundTripMs);
+    // Applies a 13-byte remote-setting record of the chief in the layout GetAudioStatus fills;
+    // each change is logged and the boost is saved as "MicBoost".
+    void ApplyRemoteAudioSetting(std::array<uint8_t, 13> record);
+    // Fills bytes 6 to 10 of a 13-byte remote-setting record: microphone volume, speaker volume,
+    // microphone boost (2 on, 3 off), talk state, mute state (1 unavailable, 2 on, 3 off).
+    void GetAudioStatus(uint8_t *record) const;
+    void OnRecvVoice(const BYTE *data, WORD length);
+    void OnUserLeft(const S_CHANNELSTATE *leaver);
+    void SetMicVolume(WORD volume);
+    void SetSpeakerOn(BOOL on);
+    void SetSpeakerVolume(WORD volume);
+    // Starts or stops sending voice as the talk button does; FALSE when refused.
+    BOOL SetTalk(BOOL talk, BOOL notify);
+    void SetTalkAllowed(BOOL allowed, BOOL, BOOL);
+    void SetVoiceRecordFlag(BOOL on);
+    void SetVoiceSend(BOOL on);
+    void ShowTalkBalloon(BOOL show);
+    void StopAllVoiceChannels();
+    void UpdateAutoMicOn(BOOL forceOn);
+    void VoiceAllUsersOut();
+    BOOL OnMediaFrame(WORD code, WORD channel, const BYTE *data, UINT length) override;
+
+    // --- file push ---
+    BOOL BeginReceivePushedFile(const std::wstring &name, uint32_t size, uint16_t senderChannel);
+    void EnableFilePushItem(BOOL force, BOOL value);
+    void OnFilePushCanceledBySender(uint16_t senderChannel);
+    void OnPushDataSent(UINT bytes);
+    void OnPushedFileData(const BYTE *data, uint32_t length);
+
+    // --- buttons and menus ---
+    void EnablePresenterButton(BOOL enable, BOOL check);
+    // Record button and File item 1149; always disabled in player mode; disabling unchecks them.
+    void EnableRecordControls(BOOL enable);
+    void EnableRoomPropertyItems(BOOL enable);
+    void EnableShareButton(BOOL enable);
+    void LayoutControls(BOOL);
+    BOOL LoadSkinImages();
+    void SetCameraButton(BOOL on, BOOL error);
+    void SetShareFloatingCheck(BOOL on);
+    void SetViewModeChecks(int viewMode);
+    void UpdateControlStates();
+    void UpdateLectureMenu();
+    void UpdateMediaShareMenu();
+    void UpdateOpenButton(BOOL allowed);
+    void UpdateServerRecordItem();
+    void UpdateShareButtons(BOOL sharerExists);
+    void UpdateVideoModeButton();
+    void UpdateViewModeButtons();
+    void OnUserCountChanged(BOOL hasControl, BOOL wasChief);
+
+    // --- zoom ---
     void CloseZoomInputDlg();
+    void OnZoomCommand(UINT id);
+    void SetActualZoom(uint16_t percent);
+    // state MF_CHECKED remembers itemId and (with apply and a new percent) zooms the board;
+    // any other state marks the remembered item. Both menus get the state.
+    void SetZoomCheck(UINT itemId, int percent, UINT state, BOOL apply);
 
+    // --- window ---
+    void LeaveRoom();
+    void MaximizeMainView();
+    void OnPresentationModeChanged(BOOL on);
+    // x, y, cx and cy all 0: shown in place on top (show) or hidden; else placed with flags.
+    void PlaceWindow(BOOL show, int x, int y, int cx, int cy, UINT flags);
+    void RestoreMainView();
+    void TogglePresentationMode(BOOL broadcast, BOOL localOnly);
+    void ToggleRoomPropertyDlg();
+    void ToggleSettingDlg();
+    void UpdateParent();
+    void ShowRoomTypePopup(int x, int y, BOOL fromButton);
+    void DialFromWeb(const std::wstring &kind, const std::wstring &number);
+
+    // --- time and recording ---
+    void OnConfTime(const BYTE *confHead);
+    void OnRecordEnd(WORD result);
+    void StartAutoRecord();
+    void StartRecordTimer();
+    void UpdateConfTimeDisplay(BOOL running, int seconds);
+    // "%H:%M:%S" of a count of seconds.
+    static std::wstring FormatClock(int seconds);
+
+    // --- sharing ---
+    void ShowShareTargetMenu(BOOL, BOOL);
+    void StartShare(UINT id);
+    void StopDesktopShare();
+
+    // The room's property dialog and the menu item checks go with it.
+    void OnPropertyDlgGone(CPropertyDlg *dialog);
+
+    // ------------------------------------------------------------------ state
+    // Menus: the main menu holds the File, Tool, Draw and View popups; the zoom popup is a copy
+    // of the Draw menu's zoom items. Owned.
+    HMENU menu = nullptr;
+    HMENU zoomMenu = nullptr;
+    HMENU shareTargetMenu = nullptr;
+    std::array<HMENU, 4> popups{}; // File, Tool, Draw, View (parts of menu)
+
+    int controlBarHeight = 0;
+    UINT zoomItem = IDM_RC_ZOOM_FITWIDTH;
+    uint16_t zoomPercent = 100;
+    uint16_t actualZoom = 100;
+    CInputDlg *zoomInputDlg = nullptr;
+    BOOL transferIdle = TRUE;
+    uint32_t confStartTime = 0;
+    uint32_t ownStartTime = 0;
     CMemoDlg *memoDlg = nullptr;
     BOOL pushSending = FALSE;
     BOOL pushCancel = FALSE;
     BOOL talkWish = FALSE;
-    HMENU menu = nullptr;
     UINT networkState = 1;
     UINT roomTypeSwitch = 0;
+    BOOL roomTypeFlag = FALSE;
+    BOOL videoSettingOpen = FALSE;
+    CSettingDlg *settingDlg = nullptr;
+    CPropertyDlg *propertyDlg = nullptr;
+    CRoomVideoViewDlg *videoView = nullptr;
+    CBLBitmapButton roomTypeButton;
     UINT shareBusy = 0;
     UINT shareStop = 0;
-    int controlBarHeight = 0;
+    uint32_t audioDeviceCode = 0;
+    BOOL talking = FALSE;
+    BOOL talkAllowed = TRUE;
+    BOOL micFailed = FALSE;
+    BOOL speakerMuted = FALSE;
+    WORD micVolume = 50;
+    WORD speakerVolume = 50;
+    BOOL micBoost = FALSE;
+    BOOL voiceSend = FALSE;
+    BOOL voiceRecord = FALSE;
+    BOOL autoMicOn = FALSE;
+    BOOL closing = FALSE;
     BOOL recording = FALSE;
+    BOOL recordAnnounced = FALSE;
+    BOOL autoRecordDelay = FALSE;
+    std::wstring autoRecordFile;
+    DWORD recordStartTick = 0;
+    BOOL cameraOn = FALSE;
+    BOOL cameraError = FALSE;
+    BOOL presentation = FALSE;
+    BOOL mainViewMaximized = FALSE;
+    int viewMode = 0;
+    BOOL conferenceRunning = FALSE;
+    int confSeconds = 0;
+    std::wstring confTimeText;
+    // The voice engine, when the voice part of the client has made one; not owned.
+    CVoiceClient *voice = nullptr;
+    CConfTypeSelectDlg *roomTypePicker = nullptr;
+    // A file pushed to this user.
+    struct PushReceive {
+        HANDLE file = INVALID_HANDLE_VALUE;
+        std::wstring path;
+        uint32_t size = 0;
+        uint32_t received = 0;
+        uint16_t sender = 0xFFFF;
+    } pushReceive;
+    uint32_t pushSent = 0;
+    volatile LONG pushChunks = 0;
+
+protected:
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
+    void OnCommand(UINT id);
+    void OnTimer(UINT_PTR id);
+
+private:
+    // The zoom input's owner: it passes a check as TRUE or FALSE, which this maps to the menu
+    // states of SetZoomCheck.
+    class ZoomOwner final : public IZoomInputOwner {
+    public:
+        explicit ZoomOwner(CRoomCtrlDlg &window) : window(window) {}
+        void SetZoomCheck(UINT command, int value, BOOL check, BOOL apply) override;
+        int CurrentZoom() const override { return window.zoomPercent; }
+        int ReportedZoom() const override { return window.actualZoom; }
+        void OnZoomInputGone(CInputDlg *dialog) override;
+        HWND OwnerWindow() const override { return window.m_hWnd; }
+
+    private:
+        CRoomCtrlDlg &window;
+    };
+
+    void BuildMenus();
+    void DestroyMenus();
+    void DropMenu(int index, UINT button);
+    void SetItemState(UINT id, BOOL enable, int check = -1);
+    void EndPushReceive(BOOL completed);
+    void SetButtonCheck(UINT id, BOOL check) const;
+    BOOL ButtonChecked(UINT id) const;
+    void EnableButton(UINT id, BOOL enable) const;
+
+    ZoomOwner zoomOwner{*this};
+    HWND balloon = nullptr;
 };
