@@ -1,0 +1,294 @@
+// The room control window from template 129 over the room frame's stand-in board.
+#include "RoomFixture.h"
+
+#include "net/RegistryHelpers.h"
+#include "room/PropertyDlg.h"
+#include "shell/WindowMessages.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+using roomtest::RoomFixture;
+
+namespace {
+std::wstring ZoomLine(int value) {
+    return L"24: i2 " + std::to_wstring(value) + L"\n";
+}
+} // namespace
+
+// Every preset command zooms the board once, moves the mark of both zoom menus from the
+// remembered item to the new one, and a repeat of the same value does not call the board again.
+TEST_F(RoomFixture, ZoomCommandsZoomTheBoardAndMoveTheMark) {
+    CreateRoom();
+    ASSERT_TRUE(frame->board.HasControl());
+    const HMENU drawZoom = ::GetSubMenu(ctrl->popups[2], 0);
+    ASSERT_NE(drawZoom, nullptr);
+    struct Row {
+        UINT command;
+        int value;
+        uint16_t reported; // the board's actual zoom after the call
+    } rows[] = {
+        {32941, 25, 25},   {32942, 50, 50},   {32943, 75, 75},   {32944, 100, 100},  {32945, 125, 125},
+        {32946, 150, 150}, {32947, 200, 200}, {32948, 300, 300}, {32949, 4096, 100}, {32950, 8192, 100},
+    };
+    UINT previous = ctrl->zoomItem;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.command);
+        ClearJournal(frame->board);
+        ::SendMessageW(ctrl->m_hWnd, WM_COMMAND, MAKEWPARAM(row.command, 0), 0);
+        EXPECT_EQ(Journal(frame->board), ZoomLine(row.value));
+        EXPECT_EQ(ctrl->zoomItem, row.command);
+        EXPECT_EQ(ctrl->zoomPercent, row.value);
+        EXPECT_EQ(ctrl->actualZoom, row.reported);
+        for (HMENU menu : {ctrl->zoomMenu, drawZoom}) {
+            EXPECT_TRUE(MenuChecked(menu, row.command));
+            if (previous != row.command)
+                EXPECT_FALSE(MenuChecked(menu, previous));
+        }
+        previous = row.command;
+    }
+    ClearJournal(frame->board);
+    ctrl->OnZoomCommand(32950);
+    EXPECT_EQ(Journal(frame->board), L""); // same value: the board is not asked again
+    EXPECT_TRUE(MenuChecked(ctrl->zoomMenu, 32950));
+}
+
+// Unchecking (any state but MF_CHECKED) marks the remembered item and remembers nothing new.
+TEST_F(RoomFixture, ZoomCheckWithoutCheckedStateUsesTheRememberedItem) {
+    CreateRoom();
+    ctrl->SetZoomCheck(32943, 75, MF_CHECKED, FALSE);
+    ClearJournal(frame->board);
+    ctrl->SetZoomCheck(32948, 300, MF_UNCHECKED, TRUE);
+    EXPECT_EQ(ctrl->zoomItem, 32943u);
+    EXPECT_EQ(ctrl->zoomPercent, 75);
+    EXPECT_FALSE(MenuChecked(ctrl->zoomMenu, 32943));
+    EXPECT_EQ(Journal(frame->board), L"");
+    // Without apply the board keeps its zoom while the percentage is taken.
+    ctrl->SetZoomCheck(32944, 100, MF_CHECKED, FALSE);
+    EXPECT_EQ(Journal(frame->board), L"");
+    EXPECT_EQ(ctrl->zoomPercent, 100);
+}
+
+// Custom zoom opens one zoom input window (template 499) owned by the control window; the
+// board's reported zoom is written into it unless the custom item is the remembered one; the
+// pointer goes when the window goes, by either side.
+TEST_F(RoomFixture, CustomZoomOpensOneInputThatFollowsTheReportedZoom) {
+    CreateRoom();
+    ctrl->OnZoomCommand(32944);
+    ctrl->OnZoomCommand(CRoomCtrlDlg::kCustomZoom);
+    CInputDlg *input = ctrl->zoomInputDlg;
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(input->m_hWnd, nullptr);
+    EXPECT_EQ(::GetWindow(input->m_hWnd, GW_OWNER), ctrl->m_hWnd);
+    ctrl->OnZoomCommand(CRoomCtrlDlg::kCustomZoom);
+    EXPECT_EQ(ctrl->zoomInputDlg, input); // no second window
+
+    const HWND edit = ::GetDlgItem(input->m_hWnd, CInputDlg::kEdit);
+    ctrl->SetActualZoom(137);
+    EXPECT_EQ(WindowText(edit), L"137");
+    EXPECT_EQ(ctrl->actualZoom, 137);
+    ctrl->zoomItem = CRoomCtrlDlg::kCustomZoom;
+    ctrl->SetActualZoom(80);
+    EXPECT_EQ(WindowText(edit), L"137"); // the user's own figure stays
+    EXPECT_EQ(ctrl->actualZoom, 80);
+
+    ctrl->CloseZoomInputDlg();
+    EXPECT_EQ(ctrl->zoomInputDlg, nullptr);
+    ctrl->SetActualZoom(90); // no window: only kept
+
+    ctrl->OnZoomCommand(CRoomCtrlDlg::kCustomZoom);
+    ASSERT_NE(ctrl->zoomInputDlg, nullptr);
+    ::SendMessageW(ctrl->zoomInputDlg->m_hWnd, WM_COMMAND, MAKEWPARAM(CInputDlg::kClose, BN_CLICKED), 0);
+    EXPECT_EQ(ctrl->zoomInputDlg, nullptr);
+}
+
+// The menus and the zoom state work before the window exists and without a room frame.
+TEST_F(RoomFixture, ZoomWithoutWindowsKeepsStateAndLogs) {
+    CRoomCtrlDlg alone(nullptr);
+    ASSERT_NE(alone.menu, nullptr);
+    alone.OnZoomCommand(32946);
+    EXPECT_EQ(alone.zoomPercent, 150);
+    EXPECT_TRUE(MenuChecked(alone.zoomMenu, 32946));
+    alone.OnZoomCommand(CRoomCtrlDlg::kCustomZoom); // no owner window: still one modeless input
+    alone.CloseZoomInputDlg();
+    EXPECT_EQ(alone.zoomInputDlg, nullptr);
+    EXPECT_NE(LogText().find("zoom 150: no room board"), std::string::npos);
+}
+
+TEST_F(RoomFixture, PlaceWindowShowsInPlaceOrMoves) {
+    CreateRoom();
+    ::SetWindowPos(ctrl->m_hWnd, nullptr, 40, 30, 300, 50, SWP_NOZORDER);
+    ctrl->PlaceWindow(TRUE, 0, 0, 0, 0, 0);
+    RECT rect{};
+    ::GetWindowRect(ctrl->m_hWnd, &rect);
+    EXPECT_TRUE(::IsWindowVisible(ctrl->m_hWnd));
+    EXPECT_EQ(rect.left, 40);
+    EXPECT_EQ(rect.top, 30);
+    EXPECT_EQ(rect.right - rect.left, 300);
+    ctrl->PlaceWindow(FALSE, 0, 0, 0, 0, 0);
+    EXPECT_FALSE(::IsWindowVisible(ctrl->m_hWnd));
+    ::GetWindowRect(ctrl->m_hWnd, &rect);
+    EXPECT_EQ(rect.left, 40);
+
+    ctrl->PlaceWindow(FALSE, 5, 6, 200, 40, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ::GetWindowRect(ctrl->m_hWnd, &rect);
+    EXPECT_EQ(rect.left, 5);
+    EXPECT_EQ(rect.top, 6);
+    EXPECT_EQ(rect.right - rect.left, 200);
+    EXPECT_EQ(rect.bottom - rect.top, 40);
+    EXPECT_TRUE(::IsWindowVisible(ctrl->m_hWnd)); // the flags decide, not show
+}
+
+TEST_F(RoomFixture, RecordControlsFollowEnableAndPlayerMode) {
+    CreateRoom();
+    const HWND button = ::GetDlgItem(ctrl->m_hWnd, IDC_RC_RECORD);
+    struct Row {
+        const char *name;
+        BOOL enable;
+        uint32_t player;
+        bool enabled;
+    } rows[] = {
+        {"enabled", TRUE, 0, true},
+        {"disabled", FALSE, 0, false},
+        {"player mode", TRUE, 1, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ::CheckDlgButton(ctrl->m_hWnd, IDC_RC_RECORD, BST_CHECKED);
+        ::CheckMenuItem(ctrl->menu, IDM_RC_RECORD, MF_BYCOMMAND | MF_CHECKED);
+        session->playerMode = row.player;
+        ctrl->EnableRecordControls(row.enable);
+        EXPECT_EQ(::IsWindowEnabled(button) != FALSE, row.enabled);
+        EXPECT_EQ(MenuEnabled(ctrl->menu, IDM_RC_RECORD), row.enabled);
+        // Disabling unchecks both; enabling leaves the checks alone.
+        EXPECT_EQ(::IsDlgButtonChecked(ctrl->m_hWnd, IDC_RC_RECORD) == BST_CHECKED, row.enabled);
+        EXPECT_EQ(MenuChecked(ctrl->menu, IDM_RC_RECORD), row.enabled);
+    }
+}
+
+TEST_F(RoomFixture, NetworkLampTakesOnlyTheTwoStates) {
+    CreateRoom();
+    const HWND lamp = ::GetDlgItem(ctrl->m_hWnd, IDC_RC_NETLAMP);
+    ::SendMessageW(ctrl->m_hWnd, WM_NETWORK_STATE, 2, 0);
+    EXPECT_EQ(ctrl->networkState, 2u);
+    EXPECT_EQ(WindowText(lamp), session->LoadText(L"IDCT_NETWORK_BUSY"));
+    ::SendMessageW(ctrl->m_hWnd, WM_NETWORK_STATE, 7, 0); // not a state: ignored
+    EXPECT_EQ(ctrl->networkState, 2u);
+    ::SendMessageW(ctrl->m_hWnd, WM_NETWORK_STATE, 1, 0);
+    EXPECT_EQ(ctrl->networkState, 1u);
+    EXPECT_EQ(WindowText(lamp), session->LoadText(L"IDCT_NETWORK_GOOD"));
+}
+
+// Without a voice engine talking is refused and the button falls back; the audio status says
+// the microphone and the speaker are unavailable, and the remote setting still takes what needs
+// no engine.
+TEST_F(RoomFixture, TalkIsRefusedWithoutVoiceEngine) {
+    CreateRoom();
+    ::CheckDlgButton(ctrl->m_hWnd, IDC_RC_TALK, BST_CHECKED);
+    ::SendMessageW(ctrl->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RC_TALK, BN_CLICKED), 0);
+    EXPECT_FALSE(ctrl->talking);
+    EXPECT_NE(::IsDlgButtonChecked(ctrl->m_hWnd, IDC_RC_TALK), BST_CHECKED);
+    EXPECT_TRUE(ctrl->SetTalk(FALSE, FALSE));
+
+    std::array<uint8_t, 13> remote{};
+    remote[6] = 30;  // microphone volume
+    remote[7] = 120; // speaker volume out of range: no change
+    remote[8] = 2;   // boost on
+    remote[9] = 2;   // talk on: refused
+    remote[10] = 2;  // mute on
+    testsupport::RegistryValueGuard boost(HKEY_CURRENT_USER, session->AppRegistryKey(), L"MicBoost");
+    ctrl->ApplyRemoteAudioSetting(remote);
+    uint8_t status[13] = {};
+    ctrl->GetAudioStatus(status);
+    EXPECT_EQ(status[6], 30);
+    EXPECT_EQ(status[7], 50);
+    EXPECT_EQ(status[8], 2);
+    EXPECT_EQ(status[9], 1);  // no microphone to talk with
+    EXPECT_EQ(status[10], 1); // no speaker to mute
+    EXPECT_TRUE(ctrl->speakerMuted);
+    EXPECT_EQ(::SendDlgItemMessageW(ctrl->m_hWnd, IDC_RC_MICSLIDER, TBM_GETPOS, 0, 0), 30);
+    EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, session->AppRegistryKey().c_str(), L"MicBoost", 9), 1u);
+}
+
+TEST_F(RoomFixture, PropertyDialogTogglesAndAMissingRecordIsShown) {
+    CreateRoom();
+    session->roomIndex = 4;
+    ctrl->ToggleRoomPropertyDlg();
+    EXPECT_EQ(ctrl->propertyDlg, nullptr);
+    ASSERT_EQ(session->modalTexts.size(), 1u);
+    EXPECT_EQ(session->modalTexts[0], session->LoadText(L"IDS_MSG_INVITE_ACCEPTFAILED"));
+    EXPECT_FALSE(session->modalTexts[0].empty());
+
+    S_CONFINFOEX conf;
+    conf.SetU16(S_CONFINFOEX::kRoomIndex, 4);
+    conf.SetU32(S_CONFINFOEX::kWord22, 0x5);
+    session->confList.push_back(conf);
+    session->currentConf = conf;
+    ctrl->ToggleRoomPropertyDlg();
+    ASSERT_NE(ctrl->propertyDlg, nullptr);
+    const HWND dialog = ctrl->propertyDlg->m_hWnd;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(::GetWindow(dialog, GW_OWNER), ctrl->m_hWnd);
+    EXPECT_TRUE(MenuChecked(ctrl->menu, IDM_RC_PROPERTY));
+    EXPECT_EQ(::IsDlgButtonChecked(dialog, IDC_PR_OPTION1), BST_CHECKED);
+    EXPECT_EQ(::IsDlgButtonChecked(dialog, IDC_PR_OPTION2), BST_UNCHECKED);
+    EXPECT_EQ(::IsDlgButtonChecked(dialog, IDC_PR_OPTION3), BST_CHECKED);
+
+    ctrl->ToggleRoomPropertyDlg();
+    EXPECT_EQ(ctrl->propertyDlg, nullptr);
+    EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_FALSE(MenuChecked(ctrl->menu, IDM_RC_PROPERTY));
+
+    // Closed from its own button: the control window forgets it as well.
+    ctrl->ToggleRoomPropertyDlg();
+    ASSERT_NE(ctrl->propertyDlg, nullptr);
+    ::SendMessageW(ctrl->propertyDlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(ctrl->propertyDlg, nullptr);
+    EXPECT_FALSE(MenuChecked(ctrl->menu, IDM_RC_PROPERTY));
+    EXPECT_EQ(session->modalTexts.size(), 1u);
+}
+
+// A file pushed by another participant: its name is cut to a bare file name, data beyond the
+// announced size fails the receive and removes the half file, data with no receive is dropped.
+TEST_F(RoomFixture, PushedFileNamesAndSizesFromOutsideAreChecked) {
+    CreateRoom();
+    session->savePath = folder->Path();
+    const BYTE data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+
+    ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"..\\..\\evil\\notes.txt", 8, 3));
+    EXPECT_EQ(ctrl->pushReceive.path, folder->File(L"notes.txt"));
+    EXPECT_FALSE(MenuEnabled(ctrl->menu, IDM_RC_PUSHFILE));
+    ctrl->OnPushedFileData(data, 5);
+    ctrl->OnPushedFileData(data + 5, 3);
+    EXPECT_EQ(testsupport::ReadFileBytes(folder->File(L"notes.txt")), std::string("\1\2\3\4\5\6\7\10", 8));
+    EXPECT_EQ(ctrl->pushReceive.file, INVALID_HANDLE_VALUE);
+
+    struct Row {
+        const char *name;
+        std::wstring fileName;
+    } rejected[] = {{"parent reference", L"a/.."}, {"folder only", L"C:\\temp\\"}, {"empty", L""}};
+    for (const Row &row : rejected) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(ctrl->BeginReceivePushedFile(row.fileName, 4, 3));
+    }
+
+    ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"big.bin", 4, 3));
+    ctrl->OnPushedFileData(data, 8);
+    EXPECT_EQ(ctrl->pushReceive.file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(::GetFileAttributesW(folder->File(L"big.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+    ctrl->OnPushedFileData(data, 2); // nothing being received
+
+    // The pusher leaving ends an unfinished receive.
+    ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"left.bin", 4, 9));
+    S_CHANNELSTATE leaver;
+    leaver.SetU16(12, 9);
+    ctrl->OnUserLeft(&leaver);
+    EXPECT_EQ(ctrl->pushReceive.file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(::GetFileAttributesW(folder->File(L"left.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    const std::string log = LogText();
+    EXPECT_NE(log.find("unusable file name"), std::string::npos);
+    EXPECT_NE(log.find("8 bytes beyond the announced 4"), std::string::npos);
+    EXPECT_NE(log.find("2 bytes without a file being received"), std::string::npos);
+}

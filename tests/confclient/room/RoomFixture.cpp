@@ -1,0 +1,156 @@
+#include "RoomFixture.h"
+
+#include "classlib/WinApp.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+
+namespace roomtest {
+
+namespace {
+
+HMODULE g_library = nullptr;
+
+std::wstring LibraryTexts(HMODULE module) {
+    const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(10506), L"INI");
+    if (!found)
+        return {};
+    const HGLOBAL loaded = ::LoadResource(module, found);
+    const auto *units = static_cast<const wchar_t *>(::LockResource(loaded));
+    const size_t count = ::SizeofResource(module, found) / sizeof(wchar_t);
+    std::wstring text(units, count);
+    if (!text.empty() && text[0] == 0xFEFF)
+        text.erase(0, 1);
+    return text.c_str();
+}
+
+bool RegisterBoard(bool on) {
+    const std::wstring path = testsupport::BinFolder() + L"\\BLBoardU.ocx";
+    const HMODULE m = ::LoadLibraryW(path.c_str());
+    if (!m)
+        return false;
+    using Entry = HRESULT(STDAPICALLTYPE *)();
+    const auto entry = reinterpret_cast<Entry>(
+        reinterpret_cast<void *>(::GetProcAddress(m, on ? "DllRegisterServer" : "DllUnregisterServer")));
+    const bool ok = entry && SUCCEEDED(entry());
+    ::FreeLibrary(m);
+    return ok;
+}
+
+SYSTEMTIME FixedClock() {
+    return SYSTEMTIME{2026, 12, 4, 17, 2, 0, 0, 0};
+}
+
+} // namespace
+
+void RoomEnvironment::SetUp() {
+    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    INITCOMMONCONTROLSEX controls = {sizeof(controls),
+                                     ICC_WIN95_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    g_library = ::LoadLibraryW((testsupport::BinFolder() + L"\\Dialex_Eng.dll").c_str());
+    ASSERT_NE(g_library, nullptr);
+    classlib::AfxSetResourceHandle(g_library);
+    ASSERT_TRUE(RegisterBoard(true));
+}
+
+void RoomEnvironment::TearDown() {
+    RegisterBoard(false);
+    classlib::AfxSetResourceHandle(nullptr);
+    if (g_library)
+        ::FreeLibrary(g_library);
+    ::OleUninitialize();
+}
+
+RoomSession::RoomSession() {
+    window.Reset(::CreateWindowExW(0, L"STATIC", L"main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr));
+    host.m_hWnd = window.Get();
+    mainDlg = &host;
+    ParseTextTable(textTable, LibraryTexts(classlib::AfxGetResourceHandle()).c_str());
+}
+
+RoomSession::~RoomSession() {
+    host.m_hWnd = nullptr;
+}
+
+void RoomFixture::SetUp() {
+    folder = std::make_unique<testsupport::TempFolder>();
+    log = std::make_unique<ClientLog>(folder->Path(), &FixedClock);
+    ASSERT_TRUE(log->Start(L"room", L"INFO|ERROR|DEBUG"));
+    g_pClientLog = log.get();
+    session = std::make_unique<RoomSession>();
+}
+
+void RoomFixture::TearDown() {
+    if (session) {
+        session->roomCtrl = nullptr;
+        session->roomFrame = nullptr;
+    }
+    ctrl.reset();
+    frame.reset();
+    session.reset();
+    if (log) {
+        g_pClientLog = nullptr;
+        log->Stop();
+    }
+}
+
+void RoomFixture::CreateRoom() {
+    frame = std::make_unique<CRoomMainViewDlg>(&session->host);
+    ASSERT_TRUE(frame->Create());
+    session->roomFrame = frame.get();
+    ctrl = std::make_unique<CRoomCtrlDlg>(&session->host);
+    ASSERT_TRUE(ctrl->Create());
+    session->roomCtrl = ctrl.get();
+}
+
+std::string RoomFixture::LogText() {
+    if (log) {
+        g_pClientLog = nullptr;
+        log->Stop();
+        log.reset();
+    }
+    return testsupport::ReadFileBytes(folder->File(L"Log\\room_20261217.log"));
+}
+
+std::wstring RoomFixture::Journal(CBLBoard2 &board) {
+    return board.CallString(0x6000);
+}
+
+void RoomFixture::ClearJournal(CBLBoard2 &board) {
+    board.CallVoid(0x6001);
+}
+
+bool RoomFixture::MenuChecked(HMENU menu, UINT id) {
+    const UINT state = ::GetMenuState(menu, id, MF_BYCOMMAND);
+    return state != static_cast<UINT>(-1) && (state & MF_CHECKED);
+}
+
+bool RoomFixture::MenuEnabled(HMENU menu, UINT id) {
+    const UINT state = ::GetMenuState(menu, id, MF_BYCOMMAND);
+    return state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+}
+
+std::wstring RoomFixture::WindowText(HWND window) {
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+bool RoomFixture::PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    while (!condition()) {
+        if (::GetTickCount() - start > timeoutMs)
+            return false;
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+} // namespace roomtest

@@ -1,0 +1,76 @@
+// Fixtures of the room window tests: the stand-in language library as the resource module with
+// its text table, OLE and the stand-in whiteboard control registered, a session whose modal
+// boxes are answered by the test, the client log captured, and the room frame and control
+// window created from their templates.
+#pragma once
+
+#include "TestSupport.h"
+#include "room/RoomCtrlDlg.h"
+#include "room/RoomMainViewDlg.h"
+#include "session/IConfDlg.h"
+#include "shell/ClientLog.h"
+
+#include "classlib/Unique.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace roomtest {
+
+class RoomEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// A session with the library's texts and a hidden main window; modal boxes are answered by
+// the test (and their texts kept) instead of being shown.
+class RoomSession : public IConfDlg {
+public:
+    RoomSession();
+    ~RoomSession() override;
+    void InitLobbyBoard() override {}
+    int ShowMessageModal(const std::wstring &text, WORD, WORD, int) override {
+        modalTexts.push_back(text);
+        return modalAnswer;
+    }
+
+    int modalAnswer = 1;
+    std::vector<std::wstring> modalTexts;
+    classlib::UniqueWindow window;
+    classlib::CDialog host{0};
+};
+
+class RoomFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates the room frame (with its board) and the control window and hands them to the session.
+    void CreateRoom();
+    // Stops the captured log and answers what it wrote.
+    std::string LogText();
+
+    static std::wstring Journal(CBLBoard2 &board);
+    static void ClearJournal(CBLBoard2 &board);
+    static bool MenuChecked(HMENU menu, UINT id);
+    static bool MenuEnabled(HMENU menu, UINT id);
+    static std::wstring WindowText(HWND window);
+    static bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs);
+
+    std::unique_ptr<RoomSession> session;
+    std::unique_ptr<CRoomMainViewDlg> frame;
+    std::unique_ptr<CRoomCtrlDlg> ctrl;
+    std::unique_ptr<testsupport::TempFolder> folder;
+
+private:
+    std::unique_ptr<ClientLog> log;
+};
+
+} // namespace roomtest

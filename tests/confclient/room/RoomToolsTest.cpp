@@ -1,0 +1,201 @@
+// The room's tool windows: memo, media-share view and tool bar, side column, question pane.
+#include "RoomFixture.h"
+
+#include "room/ManageToolDlg.h"
+#include "room/MemoDlg.h"
+#include "room/QuestionDlg.h"
+#include "room/RoomMediaShareViewDlg.h"
+
+#include <vector>
+
+using roomtest::RoomFixture;
+
+TEST_F(RoomFixture, MemoConfirmSaveAnswers) {
+    struct Row {
+        const char *name;
+        BOOL modified;
+        int answer; // 1 yes, 2 no, 3 cancel (Esc)
+        bool writable;
+        BOOL mayClose;
+        bool asked;
+        bool saved;
+    } rows[] = {
+        {"unchanged", FALSE, 1, true, TRUE, false, false},
+        {"yes saves", TRUE, 1, true, TRUE, true, true},
+        {"no leaves the file", TRUE, 2, true, TRUE, true, false},
+        {"cancel keeps the room", TRUE, 3, true, FALSE, true, false},
+        {"yes, but the file cannot be written", TRUE, 1, false, FALSE, true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        session->modalTexts.clear();
+        session->modalAnswer = row.answer;
+        CMemoDlg memo(nullptr);
+        memo.text = L"Agenda: item 1";
+        memo.modified = row.modified;
+        memo.path = row.writable ? folder->File(L"memo.txt") : folder->File(L"missing\\memo.txt");
+        ::DeleteFileW(memo.path.c_str());
+        EXPECT_EQ(memo.ConfirmSave(), row.mayClose);
+        EXPECT_EQ(session->modalTexts.size(), row.asked ? 1u : 0u);
+        if (row.asked)
+            EXPECT_EQ(session->modalTexts[0], session->LoadText(L"IDS_MEMO_SAVECONFIRM"));
+        const std::string bytes = testsupport::ReadFileBytes(memo.path);
+        EXPECT_EQ(!bytes.empty(), row.saved);
+        if (row.saved) {
+            EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE"));
+            EXPECT_EQ(bytes.size(), 2 + 2 * memo.text.size());
+            EXPECT_FALSE(memo.modified);
+        }
+    }
+}
+
+TEST_F(RoomFixture, MemoWindowNoticesTyping) {
+    CMemoDlg memo(nullptr);
+    memo.text = L"first";
+    ASSERT_TRUE(memo.Create());
+    EXPECT_FALSE(memo.modified);
+    const HWND edit = ::GetDlgItem(memo.m_hWnd, IDC_MEMO_EDIT);
+    ::SetWindowTextW(edit, L"second");
+    EXPECT_TRUE(memo.modified);
+    memo.path = folder->File(L"typed.txt");
+    ASSERT_TRUE(memo.Save());
+    EXPECT_EQ(memo.text, L"second");
+}
+
+namespace {
+struct PlayerCall {
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<PlayerCall> g_playerCalls;
+
+LRESULT CALLBACK PlayerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == CMediaShareToolDlg::kPlayerMessage) {
+        g_playerCalls.push_back({wParam, lParam});
+        return wParam == 6 ? static_cast<LRESULT>(lParam & 0xFFFF) + 1000 : 0;
+    }
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+classlib::UniqueWindow MakePlayer() {
+    WNDCLASSW cls = {};
+    cls.lpfnWndProc = &PlayerProc;
+    cls.hInstance = ::GetModuleHandleW(nullptr);
+    cls.lpszClassName = L"RoomTestMediaPlayer";
+    ::RegisterClassW(&cls);
+    return classlib::UniqueWindow(::CreateWindowExW(0, L"RoomTestMediaPlayer", L"", WS_POPUP, 0, 0, 1, 1,
+                                                    nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+}
+} // namespace
+
+// Previous and next first ask the media player to skip (4054, wParam 11, lParam 1 or 2); the
+// volume keys step by ten within 0..100 and ask the player, or answer the value without one.
+TEST_F(RoomFixture, MediaShareCommandsReachThePlayerAndTheToolBar) {
+    CreateRoom();
+    CRoomMediaShareViewDlg view(frame.get());
+    view.OnMediaCommand(IDM_RC_MEDIA_NEXT); // no tool bar yet: nothing, no crash
+    ASSERT_TRUE(view.Create());
+    ASSERT_NE(view.toolBar, nullptr);
+    ASSERT_NE(view.toolBar->m_hWnd, nullptr);
+    EXPECT_EQ(::GetParent(view.toolBar->m_hWnd), view.m_hWnd);
+    classlib::UniqueWindow player = MakePlayer();
+    view.toolBar->mediaPlayer = player.Get();
+    view.toolBar->mediaPlayerId = 2;
+    g_playerCalls.clear();
+
+    view.OnMediaCommand(IDM_RC_MEDIA_PREVIOUS);
+    view.OnMediaCommand(IDM_RC_MEDIA_NEXT);
+    view.OnMediaCommand(IDM_RC_MEDIA_PLAY); // straight to the tool bar
+    ASSERT_EQ(g_playerCalls.size(), 2u);
+    EXPECT_EQ(g_playerCalls[0].wParam, 11u);
+    EXPECT_EQ(g_playerCalls[0].lParam, 1);
+    EXPECT_EQ(g_playerCalls[1].lParam, 2);
+    view.OnMediaCommand(IDM_RC_MEDIA_MUTE);
+    EXPECT_TRUE(view.toolBar->muted);
+
+    struct Row {
+        UINT volume;
+        BOOL up;
+        UINT current;
+        int sent;
+    } rows[] = {{65535, TRUE, 95, 100}, {65535, FALSE, 5, 0}, {65535, TRUE, 40, 50}, {70, FALSE, 40, 70}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.sent);
+        g_playerCalls.clear();
+        view.toolBar->volume = row.current;
+        EXPECT_EQ(view.toolBar->SetVolume(row.volume, row.up), 1000 + row.sent);
+        ASSERT_EQ(g_playerCalls.size(), 1u);
+        EXPECT_EQ(g_playerCalls[0].wParam, 6u);
+        EXPECT_EQ(g_playerCalls[0].lParam, (2 << 16) | row.sent);
+        EXPECT_EQ(view.toolBar->volume, row.current); // the bar does not store it
+    }
+    view.toolBar->mediaPlayer = nullptr;
+    view.toolBar->volume = 95;
+    EXPECT_EQ(view.toolBar->SetVolume(65535, TRUE), 100);
+
+    view.ShowToolBar(FALSE);
+    EXPECT_FALSE(view.IsToolBarVisible());
+    view.ShowToolBar(TRUE);
+    EXPECT_TRUE(view.IsToolBarVisible());
+    EXPECT_GT(view.GetToolBarHeight(), 0);
+}
+
+TEST_F(RoomFixture, MediaShareRefreshIsThrottledToOneASecond) {
+    static DWORD now = 5000;
+    CRoomMediaShareViewDlg view(nullptr);
+    view.tickSource = [] { return now; };
+    session->mediaShare.SetU32(528, 0); // throttled
+    view.RefreshThrottled();
+    now += 999;
+    view.RefreshThrottled();
+    EXPECT_EQ(view.refreshes, 1);
+    now += 1;
+    view.RefreshThrottled();
+    EXPECT_EQ(view.refreshes, 2);
+    session->mediaShare.SetU32(528, 1); // bit 0: every refresh goes through
+    view.RefreshThrottled();
+    EXPECT_EQ(view.refreshes, 3);
+}
+
+// The show/hide button resizes the frame so that it lays its panes out again: one pixel
+// taller with the side-pane bits of the first option word, one shorter without.
+TEST_F(RoomFixture, SideColumnRearrangeResizesTheFrameInPlace) {
+    CreateRoom();
+    CManageToolDlg column(frame.get(), &session->host);
+    ASSERT_TRUE(column.Create());
+    session->manageTool = &column;
+    ::SetWindowPos(frame->m_hWnd, nullptr, 20, 10, 400, 300, SWP_NOZORDER);
+    struct Row {
+        uint32_t option0;
+        int height;
+    } rows[] = {{0x080, 301}, {0x000, 300}, {0x100, 301}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.option0);
+        session->confOption.SetU32(0, row.option0);
+        ::SendMessageW(column.m_hWnd, WM_COMMAND, MAKEWPARAM(CManageToolDlg::kShowHideCommand, BN_CLICKED),
+                       0);
+        RECT rect{};
+        ::GetWindowRect(frame->m_hWnd, &rect);
+        EXPECT_EQ(rect.left, 20);
+        EXPECT_EQ(rect.top, 10);
+        EXPECT_EQ(rect.bottom - rect.top, row.height);
+    }
+    session->manageTool = nullptr;
+}
+
+TEST_F(RoomFixture, QuestionPageAddressAndPlayerMode) {
+    session->webPageHost = L"conf.example";
+    session->webPageUrls[4] = L"/q/list.asp";
+    session->currentConf.SetText(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits, u"C-77");
+    session->myChannel = 3;
+    session->chiefChannel = 3;
+    CQuestionDlg pane(nullptr);
+    pane.Navigate();
+    EXPECT_EQ(pane.lastUrl, L"http://conf.example/q/list.asp?confcode=C-77&auth=1");
+    session->chiefChannel = 5;
+    pane.Navigate();
+    EXPECT_EQ(pane.lastUrl, L"http://conf.example/q/list.asp?confcode=C-77&auth=0");
+    session->playerMode = 1;
+    pane.Navigate();
+    EXPECT_EQ(pane.navigations, 2);
+}
