@@ -43,8 +43,9 @@ TEST_F(RoomFixture, ZoomCommandsZoomTheBoardAndMoveTheMark) {
         EXPECT_EQ(ctrl->actualZoom, row.reported);
         for (HMENU menu : {ctrl->zoomMenu, drawZoom}) {
             EXPECT_TRUE(MenuChecked(menu, row.command));
-            if (previous != row.command)
+            if (previous != row.command) {
                 EXPECT_FALSE(MenuChecked(menu, previous));
+            }
         }
         previous = row.command;
     }

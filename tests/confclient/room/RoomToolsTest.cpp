@@ -37,8 +37,9 @@ TEST_F(RoomFixture, MemoConfirmSaveAnswers) {
         ::DeleteFileW(memo.path.c_str());
         EXPECT_EQ(memo.ConfirmSave(), row.mayClose);
         EXPECT_EQ(session->modalTexts.size(), row.asked ? 1u : 0u);
-        if (row.asked)
+        if (row.asked) {
             EXPECT_EQ(session->modalTexts[0], session->LoadText(L"IDS_MEMO_SAVECONFIRM"));
+        }
         const std::string bytes = testsupport::ReadFileBytes(memo.path);
         EXPECT_EQ(!bytes.empty(), row.saved);
         if (row.saved) {
@@ -55,7 +56,8 @@ TEST_F(RoomFixture, MemoWindowNoticesTyping) {
     ASSERT_TRUE(memo.Create());
     EXPECT_FALSE(memo.modified);
     const HWND edit = ::GetDlgItem(memo.m_hWnd, IDC_MEMO_EDIT);
-    ::SetWindowTextW(edit, L"second");
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    ::SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"second"));
     EXPECT_TRUE(memo.modified);
     memo.path = folder->File(L"typed.txt");
     ASSERT_TRUE(memo.Save());
@@ -133,6 +135,8 @@ TEST_F(RoomFixture, MediaShareCommandsReachThePlayerAndTheToolBar) {
     view.toolBar->volume = 95;
     EXPECT_EQ(view.toolBar->SetVolume(65535, TRUE), 100);
 
+    ::ShowWindow(frame->m_hWnd, SW_SHOWNA);
+    ::ShowWindow(view.m_hWnd, SW_SHOWNA);
     view.ShowToolBar(FALSE);
     EXPECT_FALSE(view.IsToolBarVisible());
     view.ShowToolBar(TRUE);
