@@ -282,7 +282,12 @@ bool CRoomCtrlDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_COMMAND:
         // Buttons send BN_CLICKED (0), menus and the session's sends carry 0 too.
         if (HIWORD(wParam) == BN_CLICKED) {
-            OnCommand(LOWORD(wParam));
+            // The session toggles the talk and speaker buttons by sending their command with no
+            // control window; a click has toggled the check box itself.
+            const UINT id = LOWORD(wParam);
+            if (lParam == 0 && (id == IDC_RC_TALK || id == IDC_RC_SPEAKERMUTE))
+                SetButtonCheck(id, !ButtonChecked(id));
+            OnCommand(id);
             result = 0;
             return true;
         }

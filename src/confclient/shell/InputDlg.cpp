@@ -340,5 +340,10 @@ bool CInputDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &r
 }
 
 void CInputDlg::PostNcDestroy() {
+    // Also when the window went with its owner's window: the owner must not keep the pointer.
+    if (owner) {
+        owner->OnZoomInputGone(this);
+        owner = nullptr;
+    }
     delete this;
 }

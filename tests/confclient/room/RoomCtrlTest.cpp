@@ -1,12 +1,14 @@
 // The room control window from template 129 over the room frame's stand-in board.
 #include "RoomFixture.h"
 
+#include "media/MediaWindows.h"
 #include "net/RegistryHelpers.h"
 #include "room/PropertyDlg.h"
 #include "shell/WindowMessages.h"
 
 #include <commctrl.h>
 
+#include <memory>
 #include <string>
 
 using roomtest::RoomFixture;
@@ -186,11 +188,20 @@ TEST_F(RoomFixture, NetworkLampTakesOnlyTheTwoStates) {
 // no engine.
 TEST_F(RoomFixture, TalkIsRefusedWithoutVoiceEngine) {
     CreateRoom();
+    // A click has checked the button already; the refused start takes the check back.
+    const HWND talk = ::GetDlgItem(ctrl->m_hWnd, IDC_RC_TALK);
     ::CheckDlgButton(ctrl->m_hWnd, IDC_RC_TALK, BST_CHECKED);
-    ::SendMessageW(ctrl->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RC_TALK, BN_CLICKED), 0);
+    ::SendMessageW(ctrl->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RC_TALK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(talk));
     EXPECT_FALSE(ctrl->talking);
     EXPECT_NE(::IsDlgButtonChecked(ctrl->m_hWnd, IDC_RC_TALK), BST_CHECKED);
     EXPECT_TRUE(ctrl->SetTalk(FALSE, FALSE));
+    // The session's own command (no control window) toggles the speaker button.
+    ::SendMessageW(ctrl->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RC_SPEAKERMUTE, BN_CLICKED), 0);
+    EXPECT_TRUE(ctrl->speakerMuted);
+    EXPECT_EQ(::IsDlgButtonChecked(ctrl->m_hWnd, IDC_RC_SPEAKERMUTE), BST_CHECKED);
+    ::SendMessageW(ctrl->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RC_SPEAKERMUTE, BN_CLICKED), 0);
+    EXPECT_FALSE(ctrl->speakerMuted);
 
     std::array<uint8_t, 13> remote{};
     remote[6] = 30;  // microphone volume
@@ -210,6 +221,20 @@ TEST_F(RoomFixture, TalkIsRefusedWithoutVoiceEngine) {
     EXPECT_TRUE(ctrl->speakerMuted);
     EXPECT_EQ(::SendDlgItemMessageW(ctrl->m_hWnd, IDC_RC_MICSLIDER, TBM_GETPOS, 0, 0), 30);
     EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, session->AppRegistryKey().c_str(), L"MicBoost", 9), 1u);
+}
+
+// Command 1148 opens the settings dialog (template 387) and closes it again, with its Tool item.
+TEST_F(RoomFixture, SettingsCommandTogglesTheSettingsDialog) {
+    CreateRoom();
+    ::SendMessageW(ctrl->m_hWnd, WM_COMMAND, MAKEWPARAM(IDM_RC_SETTINGS, 0), 0);
+    ASSERT_NE(ctrl->settingDlg, nullptr);
+    const HWND settings = ctrl->settingDlg->m_hWnd;
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(MenuChecked(ctrl->menu, IDM_RC_SETTINGS));
+    ::SendMessageW(ctrl->m_hWnd, WM_COMMAND, MAKEWPARAM(IDM_RC_SETTINGS, 0), 0);
+    EXPECT_EQ(ctrl->settingDlg, nullptr);
+    EXPECT_FALSE(::IsWindow(settings));
+    EXPECT_FALSE(MenuChecked(ctrl->menu, IDM_RC_SETTINGS));
 }
 
 TEST_F(RoomFixture, PropertyDialogTogglesAndAMissingRecordIsShown) {
@@ -292,4 +317,131 @@ TEST_F(RoomFixture, PushedFileNamesAndSizesFromOutsideAreChecked) {
     EXPECT_NE(log.find("unusable file name"), std::string::npos);
     EXPECT_NE(log.find("8 bytes beyond the announced 4"), std::string::npos);
     EXPECT_NE(log.find("2 bytes without a file being received"), std::string::npos);
+}
+
+// The session ends the room by destroying the window and then deleting the object: the windows
+// the control window owns go with its window, and it keeps no pointer to them.
+TEST_F(RoomFixture, DestroyingTheControlWindowTakesItsOwnedWindowsAlong) {
+    CreateRoom();
+    S_CONFINFOEX conf;
+    conf.SetU16(S_CONFINFOEX::kRoomIndex, 2);
+    session->confList.push_back(conf);
+    session->roomIndex = 2;
+    ctrl->ToggleRoomPropertyDlg();
+    ctrl->OnZoomCommand(CRoomCtrlDlg::kCustomZoom);
+    ASSERT_NE(ctrl->propertyDlg, nullptr);
+    ASSERT_NE(ctrl->zoomInputDlg, nullptr);
+    const HWND property = ctrl->propertyDlg->m_hWnd;
+    const HWND zoom = ctrl->zoomInputDlg->m_hWnd;
+    ASSERT_EQ(::GetWindow(zoom, GW_OWNER), ctrl->m_hWnd);
+
+    ctrl->DestroyWindow();
+    EXPECT_FALSE(::IsWindow(property));
+    EXPECT_FALSE(::IsWindow(zoom));
+    EXPECT_EQ(ctrl->propertyDlg, nullptr);
+    EXPECT_EQ(ctrl->zoomInputDlg, nullptr);
+    session->roomCtrl = nullptr;
+    ctrl.reset();
+}
+
+// Every method the session calls is safe on windows that were never created, with and without
+// a session, and keeps the state it is given.
+TEST(RoomWindowsUncreated, EveryMethodIsSafeWithoutWindows) {
+    for (bool withSession : {false, true}) {
+        SCOPED_TRACE(withSession ? "with a session" : "without a session");
+        std::unique_ptr<roomtest::RoomSession> session;
+        if (withSession)
+            session = std::make_unique<roomtest::RoomSession>();
+        CRoomMainViewDlg frame(nullptr);
+        CRoomCtrlDlg ctrl(nullptr);
+        if (session) {
+            session->roomFrame = &frame;
+            session->roomCtrl = &ctrl;
+        }
+        const BYTE head[26] = {};
+        uint8_t status[13] = {};
+        S_CHANNELSTATE leaver;
+        ctrl.AddVoiceLogRtt(20);
+        ctrl.ApplyRemoteAudioSetting({});
+        ctrl.GetAudioStatus(status);
+        ctrl.OnRecvVoice(head, 26);
+        ctrl.OnUserLeft(&leaver);
+        ctrl.SetMicVolume(140);
+        ctrl.SetSpeakerOn(FALSE);
+        ctrl.SetSpeakerVolume(20);
+        EXPECT_FALSE(ctrl.SetTalk(TRUE, TRUE));
+        ctrl.SetTalkAllowed(FALSE, FALSE, FALSE);
+        ctrl.SetVoiceRecordFlag(TRUE);
+        ctrl.SetVoiceSend(TRUE);
+        ctrl.ShowTalkBalloon(TRUE);
+        ctrl.StopAllVoiceChannels();
+        ctrl.UpdateAutoMicOn(TRUE);
+        ctrl.VoiceAllUsersOut();
+        ctrl.EnableFilePushItem(TRUE, TRUE);
+        ctrl.OnFilePushCanceledBySender(3);
+        ctrl.OnPushDataSent(100);
+        ctrl.OnPushedFileData(head, 4);
+        ctrl.EnablePresenterButton(TRUE, TRUE);
+        ctrl.EnableRecordControls(FALSE);
+        ctrl.EnableRoomPropertyItems(TRUE);
+        ctrl.EnableShareButton(TRUE);
+        ctrl.LayoutControls(FALSE);
+        ctrl.LoadSkinImages();
+        ctrl.SetCameraButton(TRUE, FALSE);
+        ctrl.SetShareFloatingCheck(TRUE);
+        ctrl.SetViewModeChecks(2);
+        ctrl.UpdateControlStates();
+        ctrl.UpdateLectureMenu();
+        ctrl.UpdateMediaShareMenu();
+        ctrl.UpdateOpenButton(TRUE);
+        ctrl.UpdateServerRecordItem();
+        ctrl.UpdateShareButtons(TRUE);
+        ctrl.UpdateVideoModeButton();
+        ctrl.UpdateViewModeButtons();
+        ctrl.OnUserCountChanged(TRUE, FALSE);
+        ctrl.SetActualZoom(120);
+        ctrl.OnZoomCommand(32947);
+        ctrl.LeaveRoom();
+        ctrl.MaximizeMainView();
+        ctrl.RestoreMainView();
+        ctrl.OnPresentationModeChanged(TRUE);
+        ctrl.PlaceWindow(TRUE, 0, 0, 0, 0, 0);
+        ctrl.TogglePresentationMode(TRUE, FALSE);
+        ctrl.ToggleRoomPropertyDlg();
+        ctrl.UpdateParent();
+        ctrl.ShowRoomTypePopup(1, 2, TRUE);
+        ctrl.DialFromWeb(L"2", L"55");
+        ctrl.OnConfTime(head);
+        ctrl.OnRecordEnd(4034);
+        ctrl.StartAutoRecord();
+        ctrl.StartRecordTimer();
+        ctrl.UpdateConfTimeDisplay(TRUE, 3725);
+        ctrl.ShowShareTargetMenu(FALSE, FALSE);
+        ctrl.StartShare(1234);
+        ctrl.StopDesktopShare();
+        frame.AttachPanes();
+        frame.DetachVideoView();
+        frame.EnableCallToTerminal(FALSE);
+        frame.FeedBoardData(head);
+        frame.OnBoardSaveKey();
+        frame.PlaceVirtualPrinterDlg();
+        frame.RequestViewMode(1, 0);
+        frame.SetFullScreen(TRUE, 0, 1);
+        frame.SetTitle(L"Room");
+        frame.SetViewMode(2);
+        frame.ShowBoard(1);
+        frame.UpdateBoardDrawRight(TRUE);
+        EXPECT_EQ(ctrl.micVolume, 100);
+        EXPECT_EQ(ctrl.zoomPercent, 200);
+        EXPECT_EQ(ctrl.actualZoom, 120);
+        EXPECT_EQ(ctrl.confTimeText, L"01:02:05");
+        EXPECT_EQ(frame.title, L"Room");
+        EXPECT_EQ(status[10], 1);
+        if (session) {
+            EXPECT_EQ(session->viewMode, 2u);
+            EXPECT_EQ(session->fullScreen, 1u); // the presentation toggle took effect in the session
+            session->roomFrame = nullptr;
+            session->roomCtrl = nullptr;
+        }
+    }
 }
