@@ -44,6 +44,8 @@ rm -f "$bmp" "$png" "$pagelog"
 echo "run: stand-in server with a lobby on 127.0.0.1:$port, the client logged in to it, for ${seconds} s"
 # The prefix runs the null driver for the tests; the client is shown on a real (virtual) screen.
 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null
+# Not a first start: that would open the audio and video setup before the login.
+/usr/lib/wine/wine64 reg add 'HKCU\Software\BrenloSoft\Common' /v AV_Setting /t REG_DWORD /d 1 /f >/dev/null
 /usr/bin/wineserver -w
 status=0
 if [ -z "${DISPLAY:-}" ]; then

@@ -63,6 +63,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(ClientProcess::PrepareProgramFolder(program.Path()));
         WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 0);
+        // Not a first start: that would open the setup wizard and log in only once it closes.
+        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"AV_Setting", 1);
         // The login's server: it takes the connection and never answers, so a started client
         // stays connected and waits (a failed first connect would end it).
         server.SetAutoKeyAnswer(false);
@@ -89,6 +91,7 @@ protected:
     }
 
     testsupport::RegistryValueGuard logoutGuard{HKEY_CURRENT_USER, kCommonKey, L"Logout_State"};
+    testsupport::RegistryValueGuard avGuard{HKEY_CURRENT_USER, kCommonKey, L"AV_Setting"};
     TempFolder program;
     ClientProcess client;
 };

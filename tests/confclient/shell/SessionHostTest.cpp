@@ -29,6 +29,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(ClientProcess::PrepareProgramFolder(program.Path()));
         WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 0);
+        // Not a first start: that would open the setup wizard and log in only once it closes.
+        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"AV_Setting", 1);
         // A server that takes the connection but never answers the keys: the client stays
         // connected and not logged in, so nothing but the host itself speaks to the page.
         server.SetAutoKeyAnswer(false);
@@ -42,6 +44,7 @@ protected:
     }
 
     testsupport::RegistryValueGuard logoutGuard{HKEY_CURRENT_USER, kCommonKey, L"Logout_State"};
+    testsupport::RegistryValueGuard avGuard{HKEY_CURRENT_USER, kCommonKey, L"AV_Setting"};
     TempFolder program;
     standin::ConfServer server;
     std::wstring login;
