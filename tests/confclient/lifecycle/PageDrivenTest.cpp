@@ -3,7 +3,8 @@
 // to the stand-in server with its lobby, and the page hears the lobby lists with their ends,
 // then a user logging in and a conference opening as they happen on the server. A refused
 // login shows its box without holding up the server's messages, and the page learns the reason
-// when the client leaves.
+// when the client leaves. A first start with a login text opens the setup wizard and logs in
+// once it closes.
 #include "ClientProcess.h"
 #include "ConfServer.h"
 #include "Lobby.h"
@@ -24,6 +25,25 @@ using testsupport::WebPageWindow;
 namespace {
 constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
 constexpr DWORD kTimeout = 30000;
+
+// The client's visible dialog with OK and Cancel and no title: the setup wizard.
+struct WizardSearch {
+    DWORD processId;
+    HWND found;
+};
+BOOL CALLBACK FindWizard(HWND hwnd, LPARAM param) {
+    auto *s = reinterpret_cast<WizardSearch *>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    wchar_t cls[16] = {};
+    ::GetClassNameW(hwnd, cls, 16);
+    if (pid == s->processId && std::wstring(cls) == L"#32770" && ::IsWindowVisible(hwnd) &&
+        ::GetWindowTextLengthW(hwnd) == 0 && ::GetDlgItem(hwnd, IDOK) && ::GetDlgItem(hwnd, IDCANCEL)) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
 
 class PageDriven : public ::testing::Test {
 protected:
@@ -171,4 +191,27 @@ TEST_F(PageDriven, ARefusedLoginReachesThePageWithItsReason) {
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->value, 1003);
     EXPECT_NE(Log().find("[NAK_LOBY_LOGIN] This id does not exist. (1003)"), std::string::npos);
+}
+
+TEST_F(PageDriven, AFirstStartOpensTheSetupWizardAndLogsInOnceItCloses) {
+    WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"AV_Setting", 0);
+    ASSERT_TRUE(client.Start(program.Path(), Login()));
+    WizardSearch wizard{client.Id(), nullptr};
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            ::EnumWindows(&FindWizard, reinterpret_cast<LPARAM>(&wizard));
+            return wizard.found != nullptr;
+        },
+        kTimeout));
+    page.Pump(300);
+    EXPECT_FALSE(server.HasClient()); // no connection while the wizard is open
+    EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, kCommonKey, L"AV_Setting", 0), 1u); // not offered again
+
+    ::PostMessageW(wizard.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(wizard.found, IDOK)));
+    ASSERT_TRUE(
+        page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebEvent, 242) == 1; }, kTimeout));
+    EXPECT_EQ(server.CountOf(wire::CMD_LOBY_LOGIN), 1u);
+    EXPECT_FALSE(::IsWindow(wizard.found));
+    EXPECT_NE(Log().find("First Login. Execute Automatic AVSetting"), std::string::npos);
 }
