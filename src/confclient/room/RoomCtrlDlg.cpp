@@ -1068,9 +1068,7 @@ void CRoomCtrlDlg::TogglePresentationMode(BOOL broadcast, BOOL localOnly) {
         return;
     }
     s->roomFrame->SetPresentationMode(s->fullScreen ? FALSE : TRUE, broadcast, localOnly);
-    if (s->conn && s->myChannel != -1)
-        s->conn->SendWindowState(static_cast<WORD>(s->roomIndex), s->localUser.userIndex,
-                                 static_cast<WORD>(s->myChannel), 1, s->fullScreen ? TRUE : FALSE);
+    s->SendWindowState(1, s->fullScreen ? TRUE : FALSE);
 }
 
 void CRoomCtrlDlg::ToggleRoomPropertyDlg() {

@@ -23,15 +23,6 @@ bool OtherDesktopShown(const IConfDlg &s) {
     return s.desktopSharer != 0xFFFF && s.desktopSharer != s.localUser.userIndex;
 }
 
-void SendWindowState(IConfDlg &s, WORD kind, BOOL state) {
-    if (s.conn && s.myChannel != -1)
-        s.conn->SendWindowState(static_cast<WORD>(s.roomIndex), s.localUser.userIndex,
-                                static_cast<WORD>(s.myChannel), kind, state);
-}
-} // namespace
-
-CRoomMainViewDlg::CRoomMainViewDlg(classlib::CWnd *mainDialog) : CVLConfDialog(kTemplate, mainDialog) {}
-
 CRoomMainViewDlg::~CRoomMainViewDlg() {
     delete callDlg;
     callDlg = nullptr;
@@ -247,7 +238,7 @@ void CRoomMainViewDlg::SetPresentationMode(BOOL on, BOOL broadcast, BOOL localOn
         ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     }
     if (s)
-        SendWindowState(*s, 1, s->fullScreen ? TRUE : FALSE);
+        s->SendWindowState(1, s->fullScreen ? TRUE : FALSE);
     AddLog(LOG_INFO, L"[CRoomMainViewDlg::SetPresentationMode] %d broadcast:%d local:%d", on, broadcast,
            localOnly);
 }

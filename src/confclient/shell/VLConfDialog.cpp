@@ -88,19 +88,33 @@ public:
         if (Session() && Session()->manageTool)
             Session()->manageTool->RearrangeRoom(sendOptions ? TRUE : FALSE);
     }
-    void ToggleRoomPropertyDlg() override {}
-    void TogglePresentationMode(bool) override {
+    void ToggleRoomPropertyDlg() override {
+        if (Session() && Session()->roomCtrl)
+            Session()->roomCtrl->ToggleRoomPropertyDlg();
+    }
+    void TogglePresentationMode(bool broadcast) override {
         IConfDlg *s = Session();
-        if (s && s->roomFrame)
+        if (s && s->roomCtrl)
+            s->roomCtrl->TogglePresentationMode(broadcast ? TRUE : FALSE, broadcast ? FALSE : TRUE);
+        else if (s && s->roomFrame)
             s->roomFrame->SetPresentationMode(s->fullScreen ? 0 : 1, 0, 1);
     }
     void PlaceRoomCtrl(bool show) override {
-        if (const HWND w = RoomCtrl())
-            ::ShowWindow(w, show ? SW_SHOWNA : SW_HIDE);
+        if (Session() && Session()->roomCtrl)
+            Session()->roomCtrl->PlaceWindow(show ? TRUE : FALSE, 0, 0, 0, 0, 0);
     }
-    void RequestViewMode(int, bool) override {}
-    void OnBoardSaveKey() override {}
-    void OnMediaCommand(UINT) override {}
+    void RequestViewMode(int mode, bool presentation) override {
+        if (Session() && Session()->roomFrame)
+            Session()->roomFrame->RequestViewMode(mode, presentation ? 1 : 0);
+    }
+    void OnBoardSaveKey() override {
+        if (Session() && Session()->roomFrame)
+            Session()->roomFrame->OnBoardSaveKey();
+    }
+    void OnMediaCommand(UINT command) override {
+        if (Session() && Session()->mediaShareView)
+            Session()->mediaShareView->OnMediaCommand(command);
+    }
     void ShowMediaShareToolBar(bool show) override {
         if (Session() && Session()->mediaShareView)
             Session()->mediaShareView->ShowToolBar(show ? TRUE : FALSE);
