@@ -22,6 +22,9 @@ IConfDlg *Session() {
 bool OtherDesktopShown(const IConfDlg &s) {
     return s.desktopSharer != 0xFFFF && s.desktopSharer != s.localUser.userIndex;
 }
+} // namespace
+
+CRoomMainViewDlg::CRoomMainViewDlg(classlib::CWnd *mainDialog) : CVLConfDialog(kTemplate, mainDialog) {}
 
 CRoomMainViewDlg::~CRoomMainViewDlg() {
     delete callDlg;
