@@ -33,15 +33,19 @@ BOOL CPropertyDlg::OnInitDialog() {
 }
 
 void CPropertyDlg::UpdateConfOptionChecks() {
-    // The current conference's record when the session has one; else the record shown.
-    const uint32_t word = (g_pConfDlg ? g_pConfDlg->currentConf : conference).U32(S_CONFINFOEX::kWord22);
+    IConfDlg *s = g_pConfDlg;
+    const S_CONFINFOEX *listed =
+        s && s->roomIndex >= 0 ? s->FindConfInfo(static_cast<WORD>(s->roomIndex)) : nullptr;
+    if (listed)
+        conference = *listed;
     optionChecks = 0;
     for (int i = 0; i < 4; ++i) {
-        const bool on = (word & kOptionBits[i]) != 0;
+        const OptionCheck &check = kOptionChecks[i];
+        const bool on = (conference.U32(check.word) & check.bit) != 0;
         if (on)
             optionChecks |= 1u << i;
         if (m_hWnd)
-            ::CheckDlgButton(m_hWnd, IDC_PR_OPTION1 + i, on ? BST_CHECKED : BST_UNCHECKED);
+            ::CheckDlgButton(m_hWnd, static_cast<int>(check.control), on ? BST_CHECKED : BST_UNCHECKED);
     }
 }
 

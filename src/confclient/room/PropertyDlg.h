@@ -16,8 +16,17 @@ class CRoomCtrlDlg;
 class CPropertyDlg : public classlib::CDialog {
 public:
     static constexpr UINT kTemplate = IDD_PROPERTY;
-    // The option bits of word 22 of the conference head behind the four checks.
-    static constexpr uint32_t kOptionBits[4] = {0x1, 0x2, 0x4, 0x8};
+    // The four checks and the bits behind them: bits 20 and 21 of the head's word at 14, bits 0
+    // and 2 of its word at 22.
+    struct OptionCheck {
+        UINT control;
+        size_t word;
+        uint32_t bit;
+    };
+    static constexpr OptionCheck kOptionChecks[4] = {{IDC_PR_OPTION1, S_CONFINFOEX::kWord14, 1u << 20},
+                                                     {IDC_PR_OPTION2, S_CONFINFOEX::kWord14, 1u << 21},
+                                                     {IDC_PR_OPTION3, S_CONFINFOEX::kWord22, 1u << 0},
+                                                     {IDC_PR_OPTION4, S_CONFINFOEX::kWord22, 1u << 2}};
     static constexpr UINT kDefaultFrameRate = 5;
 
     // conference: the record the dialog shows; roomCtrl: told when the window is gone (may be null).
@@ -26,7 +35,8 @@ public:
     BOOL Create();
     BOOL OnInitDialog() override;
 
-    // Its four option checks from the current conference's option bits.
+    // Its four option checks from the current conference's record in the lobby list (the record
+    // it was opened for when the list has none).
     void UpdateConfOptionChecks();
     // 0 or a document room: frame-rate controls hidden and 0 shown; else the slider at the
     // session's frame rate (5 when none is set).

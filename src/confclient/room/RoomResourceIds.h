@@ -93,10 +93,10 @@
 #define IDM_PRINTVIEW_HIDE 1410
 
 // The room properties' four option checks and frame-rate controls.
-#define IDC_PR_OPTION1 2201
-#define IDC_PR_OPTION2 2202
-#define IDC_PR_OPTION3 2203
-#define IDC_PR_OPTION4 2204
+#define IDC_PR_OPTION1 1242
+#define IDC_PR_OPTION2 1243
+#define IDC_PR_OPTION3 1495
+#define IDC_PR_OPTION4 1496
 #define IDC_PR_FRAMERATE 2205
 #define IDC_PR_FRAMERATETEXT 2206
 #define IDC_PR_VIDEOSETTING 2207

@@ -248,18 +248,25 @@ TEST_F(RoomFixture, PropertyDialogTogglesAndAMissingRecordIsShown) {
 
     S_CONFINFOEX conf;
     conf.SetU16(S_CONFINFOEX::kRoomIndex, 4);
-    conf.SetU32(S_CONFINFOEX::kWord22, 0x5);
+    conf.SetU32(S_CONFINFOEX::kWord14, 1u << 20);
+    conf.SetU32(S_CONFINFOEX::kWord22, 0x4);
     session->confList.push_back(conf);
-    session->currentConf = conf;
     ctrl->ToggleRoomPropertyDlg();
     ASSERT_NE(ctrl->propertyDlg, nullptr);
     const HWND dialog = ctrl->propertyDlg->m_hWnd;
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(::GetWindow(dialog, GW_OWNER), ctrl->m_hWnd);
     EXPECT_TRUE(MenuChecked(ctrl->menu, IDM_RC_PROPERTY));
+    // Bits 20 and 21 of word 14, bits 0 and 2 of word 22 of the listed record.
     EXPECT_EQ(::IsDlgButtonChecked(dialog, IDC_PR_OPTION1), BST_CHECKED);
     EXPECT_EQ(::IsDlgButtonChecked(dialog, IDC_PR_OPTION2), BST_UNCHECKED);
+    EXPECT_EQ(::IsDlgButtonChecked(dialog, IDC_PR_OPTION3), BST_UNCHECKED);
+    EXPECT_EQ(::IsDlgButtonChecked(dialog, IDC_PR_OPTION4), BST_CHECKED);
+    // A room-rights change of the listed record reaches the open dialog.
+    session->FindConfInfo(4)->SetU32(S_CONFINFOEX::kWord22, 0x1);
+    ctrl->propertyDlg->UpdateConfOptionChecks();
     EXPECT_EQ(::IsDlgButtonChecked(dialog, IDC_PR_OPTION3), BST_CHECKED);
+    EXPECT_EQ(::IsDlgButtonChecked(dialog, IDC_PR_OPTION4), BST_UNCHECKED);
 
     ctrl->ToggleRoomPropertyDlg();
     EXPECT_EQ(ctrl->propertyDlg, nullptr);
