@@ -390,18 +390,14 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
     AddLog(LOG_DEBUG, L"[CRoomCtrlDlg] command %u not handled here", id);
 }
 
-void CRoomCtrlDlg::DropMenu(int index, UINT button) {
+void CRoomCtrlDlg::DropMenu(int index, UINT) {
     if (index < 0 || index >= static_cast<int>(popups.size()) || !popups[static_cast<size_t>(index)] ||
         !m_hWnd)
         return;
-    RECT rect{};
-    const HWND control = ::GetDlgItem(m_hWnd, static_cast<int>(button));
+    // The popup drops down under the pointer; the menu loop returns the chosen command, which
+    // is carried out like any other.
     POINT at{};
-    if (control && ::GetWindowRect(control, &rect))
-        at = {rect.left, rect.bottom};
-    else
-        ::GetCursorPos(&at);
-    // The menu loop returns the chosen command, which is carried out like any other.
+    ::GetCursorPos(&at);
     const UINT chosen = static_cast<UINT>(::TrackPopupMenu(popups[static_cast<size_t>(index)],
                                                            TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN, at.x,
                                                            at.y, 0, m_hWnd, nullptr));

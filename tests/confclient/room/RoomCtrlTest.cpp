@@ -8,8 +8,12 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cwchar>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using roomtest::RoomFixture;
 
@@ -450,5 +454,39 @@ TEST(RoomWindowsUncreated, EveryMethodIsSafeWithoutWindows) {
             session->roomFrame = nullptr;
             session->roomCtrl = nullptr;
         }
+    }
+}
+
+// Every item of the File, Tool, Draw and View menus and of the zoom popup has its text from the
+// library, and the items the session reaches by command are there.
+TEST_F(RoomFixture, MenusHoldEveryItemWithItsText) {
+    CRoomCtrlDlg alone(nullptr);
+    std::vector<UINT> ids;
+    std::function<void(HMENU)> walk = [&](HMENU menu) {
+        for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i) {
+            wchar_t text[128] = {};
+            MENUITEMINFOW info = {};
+            info.cbSize = sizeof(info);
+            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+            info.dwTypeData = text;
+            info.cch = 127;
+            ASSERT_TRUE(::GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info));
+            if (info.fType & MFT_SEPARATOR)
+                continue;
+            SCOPED_TRACE(info.wID);
+            EXPECT_GT(std::wcslen(text), 0u);
+            if (info.hSubMenu)
+                walk(info.hSubMenu);
+            else
+                ids.push_back(info.wID);
+        }
+    };
+    walk(alone.menu);
+    walk(alone.zoomMenu);
+    for (UINT id : std::initializer_list<UINT>{IDM_RC_SETTINGS, IDM_RC_RECORD, IDM_RC_PRESENTATION,
+                                               IDM_RC_PROPERTY, IDM_RC_SERVERRECORD, IDM_RC_ROOMTYPE,
+                                               IDM_RC_WINDOWSTATE, IDM_RC_ZOOM_CUSTOM, 32941u, 32950u}) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end());
     }
 }
