@@ -296,6 +296,10 @@ bool CRoomCtrlDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         OnTimer(static_cast<UINT_PTR>(wParam));
         result = 0;
         return true;
+    case kMsgPushWritten:
+        ::SetTimer(m_hWnd, kPushTimer, 1000, nullptr);
+        result = 0;
+        return true;
     case WM_NETWORK_STATE:
         if ((wParam == 1 || wParam == 2) && wParam != networkState) {
             networkState = static_cast<UINT>(wParam);
@@ -414,7 +418,7 @@ void CRoomCtrlDlg::OnTimer(UINT_PTR id) {
         ::KillTimer(m_hWnd, kPushTimer);
         pushSending = FALSE;
         EnableFilePushItem(FALSE, TRUE);
-        AddLog(LOG_INFO, L"[CRoomCtrlDlg] file push sent: %u bytes", pushSent);
+        AddLog(LOG_INFO, L"[CRoomCtrlDlg] file push sent: %ld bytes", pushSent);
         return;
     case kBalloonTimer:
         ShowTalkBalloon(FALSE);
@@ -485,10 +489,9 @@ void CRoomCtrlDlg::GetAudioStatus(uint8_t *record) const {
 }
 
 void CRoomCtrlDlg::OnRecvVoice(const BYTE *data, WORD length) {
-    // Called for every voice packet on the receive thread: no logging here.
+    // Called for every voice packet on the receive thread: no logging here. Playing is the voice
+    // engine's; without one the packet is dropped.
     if (closing || !voice || speakerMuted || !data || length == 0)
-        return;
-    if (Session() && !Session()->talkForAll && !Session()->roomReady)
         return;
 }
 
@@ -696,9 +699,14 @@ void CRoomCtrlDlg::OnFilePushCanceledBySender(uint16_t senderChannel) {
 
 void CRoomCtrlDlg::OnPushDataSent(UINT bytes) {
     ::InterlockedIncrement(&pushChunks);
-    pushSent += bytes;
-    if (bytes < kPushBlock && m_hWnd)
+    ::InterlockedExchangeAdd(&pushSent, static_cast<LONG>(bytes));
+    if (bytes >= kPushBlock || !m_hWnd)
+        return;
+    // The last chunk: the window's timer is started on the window's own thread.
+    if (::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId())
         ::SetTimer(m_hWnd, kPushTimer, 1000, nullptr);
+    else
+        ::PostMessageW(m_hWnd, kMsgPushWritten, 0, 0);
 }
 
 void CRoomCtrlDlg::OnPushedFileData(const BYTE *data, uint32_t length) {
@@ -1246,10 +1254,6 @@ void CRoomCtrlDlg::StartShare(UINT id) {
 }
 
 void CRoomCtrlDlg::StopDesktopShare() {
-    const IConfDlg *s = Session();
-    if (!s || !s->dsDlg) {
-        AddLog(LOG_INFO, L"[CRoomCtrlDlg::StopDesktopShare] no desktop-share window");
-        return;
-    }
-    AddLog(LOG_INFO, L"[CRoomCtrlDlg::StopDesktopShare] the desktop-share window stops the share");
+    // The desktop-share window belongs to the session's desktop sharing.
+    AddLog(LOG_INFO, L"[CRoomCtrlDlg::StopDesktopShare] no desktop-share window to stop a share");
 }

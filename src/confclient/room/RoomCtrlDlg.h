@@ -2,7 +2,7 @@
 // talk, speaker, camera, record, share and view-mode buttons, the clock and the network lamp.
 // Created by the session on room entry (template 129, no parent; the session keeps the one
 // pointer to it) and destroyed on leave. User-interface thread, except OnRecvVoice (the
-// connection's receive thread) and OnPushDataSent (the send thread), which touch no window
+// connection's receive thread) and OnPushDataSent (any thread), which touch no window
 // state but the voice engine and counters.
 //
 // Every method is safe to call before the window is created and after it is gone: it then
@@ -44,6 +44,8 @@ public:
     static constexpr UINT_PTR kBalloonTimer = 1258;
     static constexpr UINT_PTR kAutoRecordTimer = 1259;
     static constexpr UINT kBalloonMs = 3000;
+    // Posted to itself when the last push chunk was written on another thread.
+    static constexpr UINT kMsgPushWritten = WM_APP + 1250;
     // A full file-push data block; a shorter chunk is the last one.
     static constexpr UINT kPushBlock = 1372;
     // Audio device codes meaning "no microphone".
@@ -221,7 +223,7 @@ public:
         uint32_t received = 0;
         uint16_t sender = 0xFFFF;
     } pushReceive;
-    uint32_t pushSent = 0;
+    volatile LONG pushSent = 0; // bytes of the own file push written so far
     volatile LONG pushChunks = 0;
 
 protected:

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using roomtest::RoomFixture;
@@ -489,4 +490,26 @@ TEST_F(RoomFixture, MenusHoldEveryItemWithItsText) {
         SCOPED_TRACE(id);
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end());
     }
+}
+
+// After each written push chunk the sent count grows; the last (short) chunk starts timer 1250
+// on the window's thread, also when the chunk was written on another thread.
+TEST_F(RoomFixture, LastPushChunkStartsTheWindowsTimer) {
+    CreateRoom();
+    ctrl->OnPushDataSent(CRoomCtrlDlg::kPushBlock);
+    EXPECT_FALSE(::KillTimer(ctrl->m_hWnd, CRoomCtrlDlg::kPushTimer)); // a full block: more follow
+    ctrl->OnPushDataSent(10);
+    EXPECT_TRUE(::KillTimer(ctrl->m_hWnd, CRoomCtrlDlg::kPushTimer));
+
+    std::thread sender([this] {
+        ctrl->OnPushDataSent(CRoomCtrlDlg::kPushBlock);
+        ctrl->OnPushDataSent(500);
+    });
+    sender.join();
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&msg);
+    EXPECT_TRUE(::KillTimer(ctrl->m_hWnd, CRoomCtrlDlg::kPushTimer));
+    EXPECT_EQ(ctrl->pushSent, static_cast<LONG>(2 * CRoomCtrlDlg::kPushBlock + 510));
+    EXPECT_EQ(ctrl->pushChunks, 4);
 }
