@@ -471,6 +471,13 @@ public:
     static int WindowStateSlot(WORD kind);
     void RebuildVideoMenu(BOOL hasRight);
     void RefreshRightMenus();
+    // The drag of one video pane onto another: command 440 with the lower channel first when two
+    // different channels are chosen; both choices are cleared.
+    void SetSwapChannelFrom(WORD channel) { swapFrom = static_cast<int16_t>(channel); }
+    void SetSwapChannelTo(WORD channel) { swapTo = static_cast<int16_t>(channel); }
+    void SetChannelDragging(BOOL on) { dragging = on ? 1 : 0; }
+    BOOL IsChannelDragging() const { return dragging ? TRUE : FALSE; }
+    void SwapSelectedChannels();
 
     // ------------------------------------------------------------------ state
     CConfClientDlg *owner = nullptr; // the main dialog that contains this object

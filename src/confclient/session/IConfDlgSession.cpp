@@ -44,10 +44,6 @@ void IConfDlg::OnBoardData(WPARAM code, LPARAM) {
     AddLog(LOG_DEBUG, L"[OnBoardData] %u", static_cast<unsigned>(code));
 }
 
-void IConfDlg::CloseDrawTool(BOOL) {}
-
-void IConfDlg::OpenDrawTool(int, int) {}
-
 void IConfDlg::LeaveRoom(UINT reason) {
     AddLog(LOG_INFO, L"[LeaveRoom] reason %u", reason);
     inRoom = 0;

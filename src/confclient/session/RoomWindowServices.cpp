@@ -2,6 +2,8 @@
 // window states the participants report, and the participant control menus.
 #include "IConfDlg.h"
 
+#include "board/ShareDrawToolDlg.h"
+
 #include "media/MediaWindows.h"
 #include "net/VLInterface.h"
 #include "people/PeopleWindows.h"
@@ -9,6 +11,8 @@
 #include "room/RoomCtrlDlg.h"
 #include "room/RoomWindows.h"
 #include "shell/ClientLog.h"
+
+#include <memory>
 
 namespace {
 constexpr UINT kVideoStopItem = 32819;
@@ -191,5 +195,45 @@ void IConfDlg::RefreshRightMenus() {
         const bool grey =
             IsDocumentOrSeminarRoom(0) || playerMode || ((confOption.U32(0) & (1u << 2)) && !right);
         ::EnableMenuItem(roomCtrl->menu, kRoomTypeItem, MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Video panes and the screen annotation palette
+
+void IConfDlg::SwapSelectedChannels() {
+    const int16_t a = swapFrom, b = swapTo;
+    swapFrom = -1;
+    swapTo = -1;
+    if (a < 0 || b < 0 || a == b || a >= static_cast<int16_t>(kChannels) ||
+        b >= static_cast<int16_t>(kChannels))
+        return;
+    if (conn)
+        conn->SendSwapChannels(static_cast<WORD>(a < b ? a : b), static_cast<WORD>(a < b ? b : a));
+}
+
+void IConfDlg::OpenDrawTool(int show, int canvas) {
+    if (!shareDrawTool) {
+        auto tool = std::make_unique<CShareDrawToolDlg>(nullptr);
+        if (!tool->Create(CShareDrawToolDlg::kTemplate, nullptr)) {
+            AddLog(LOG_ERROR, L"[OpenDrawTool] the annotation palette could not be created (%lu)",
+                   ::GetLastError());
+            return;
+        }
+        shareDrawTool = tool.release();
+    }
+    shareDrawTool->ShowTool(show, canvas);
+}
+
+void IConfDlg::CloseDrawTool(BOOL destroy) {
+    if (!shareDrawTool)
+        return;
+    shareDrawTool->ShowTool(0, 0);
+    // While the board notification library is loaded the palette serves it and stays.
+    if (destroy && !boardNotifyLib) {
+        if (shareDrawTool->m_hWnd)
+            shareDrawTool->DestroyWindow();
+        delete shareDrawTool;
+        shareDrawTool = nullptr;
     }
 }

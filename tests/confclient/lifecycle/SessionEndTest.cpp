@@ -219,3 +219,43 @@ TEST_F(SessionEnd, ReloginThatCannotConnectEndsTheProgramAfterOneAttempt) {
     EXPECT_EQ(page.CountNotices(WebPageWindow::kWebNotify, ToWeb_LoginFailed), 1u);
     EXPECT_TRUE(log.WaitFor("[LOGOUT] Error", kTimeout));
 }
+
+TEST_F(SessionEnd, PaneSwapAndTheScreenPalette) {
+    ASSERT_TRUE(LogIn());
+    // Dragging pane 5 onto pane 2 swaps them, the lower channel first; a pane dropped on itself
+    // or a drag without a target sends nothing, and every attempt clears both choices.
+    session.SetSwapChannelFrom(5);
+    session.SetSwapChannelTo(5);
+    session.SwapSelectedChannels();
+    session.SetSwapChannelFrom(3);
+    session.SwapSelectedChannels();
+    EXPECT_EQ(session.swapFrom, -1);
+    session.SetSwapChannelFrom(5);
+    session.SetSwapChannelTo(2);
+    session.SwapSelectedChannels();
+    standin::ServerPacket swap;
+    ASSERT_TRUE(server.WaitForPacket(440, kTimeout, &swap));
+    ASSERT_GE(swap.body.size(), 4u);
+    EXPECT_EQ(swap.body[0] | swap.body[1] << 8, 2);
+    EXPECT_EQ(swap.body[2] | swap.body[3] << 8, 5);
+    nettest::PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(server.CountOf(440), 1u);
+
+    // The annotation palette is made once and shown; closing it destroys it unless the board
+    // notification library still needs it.
+    classlib::AfxSetResourceHandle(::GetModuleHandleW(nullptr));
+    session.OpenDrawTool(5, 5);
+    CShareDrawToolDlg *palette = session.shareDrawTool;
+    ASSERT_NE(palette, nullptr);
+    session.OpenDrawTool(0, 0);
+    EXPECT_EQ(session.shareDrawTool, palette);
+    EXPECT_FALSE(::IsWindowVisible(palette->m_hWnd));
+    session.boardNotifyLib = ::GetModuleHandleW(nullptr);
+    session.CloseDrawTool(TRUE);
+    EXPECT_EQ(session.shareDrawTool, palette);
+    session.boardNotifyLib = nullptr;
+    const HWND window = palette->m_hWnd;
+    session.CloseDrawTool(TRUE);
+    EXPECT_EQ(session.shareDrawTool, nullptr);
+    EXPECT_FALSE(::IsWindow(window));
+}
