@@ -150,7 +150,8 @@ void IConfDlg::OnDisconnected() {
             const std::u16string code = currentConf.Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits);
             reconnectConfCode = Wide(code);
         }
-        LeaveRoom(210);
+        // The room control window stops talking and has the room left through the main dialog.
+        roomCtrl->LeaveRoom();
     }
     for (const S_CONFINFOEX &conf : confList)
         SendCopyDataToWeb(110, classlib::Format(L"%d", static_cast<int>(conf.U16(S_CONFINFOEX::kRoomIndex))));

@@ -465,6 +465,9 @@ public:
     // record file is written; else 0 (camera).
     int OwnVideoSourceMode(BOOL stopped) const;
     void SendWindowState(WORD kind, BOOL state);
+    // The own microphone state: low 16 bits the channel, bit 16 no microphone, bit 17 not
+    // talking (or no microphone); sent as command 480 outside player mode.
+    void SendMicState(DWORD *state, BOOL);
     // Codes 546 and 547: u16 user index at 2, u16 kind at 6 (1 to 4), state byte at 8.
     void OnWindowState(const BYTE *body, uint32_t length);
     // windowStateFlags holds the kinds in the order 3, 4, 2, 1.

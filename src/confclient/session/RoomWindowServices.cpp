@@ -71,6 +71,10 @@ void IConfDlg::ApplyVideoStop(WORD channel, BOOL stopped) {
             ::EnableMenuItem(roomCtrl->menu, kVideoStopItem,
                              MF_BYCOMMAND | (stopped ? MF_GRAYED : MF_ENABLED));
         myVideo->SetVideoSourceMode(OwnVideoSourceMode(stopped));
+        // The camera button shows the camera off while it is stopped or the desktop is shared.
+        if (roomCtrl)
+            roomCtrl->SetCameraButton(stopped || desktopSharer != 0xFFFF ? FALSE : TRUE,
+                                      roomCtrl->cameraError);
         AddLog(LOG_INFO, L"[MyVideoStop] ID:%s, Name:%s, CH:%d, VideoStop:%d", localUser.id.c_str(),
                localUser.name.c_str(), static_cast<int>(channel), static_cast<int>(stopped));
     } else {
@@ -147,6 +151,19 @@ void IConfDlg::SendWindowState(WORD kind, BOOL state) {
         return;
     conn->SendWindowState(static_cast<WORD>(roomIndex), localUser.userIndex, static_cast<WORD>(myChannel),
                           kind, state);
+}
+
+void IConfDlg::SendMicState(DWORD *state, BOOL) {
+    constexpr uint32_t kNoMicrophoneA = 100000, kNoMicrophoneB = 100002;
+    const bool noMicrophone = roomCtrl && (roomCtrl->audioDeviceCode == kNoMicrophoneA ||
+                                           roomCtrl->audioDeviceCode == kNoMicrophoneB);
+    const bool notTalking = !roomCtrl || !roomCtrl->talking || noMicrophone;
+    const DWORD value =
+        static_cast<uint16_t>(myChannel) | (noMicrophone ? 1u << 16 : 0u) | (notTalking ? 1u << 17 : 0u);
+    if (state)
+        *state = value;
+    if (!playerMode && conn)
+        conn->SendMicState(static_cast<WORD>(myChannel), notTalking ? 1 : 0, noMicrophone ? 1 : 0);
 }
 
 void IConfDlg::OnWindowState(const BYTE *body, uint32_t length) {

@@ -10,6 +10,7 @@
 #include "net/VLInterface.h"
 #include "people/PeopleWindows.h"
 #include "people/RoomUserInfo.h"
+#include "room/RoomMainViewDlg.h"
 #include "shell/ClientLog.h"
 #include "shell/CopyDataCodes.h"
 #include "shell/WindowMessages.h"
@@ -159,6 +160,8 @@ void IConfDlg::SetCursorVisible(BOOL show) {
         BOOL visible = show;
         if (show && roomFrame && roomUsers && myChannel >= 0) {
             const WORD own = static_cast<WORD>(myChannel);
+            if (roomFrame->viewState == 1 || roomFrame->viewState == 6)
+                visible = FALSE;
             const bool mayDraw = roomUsers->GetDrawRight(own) != 0 || HasControlRight(0xFFFF) ||
                                  presenter == localUser.userIndex;
             if (!mayDraw)

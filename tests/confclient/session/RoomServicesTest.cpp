@@ -7,6 +7,7 @@
 #include "media/SVideoDlg.h"
 #include "people/MessangeDlg.h"
 #include "people/RoomUserInfo.h"
+#include "room/RoomCtrlDlg.h"
 #include "session/SessionTimers.h"
 #include "shell/CopyDataCodes.h"
 #include "WebPageWindow.h"
@@ -316,4 +317,32 @@ TEST(RoomServices, JoinAskedByTheSessionTakesThePagesPath) {
     EXPECT_EQ(main.Records().back().text, L"3");
     EXPECT_EQ(main.Records().back().bytes, 2u); // no terminator
     session.host.m_hWnd = session.window.Get();
+}
+
+TEST(RoomServices, MicrophoneStateWord) {
+    struct Case {
+        const char *name;
+        uint32_t device;
+        BOOL talking;
+        DWORD bits; // above the channel
+    } cases[] = {
+        {"talking", 0, TRUE, 0},
+        {"silent", 0, FALSE, 1u << 17},
+        {"no microphone (100000)", 100000, TRUE, 1u << 16 | 1u << 17},
+        {"no microphone (100002)", 100002, FALSE, 1u << 16 | 1u << 17},
+        {"another device", 100001, TRUE, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestConfDlg session;
+        CRoomCtrlDlg control(nullptr);
+        control.audioDeviceCode = c.device;
+        control.talking = c.talking;
+        session.roomCtrl = &control;
+        session.myChannel = 7;
+        DWORD state = 0;
+        session.SendMicState(&state, FALSE);
+        EXPECT_EQ(state, 7u | c.bits);
+        session.roomCtrl = nullptr;
+    }
 }
