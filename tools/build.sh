@@ -11,7 +11,7 @@ configure() {
     local arch=$1 tests=$2
     local dir=$build/$arch
     cmake -S "$top" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-$arch.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS="$tests" >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DVELMORA_TESTS="$tests" >/dev/null
 }
 
 configure i686 OFF
