@@ -95,6 +95,7 @@ void IConfDlg::ReadSessionSettings() {
 
 BOOL IConfDlg::Initialize() {
     UpdateMonitorInfo();
+    SetSavePath(FALSE, appName);
     ReadSessionSettings();
 
     mediaFilterComma = L"*.avi,*.dat,*.flv,*.m4v,*.mkv,*.mov,*.mp4,*.mpg,*.mpeg,*.rm,*.ts,*.tp,*.wmv";

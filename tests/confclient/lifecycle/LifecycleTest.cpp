@@ -47,6 +47,7 @@ protected:
         WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"AV_Setting", 1);
         WriteRegDword(HKEY_CURRENT_USER, kAppKey, L"TestAliveIntervalMs", 200);
         WriteRegDword(HKEY_CURRENT_USER, kAppKey, L"TestReconnectSeconds", 1);
+        ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kAppKey, L"SavePath");
         ASSERT_TRUE(server.Start());
     }
     void TearDown() override {
@@ -63,6 +64,7 @@ protected:
     RegistryValueGuard avGuard{HKEY_CURRENT_USER, kCommonKey, L"AV_Setting"};
     RegistryValueGuard aliveGuard{HKEY_CURRENT_USER, kAppKey, L"TestAliveIntervalMs"};
     RegistryValueGuard reconnectGuard{HKEY_CURRENT_USER, kAppKey, L"TestReconnectSeconds"};
+    RegistryValueGuard savePathGuard{HKEY_CURRENT_USER, kAppKey, L"SavePath"};
     TempFolder program;
     standin::ConfServer server;
     WebPageWindow page;
@@ -92,6 +94,12 @@ TEST_F(Lifecycle, LogsInKeepsAliveRecoversFromALossAndEndsCleanly) {
         kTimeout));
     EXPECT_GE(page.CountNotices(WebPageWindow::kWebNotify, 1365), 1u);
     EXPECT_EQ(page.Records().back().text, L"1\n1\n1");
+
+    // Without a stored save folder the session made one in the documents folder and stored it.
+    const std::wstring savePath = ReadRegString(HKEY_CURRENT_USER, kAppKey, L"SavePath", L"");
+    EXPECT_GE(savePath.size(), 8u);
+    EXPECT_EQ(savePath.substr(savePath.size() - 8), L"\\Velmora");
+    EXPECT_NE(::GetFileAttributesW(savePath.c_str()), INVALID_FILE_ATTRIBUTES);
 
     // Keep-alive every 200 ms (the test setting), each answered by the server.
     ASSERT_TRUE(page.WaitFor([&] { return server.CountOf(1) >= 3; }, kTimeout));
