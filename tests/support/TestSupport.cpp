@@ -74,6 +74,18 @@ RegistryValueGuard::~RegistryValueGuard() {
     ::RegCloseKey(h);
 }
 
+bool RegisterControlLibrary(const std::wstring &path, bool on) {
+    const HMODULE module = ::LoadLibraryW(path.c_str());
+    if (!module)
+        return false;
+    using Entry = HRESULT(STDAPICALLTYPE *)();
+    const auto entry = reinterpret_cast<Entry>(
+        reinterpret_cast<void *>(::GetProcAddress(module, on ? "DllRegisterServer" : "DllUnregisterServer")));
+    const bool ok = entry && SUCCEEDED(entry());
+    ::FreeLibrary(module);
+    return ok;
+}
+
 std::wstring BinFolder() {
     wchar_t path[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);

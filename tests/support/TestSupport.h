@@ -49,6 +49,9 @@ private:
 // The folder of the running test program: the build's bin folder, where every binary lands.
 std::wstring BinFolder();
 
+// Registers (or unregisters) a control library through its own DllRegisterServer entry.
+bool RegisterControlLibrary(const std::wstring &path, bool on);
+
 bool CopyFileTo(const std::wstring &from, const std::wstring &to);
 std::string ReadFileBytes(const std::wstring &path);
 

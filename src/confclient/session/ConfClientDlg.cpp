@@ -117,17 +117,7 @@ CConfClientDlg::~CConfClientDlg() {
 }
 
 void CConfClientDlg::LoadTextTable() {
-    const HMODULE module = classlib::AfxGetResourceHandle();
-    const HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_TEXT_TABLE), L"INI");
-    const HGLOBAL data = info ? ::LoadResource(module, info) : nullptr;
-    const DWORD bytes = info ? ::SizeofResource(module, info) : 0;
-    const void *text = data ? ::LockResource(data) : nullptr;
-    if (!text || bytes < sizeof(wchar_t))
-        return;
-    // Copied with a terminator of our own: the resource's end is trusted only by its size.
-    std::vector<wchar_t> copy(bytes / sizeof(wchar_t) + 1, L'\0');
-    std::memcpy(copy.data(), text, copy.size() * sizeof(wchar_t) - sizeof(wchar_t));
-    ParseTextTable(textTable, copy.data());
+    LoadTextTableResource(textTable, classlib::AfxGetResourceHandle());
 }
 
 void CConfClientDlg::StartLog() {

@@ -1,5 +1,10 @@
 #include "LanguageTextTable.h"
 
+#include "ResourceIds.h"
+
+#include <cstring>
+#include <vector>
+
 namespace {
 bool IsSpace(wchar_t c) {
     return c == L' ';
@@ -77,4 +82,18 @@ void ParseTextTable(LanguageTextTable &table, const wchar_t *text) {
 std::wstring LookUpText(const LanguageTextTable &table, const std::wstring &key) {
     const auto it = table.find(key);
     return it == table.end() ? std::wstring() : it->second;
+}
+
+bool LoadTextTableResource(LanguageTextTable &table, HMODULE library) {
+    const HRSRC info = ::FindResourceW(library, MAKEINTRESOURCEW(IDR_TEXT_TABLE), L"INI");
+    const HGLOBAL data = info ? ::LoadResource(library, info) : nullptr;
+    const DWORD bytes = info ? ::SizeofResource(library, info) : 0;
+    const void *text = data ? ::LockResource(data) : nullptr;
+    if (!text || bytes < sizeof(wchar_t))
+        return false;
+    // Copied with a terminator of our own: the resource's end is trusted only by its size.
+    std::vector<wchar_t> copy(bytes / sizeof(wchar_t) + 1, L'\0');
+    std::memcpy(copy.data(), text, copy.size() * sizeof(wchar_t) - sizeof(wchar_t));
+    ParseTextTable(table, copy.data());
+    return true;
 }

@@ -2,6 +2,8 @@
 // A key written in section S is found as S followed by "_" and the key.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <unordered_map>
 
@@ -9,6 +11,9 @@ using LanguageTextTable = std::unordered_map<std::wstring, std::wstring>;
 
 // Fills an empty table; does nothing for a null or empty text or a table that holds entries.
 void ParseTextTable(LanguageTextTable &table, const wchar_t *text);
+
+// Fills an empty table from the library's text resource ("INI" 10506); FALSE when it is missing.
+bool LoadTextTableResource(LanguageTextTable &table, HMODULE library);
 
 // The key's text, empty when the key is missing.
 std::wstring LookUpText(const LanguageTextTable &table, const std::wstring &key);

@@ -90,16 +90,7 @@ long ControlsFixture::LiveObjects(const wchar_t *module) {
 }
 
 bool ControlsFixture::RegisterStandin(const wchar_t *file, bool on) {
-    const std::wstring path = testsupport::BinFolder() + L"\\" + file;
-    const HMODULE m = ::LoadLibraryW(path.c_str());
-    if (!m)
-        return false;
-    using Entry = HRESULT(STDAPICALLTYPE *)();
-    const auto entry = reinterpret_cast<Entry>(
-        reinterpret_cast<void *>(::GetProcAddress(m, on ? "DllRegisterServer" : "DllUnregisterServer")));
-    const bool ok = entry && SUCCEEDED(entry());
-    ::FreeLibrary(m);
-    return ok;
+    return testsupport::RegisterControlLibrary(testsupport::BinFolder() + L"\\" + file, on);
 }
 
 bool ControlsFixture::PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs) {

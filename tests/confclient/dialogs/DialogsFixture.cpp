@@ -15,19 +15,6 @@ namespace {
 
 HMODULE g_library = nullptr;
 
-std::wstring LibraryTexts(HMODULE module) {
-    const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(10506), L"INI");
-    if (!found)
-        return {};
-    const HGLOBAL loaded = ::LoadResource(module, found);
-    const auto *units = static_cast<const wchar_t *>(::LockResource(loaded));
-    const size_t count = ::SizeofResource(module, found) / sizeof(wchar_t);
-    std::wstring text(units, count);
-    if (!text.empty() && text[0] == 0xFEFF)
-        text.erase(0, 1);
-    return text.c_str();
-}
-
 struct PendingAction {
     std::function<bool()> condition;
     std::function<void()> action;
@@ -77,7 +64,7 @@ DialogSession::DialogSession() {
                                    ::GetModuleHandleW(nullptr), nullptr));
     host.m_hWnd = window.Get();
     mainDlg = &host;
-    ParseTextTable(textTable, LibraryTexts(classlib::AfxGetResourceHandle()).c_str());
+    LoadTextTableResource(textTable, classlib::AfxGetResourceHandle());
     LoadLayoutIni(); // the message box's button positions among the layout values
 }
 

@@ -11,30 +11,8 @@ namespace {
 
 HMODULE g_library = nullptr;
 
-std::wstring LibraryTexts(HMODULE module) {
-    const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(10506), L"INI");
-    if (!found)
-        return {};
-    const HGLOBAL loaded = ::LoadResource(module, found);
-    const auto *units = static_cast<const wchar_t *>(::LockResource(loaded));
-    const size_t count = ::SizeofResource(module, found) / sizeof(wchar_t);
-    std::wstring text(units, count);
-    if (!text.empty() && text[0] == 0xFEFF)
-        text.erase(0, 1);
-    return text.c_str();
-}
-
 bool RegisterBoard(bool on) {
-    const std::wstring path = testsupport::BinFolder() + L"\\BLBoardU.ocx";
-    const HMODULE m = ::LoadLibraryW(path.c_str());
-    if (!m)
-        return false;
-    using Entry = HRESULT(STDAPICALLTYPE *)();
-    const auto entry = reinterpret_cast<Entry>(
-        reinterpret_cast<void *>(::GetProcAddress(m, on ? "DllRegisterServer" : "DllUnregisterServer")));
-    const bool ok = entry && SUCCEEDED(entry());
-    ::FreeLibrary(m);
-    return ok;
+    return testsupport::RegisterControlLibrary(testsupport::BinFolder() + L"\\BLBoardU.ocx", on);
 }
 
 SYSTEMTIME FixedClock() {
@@ -67,7 +45,7 @@ RoomSession::RoomSession() {
                                    ::GetModuleHandleW(nullptr), nullptr));
     host.m_hWnd = window.Get();
     mainDlg = &host;
-    ParseTextTable(textTable, LibraryTexts(classlib::AfxGetResourceHandle()).c_str());
+    LoadTextTableResource(textTable, classlib::AfxGetResourceHandle());
 }
 
 RoomSession::~RoomSession() {

@@ -113,13 +113,7 @@ void Unregister(const std::wstring &progId) {
 }
 
 bool RegisterFrom(const std::wstring &path) {
-    classlib::UniqueModule module(::LoadLibraryW(path.c_str()));
-    if (!module)
-        return false;
-    using Entry = HRESULT(STDAPICALLTYPE *)();
-    auto entry = reinterpret_cast<Entry>(
-        reinterpret_cast<void *>(::GetProcAddress(module.Get(), "DllRegisterServer")));
-    return entry && SUCCEEDED(entry());
+    return testsupport::RegisterControlLibrary(path, true);
 }
 } // namespace
 
