@@ -27,6 +27,39 @@ protected:
     virtual ~IBLObject() = default;
 };
 
+// Owns one object of the family and ends it through IBLObject::Destroy; move-only.
+template <typename T> class CBLObjectPtr {
+public:
+    CBLObjectPtr() = default;
+    explicit CBLObjectPtr(T *object) : object(object) {}
+    ~CBLObjectPtr() { Reset(); }
+    CBLObjectPtr(const CBLObjectPtr &) = delete;
+    CBLObjectPtr &operator=(const CBLObjectPtr &) = delete;
+    CBLObjectPtr(CBLObjectPtr &&other) noexcept : object(other.Detach()) {}
+    CBLObjectPtr &operator=(CBLObjectPtr &&other) noexcept {
+        if (this != &other)
+            Reset(other.Detach());
+        return *this;
+    }
+
+    void Reset(T *replacement = nullptr) {
+        T *old = object;
+        object = replacement;
+        IBLObject::Destroy(old);
+    }
+    [[nodiscard]] T *Detach() {
+        T *held = object;
+        object = nullptr;
+        return held;
+    }
+    T *Get() const { return object; }
+    T *operator->() const { return object; }
+    explicit operator bool() const { return object != nullptr; }
+
+private:
+    T *object = nullptr;
+};
+
 // Records an HRESULT with a text naming the source place; the base of devices and encoders.
 class CBLObjectImpl : public virtual IBLObject {
 public:

@@ -40,8 +40,10 @@ BOOL CSVideoDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CSVideoDlg::PostNcDestroy() {
-    sendControl.DestroyControl();
+bool CSVideoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+    if (message == WM_DESTROY)
+        sendControl.DestroyControl();
+    return CDialog::OnMessage(message, wParam, lParam, result);
 }
 
 void CSVideoDlg::ApplySendProfile(int how, int width, int height, WORD fps, UINT pane, WORD kbps) {

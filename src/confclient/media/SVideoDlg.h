@@ -72,7 +72,8 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    void PostNcDestroy() override;
+    // The control goes while the window and its children still exist.
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
 
 private:
     CBLVideo_Send sendControl;

@@ -40,8 +40,12 @@ void CMessangeDlg::OnCancel() {
 
 void CMessangeDlg::PostNcDestroy() {
     EndReceive();
-    if (g_pConfDlg)
+    if (g_pConfDlg) {
         g_pConfDlg->ReleaseMessengerSlot(peerId, peerIndex);
+        for (CMessangeDlg *&window : g_pConfDlg->messengers)
+            if (window == this)
+                window = nullptr;
+    }
     if (deleteOnDestroy)
         delete this;
 }
@@ -87,11 +91,12 @@ BOOL CMessangeDlg::InvitePeer(const std::wstring &ownId, const std::wstring &, c
         AddLine(Text(L"IDS_MSG_INVITE_NON_YOUR"));
         return FALSE;
     }
-    if (g_pConfDlg && g_pConfDlg->conn)
-        g_pConfDlg->conn->SendInvite(g_pConfDlg->localUser.userIndex, peerIndex, roomIndex);
-    else
+    if (!g_pConfDlg || !g_pConfDlg->conn) {
         AddLog(LOG_ERROR, L"[CMessangeDlg] invitation of %s from %s with no connection", peer.c_str(),
                ownId.c_str());
+        return FALSE;
+    }
+    g_pConfDlg->conn->SendInvite(g_pConfDlg->localUser.userIndex, peerIndex, roomIndex);
     AddLine(Text(L"IDS_MSG_INVITE_SEND"));
     return TRUE;
 }

@@ -12,6 +12,19 @@
 
 #include <memory>
 
+namespace {
+constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
+constexpr int kNoDevice = CSVideoDlg::kNoDevice;
+
+// Lays the window out again at its present size.
+void Relayout(classlib::CWnd *window) {
+    RECT client;
+    if (!window || !window->m_hWnd || !::GetClientRect(window->m_hWnd, &client))
+        return;
+    ::SendMessageW(window->m_hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+}
+} // namespace
+
 void IConfDlg::CaptureSizeIndexToSize(SIZE *size, int index) {
     if (!size)
         return;
@@ -37,10 +50,66 @@ void IConfDlg::CaptureSizeIndexToSize(SIZE *size, int index) {
 }
 
 void IConfDlg::SetCaptureSize(int index, BOOL noSave) {
-    captureSize = static_cast<uint32_t>(index);
-    if (!noSave)
-        WriteRegDword(HKEY_CURRENT_USER, AppRegistryKey().c_str(), L"CaptureSize", captureSize);
     AddLog(LOG_INFO, L"[SetCaptureSize] %d", index);
+    if (!playerMode) {
+        captureSize = static_cast<uint32_t>(index);
+        if (!noSave)
+            WriteRegDword(HKEY_CURRENT_USER, AppRegistryKey().c_str(), L"CaptureSize", captureSize);
+        if (camState.ownType != 0)
+            ReopenMyCamera();
+        else
+            StartMyCameraAgain();
+    }
+    if (IsPipRoom(0))
+        Relayout(videoView);
+}
+
+void IConfDlg::ReopenMyCamera() {
+    CloseMyVideo();
+    OpenMyCamera(0, 0, TRUE, FALSE);
+    if (camState.ownType == 0) {
+        camState.ownVideoStop = 1;
+        SendOwnCameraState();
+    }
+    if (!myVideo)
+        return;
+    if (videoView && (viewMode == 0 || myChannel < GetVisibleVideoCount()))
+        videoView->AttachOwnVideo(static_cast<uint16_t>(myChannel));
+    UpdateVideoSendSize(0xFFFF);
+    if (roomUsers && roomUsers->HasTerminal() && !camState.ownVideoStop &&
+        roomUsers->GetLowestVideoChannel() == static_cast<uint16_t>(myChannel))
+        myVideo->EnableSubStream(TRUE, FALSE);
+    ChooseOwnSourceMode();
+}
+
+void IConfDlg::StartMyCameraAgain() {
+    const int device = static_cast<int>(ReadRegDword(HKEY_CURRENT_USER, kCommonKey, L"DeviceCamIndex", 0));
+    if (myVideo && myVideo->StartCamera(device, FALSE)) {
+        camState.ownType = static_cast<uint8_t>(myVideo->GetCameraControlKind());
+        camState.ownVideoStop = 0;
+        UpdateVideoSendSize(0xFFFF);
+        ChooseOwnSourceMode();
+    } else {
+        camState.ownType = 0;
+    }
+    SendOwnCameraState();
+}
+
+void IConfDlg::ChooseOwnSourceMode() {
+    if (!myVideo)
+        return;
+    // No conference record file is written by this program, so a lone participant sends the
+    // picture rather than running every video for a recording.
+    if (myChannel < 0 || myChannel >= GetVideoCount(0) || roomUserCount < 2)
+        myVideo->SetVideoSourceMode(1);
+    else
+        myVideo->SetVideoSourceMode(0);
+}
+
+void IConfDlg::SendOwnCameraState() {
+    if (conn)
+        conn->SendCamInfo(camState.ownType, static_cast<int>(camState.ownVideoStop), camState2.ownType,
+                          static_cast<int>(camState2.ownVideoStop), static_cast<WORD>(myChannel));
 }
 
 void IConfDlg::SetSecondVideoCaptureSize(int index) {
@@ -52,9 +121,12 @@ void IConfDlg::SetSecondVideoCaptureSize(int index) {
     secondHeight = static_cast<uint32_t>(size.cy);
 }
 
-void IConfDlg::SetFramerate(BOOL noSave, WORD fps, int) {
+void IConfDlg::SetFramerate(BOOL noSave, WORD fps, int bitrate) {
     if (IsDocumentRoom())
         return;
+    // A frame-rate change: the size stays, the bit rate comes with it.
+    if (myVideo)
+        myVideo->ApplySendProfile(1, 0, 0, fps, viewMode, static_cast<WORD>(bitrate));
     framerate = fps;
     if (!noSave) {
         frameRateSetting = fps;
@@ -80,19 +152,6 @@ void IConfDlg::SetSecondVideoFormat(BOOL noSave, int width, int height, int fps,
         WriteRegDword(HKEY_CURRENT_USER, key.c_str(), L"BitrateIndex_SecondVideo", secondBitrateIndex);
     }
 }
-
-namespace {
-constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
-constexpr int kNoDevice = CSVideoDlg::kNoDevice;
-
-// Lays the window out again at its present size.
-void Relayout(classlib::CWnd *window) {
-    RECT client;
-    if (!window || !window->m_hWnd || !::GetClientRect(window->m_hWnd, &client))
-        return;
-    ::SendMessageW(window->m_hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-}
-} // namespace
 
 BOOL IConfDlg::OpenMyCamera(int width, int height, BOOL keepSize, BOOL noCamera) {
     const bool ownCameraForbidden = (confOption.U32(0) >> 12) & 1u;

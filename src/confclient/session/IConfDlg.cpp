@@ -2,6 +2,7 @@
 
 #include "RoomInfo.h"
 #include "media/MediaWindows.h"
+#include "people/MessangeDlg.h"
 #include "room/RoomMainViewDlg.h"
 #include "classlib/Format.h"
 #include "classlib/WinApp.h"
@@ -41,6 +42,12 @@ IConfDlg::~IConfDlg() {
     }
     delete avSettingDlg;
     avSettingDlg = nullptr;
+    // Message windows delete themselves as they close and free their slots.
+    for (CMessangeDlg *window : messengers)
+        if (window)
+            window->CloseOnShutdown();
+    delete myVideo;
+    myVideo = nullptr;
     for (CRoomInfo *&info : roomInfo) {
         delete info;
         info = nullptr;

@@ -190,9 +190,16 @@ public:
     const S_ENTIRE_USER *FindLobbyUserByIndex(WORD userIndex) const;
     BOOL OpenMessengerSlot(BOOL findOnly, int *slot, WORD user, const std::wstring &id,
                            const std::wstring &name, int kind);
+    // Routes one one-to-one event to the peer's message window, opening one in a free slot;
+    // every slot taken shows "IDS_MSG_MESSAGE_OVERFLOW".
     void DeliverToMessenger(int kind, WORD user, const std::wstring &text, BOOL bringToFront,
                             BOOL setOffer = FALSE, uint32_t offerValue = 0, WORD extraWord = 0,
                             const std::wstring &extra = {}, uint32_t value = 0);
+    // Tells every open message window whether a room is entered and which one.
+    void TellMessengersRoom();
+    // Creates, shows and focuses the message window of a newly taken slot.
+    void OpenMessengerWindow(size_t slot, WORD user, const std::wstring &id, const std::wstring &name,
+                             int kind);
     // The page's commands by text (copy-data) and by value (WM_WEB_EVENT 402 to 404).
     void OnWebLogin(const std::wstring &text);
     void OnWebConfJoin(const std::wstring &text);
@@ -416,6 +423,12 @@ public:
     void SetOwnSendSize(int width, int height, uint32_t mode);
     // Detaches, stops and destroys the own video window and sets myVideoClosed.
     void CloseMyVideo();
+    // Steps of SetCaptureSize: the open camera closed and opened again at the new size, or the
+    // camera started in the existing window; the source mode by the room; command 470.
+    void ReopenMyCamera();
+    void StartMyCameraAgain();
+    void ChooseOwnSourceMode();
+    void SendOwnCameraState();
     // The items of a participant's video menu (or the own video's), texts from the text table.
     void BuildUserControlMenu(HMENU menu, BOOL hasRight, BOOL ownVideo);
 

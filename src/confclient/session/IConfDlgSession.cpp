@@ -51,6 +51,9 @@ void IConfDlg::LeaveRoom(UINT reason) {
     roomType = 0;
     myChannel = -1;
     closePending = 0;
+    CloseMyVideo();
+    ownSendWidth = ownSendHeight = 0;
+    TellMessengersRoom();
 }
 
 void IConfDlg::OnViewerEvent(UINT code, const std::wstring &) {

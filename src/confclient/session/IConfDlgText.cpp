@@ -43,7 +43,7 @@ BOOL IConfDlg::AppendMenuText(HMENU menu, UINT id, const std::wstring &key, HBIT
 }
 
 BOOL IConfDlg::AppendMenuText(CMenuCH *menu, UINT id, const std::wstring &key, UINT bitmapId) {
-    if (!menu || !menu->m_hMenu)
+    if (!menu)
         return FALSE;
     const std::wstring text = LoadText(key);
     return menu->AppendItem(MF_STRING, id, text.c_str(), bitmapId, 0, 0);

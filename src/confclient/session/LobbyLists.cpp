@@ -2,9 +2,12 @@
 // conversation slots and the open invitation notices.
 #include "IConfDlg.h"
 
+#include "people/MessangeDlg.h"
+#include "people/RoomUserInfo.h"
 #include "shell/ClientLog.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 std::wstring Wide(const std::u16string &text) {
@@ -72,11 +75,13 @@ const S_ENTIRE_USER *IConfDlg::FindLobbyUserByIndex(WORD userIndex) const {
 }
 
 BOOL IConfDlg::OpenMessengerSlot(BOOL findOnly, int *slot, WORD user, const std::wstring &id,
-                                 const std::wstring &name, int) {
+                                 const std::wstring &name, int kind) {
     if (!id.empty())
         for (S_MESSAGEINFO &peer : messengerPeers)
             if (peer.id == id) {
                 peer.userIndex = user;
+                if (peer.slot < messengers.size() && messengers[peer.slot])
+                    messengers[peer.slot]->SetPeerIndex(user);
                 *slot = peer.slot;
                 return TRUE;
             }
@@ -108,29 +113,106 @@ BOOL IConfDlg::OpenMessengerSlot(BOOL findOnly, int *slot, WORD user, const std:
     peer.name = name;
     messengerPeers.push_back(peer);
     AddLog(LOG_DEBUG, L"[OpenMessengerSlot] slot %d for %s (%d)", free, id.c_str(), user);
+    OpenMessengerWindow(static_cast<size_t>(free), user, id, name, kind);
     return FALSE;
 }
 
-void IConfDlg::DeliverToMessenger(int kind, WORD user, const std::wstring &text, BOOL, BOOL, uint32_t, WORD,
-                                  const std::wstring &, uint32_t) {
+void IConfDlg::OpenMessengerWindow(size_t slot, WORD user, const std::wstring &id, const std::wstring &name,
+                                   int kind) {
+    if (messengers[slot])
+        return;
+    auto window = std::make_unique<CMessangeDlg>(nullptr, kind);
+    if (!window->CreateWindowFromTemplate()) {
+        // The peer keeps the slot; its events find no window until the conversation is released.
+        AddLog(LOG_ERROR, L"[OpenMessengerSlot] the message window for %s could not be created", id.c_str());
+        return;
+    }
+    // From here the window owns itself: it deletes itself and frees the slot when it goes.
+    CMessangeDlg *dlg = window.release();
+    dlg->deleteOnDestroy = TRUE;
+    messengers[slot] = dlg;
+    dlg->SetPeerIndex(user);
+    dlg->OpenConversation(id, name, static_cast<uint16_t>(slot), kind);
+    dlg->SetRoomIndex(inRoom ? TRUE : FALSE, static_cast<uint16_t>(roomIndex));
+    const HWND hwnd = dlg->m_hWnd;
+    ::ShowWindow(hwnd, SW_SHOW);
+    // Brought to the top of the window order without staying topmost.
+    ::SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // A middle-button click inside the client area gives the new window the keyboard focus
+    // where SetForegroundWindow alone is refused; the cursor goes back where it was.
+    POINT cursor = {};
+    POINT target = {10, 10};
+    if (::GetCursorPos(&cursor) && ::ClientToScreen(hwnd, &target) && ::SetCursorPos(target.x, target.y)) {
+        INPUT clicks[2] = {};
+        clicks[0].type = clicks[1].type = INPUT_MOUSE;
+        clicks[0].mi.dwFlags = MOUSEEVENTF_MIDDLEDOWN;
+        clicks[1].mi.dwFlags = MOUSEEVENTF_MIDDLEUP;
+        ::SendInput(2, clicks, sizeof(INPUT));
+        ::SetCursorPos(cursor.x, cursor.y);
+    }
+}
+
+void IConfDlg::DeliverToMessenger(int kind, WORD user, const std::wstring &text, BOOL bringToFront,
+                                  BOOL setOffer, uint32_t offerValue, WORD, const std::wstring &extra,
+                                  uint32_t value) {
     std::wstring id, name;
     BOOL findOnly = FALSE;
-    if (const S_ENTIRE_USER *lobby = FindLobbyUserByIndex(user)) {
+    if (nameOnlyLogin) {
+        const S_ROOMUSERINFO *participant = roomUsers ? roomUsers->FindByUserIndex(user) : nullptr;
+        if (!participant)
+            return;
+        id = participant->id;
+        name = participant->name;
+    } else if (const S_ENTIRE_USER *lobby = FindLobbyUserByIndex(user)) {
         id = lobby->Id();
         name = lobby->Name();
+    } else if (const S_ROOMUSERINFO *participant = roomUsers ? roomUsers->FindByUserIndex(user) : nullptr;
+               participant && (participant->userClass & 0xFF) % 10 == 5) {
+        id = participant->id;
+        name = participant->name;
     } else {
-        findOnly = TRUE;
+        findOnly = TRUE; // only an open conversation can take the event
     }
     if (!id.empty() && id == localUser.id)
         return; // no conversation with oneself
     int slot = 0xFFFF;
-    OpenMessengerSlot(findOnly, &slot, user, id, name, kind);
+    const BOOL existing = OpenMessengerSlot(findOnly, &slot, user, id, name, kind);
     if (slot == 0xFFFF)
         return;
     if (slot == 101) {
+        AddLog(LOG_ERROR, L"[DeliverToMessenger] every message window is in use; kind %d from %d dropped",
+               kind, user);
         ShowMessageModal(LoadText(L"IDS_MSG_MESSAGE_OVERFLOW"), 1, 0, 1);
         return;
     }
-    AddLog(LOG_DEBUG, L"[DeliverToMessenger] kind %d to slot %d, %u characters", kind, slot,
-           static_cast<unsigned>(text.size()));
+    CMessangeDlg *window =
+        static_cast<size_t>(slot) < messengers.size() ? messengers[static_cast<size_t>(slot)] : nullptr;
+    if (!window)
+        return;
+    if (existing && bringToFront && window->m_hWnd) {
+        ::SetForegroundWindow(window->m_hWnd);
+        ::ShowWindow(window->m_hWnd, SW_RESTORE);
+    }
+    if (setOffer) {
+        window->fileOffer = offerValue;
+        window->offeredFileName = offeredFileName;
+    }
+    if (kind == 7)
+        window->offerPending = 1;
+    if (kind != 4 && (existing || !text.empty()))
+        window->ShowIncomingEvent(kind, text, extra, value);
+    if (kind == 4)
+        window->InvitePeer(localUser.id, localUser.name, id, name, static_cast<uint16_t>(roomIndex));
+    if (kind == 7)
+        window->EnableFileSend(FALSE);
+    else if (kind == 9)
+        window->EnableFileSend(TRUE);
+}
+
+void IConfDlg::TellMessengersRoom() {
+    const uint16_t room = inRoom ? static_cast<uint16_t>(roomIndex) : CMessangeDlg::kNoRoom;
+    for (CMessangeDlg *window : messengers)
+        if (window)
+            window->SetRoomIndex(inRoom ? TRUE : FALSE, room);
 }

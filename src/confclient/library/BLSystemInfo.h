@@ -1,0 +1,53 @@
+// The capture-device records of the device enumeration: one device with its four names, and one
+// capture format with its media type. Kept in CBLArray (and devices in CBLPtrList); each element
+// releases what it holds in its destructor. Any thread, one container per thread at a time.
+#pragma once
+
+#include "BLCUtil.h"
+
+#include <windows.h>
+#include <oleauto.h>
+#include <strmif.h>
+
+#include <cstddef>
+
+// One capture device: four counted strings, each freed with SysFreeString by the destructor.
+struct BLSYSTEM_DEVICEINFO {
+    BLSYSTEM_DEVICEINFO() = default;
+    ~BLSYSTEM_DEVICEINFO() {
+        for (BSTR *text : {&friendlyName, &description, &devicePath, &displayName}) {
+            if (*text)
+                ::SysFreeString(*text);
+            *text = nullptr;
+        }
+    }
+    BLSYSTEM_DEVICEINFO(const BLSYSTEM_DEVICEINFO &) = delete;
+    BLSYSTEM_DEVICEINFO &operator=(const BLSYSTEM_DEVICEINFO &) = delete;
+
+    BSTR friendlyName = nullptr;
+    BSTR description = nullptr;
+    BSTR devicePath = nullptr;
+    BSTR displayName = nullptr;
+};
+
+// One capture format of a device: its media type (owned through the base) and the format's
+// stream capabilities and picture.
+struct BLSYSTEM_VIDEOINPUTINFO : public AmMediaTypePtr {
+    VIDEO_STREAM_CONFIG_CAPS caps = {};
+    GUID subtype = {};
+    LONG width = 0;
+    LONG height = 0;
+    WORD bitCount = 0;
+    WORD reserved = 0;
+    LONGLONG frameInterval = 0; // 100 ns units
+    DWORD bitRate = 0;
+    DWORD formatIndex = 0; // the index the device gave the format
+    BYTE spare[40] = {};
+};
+
+// The record is 224 bytes in the 32-bit program; the base holds one pointer more in 64 bits.
+static_assert(sizeof(BLSYSTEM_VIDEOINPUTINFO) - sizeof(AmMediaTypePtr) == 224 - 8,
+              "the capture-format fields take 216 bytes");
+#ifndef _WIN64
+static_assert(sizeof(BLSYSTEM_VIDEOINPUTINFO) == 224, "one capture format is 224 bytes");
+#endif

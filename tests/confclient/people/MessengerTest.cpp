@@ -1,0 +1,223 @@
+// One-to-one events reaching their message windows: the slot each kind finds or creates, the
+// room state the windows are told, the overflow of the 100 slots, the file-offer controls and
+// the received file.
+#include "NeighbourFixture.h"
+
+#include "TestSupport.h"
+#include "people/MessangeDlg.h"
+#include "people/PeopleResourceIds.h"
+#include "people/RoomUserInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using neighbourtest::ItemText;
+using neighbourtest::NeighbourSession;
+using neighbourtest::WindowText;
+
+namespace {
+
+class MessengerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session.localUser.id = L"me";
+        session.localUser.name = L"Me";
+        session.localUser.userIndex = 1;
+        session.AddLobbyUserRecord(7, L"ann", L"Ann");
+        session.AddLobbyUserRecord(8, L"bob", L"Bob");
+        session.AddLobbyUserRecord(1, L"me", L"Me");
+    }
+    void TearDown() override {
+        for (CMessangeDlg *window : session.messengers)
+            if (window)
+                window->CloseOnShutdown();
+    }
+    int OpenWindows() const {
+        int count = 0;
+        for (CMessangeDlg *window : session.messengers)
+            count += window && window->m_hWnd ? 1 : 0;
+        return count;
+    }
+    NeighbourSession session;
+};
+
+TEST_F(MessengerTest, EachKindFindsOrCreatesTheWindowOfItsPeer) {
+    session.inRoom = 1;
+    session.roomIndex = 5;
+    struct Step {
+        const char *name;
+        int kind;
+        WORD user;
+        const wchar_t *text;
+        int slot;     // the slot expected to hold the peer's window, -1: none anywhere
+        size_t lines; // lines of that window afterwards
+        int windows;  // open message windows afterwards
+    } steps[] = {
+        {"a plain opening with no text creates the window and shows nothing", 3, 7, L"", 0, 0, 1},
+        {"a message reaches the open window", 1, 7, L"hello", 0, 1, 1},
+        {"another peer takes the next slot", 1, 8, L"hi", 1, 1, 2},
+        {"an empty text still shows on an existing conversation", 5, 8, L"", 1, 2, 2},
+        {"a stranger (neither lobby user nor participant) opens nothing", 1, 42, L"who", -1, 0, 2},
+        {"a message from oneself opens nothing", 1, 1, L"echo", -1, 0, 2},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        session.DeliverToMessenger(s.kind, s.user, s.text, FALSE);
+        EXPECT_EQ(OpenWindows(), s.windows);
+        if (s.slot < 0)
+            continue;
+        CMessangeDlg *window = session.messengers[static_cast<size_t>(s.slot)];
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->peerIndex, s.user);
+        EXPECT_EQ(window->lines.size(), s.lines);
+        // A new window is told the room it opens in.
+        EXPECT_EQ(window->room, 5);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, IDC_MSG_SEND)));
+    }
+    CMessangeDlg *ann = session.messengers[0];
+    EXPECT_EQ(WindowText(ann->m_hWnd), L"Ann");
+    EXPECT_EQ(ItemText(ann->m_hWnd, IDC_MSG_OUTPUT), L"hello\r\n");
+    EXPECT_TRUE(::IsWindowVisible(ann->m_hWnd));
+}
+
+TEST_F(MessengerTest, APeerWhoseIndexChangedKeepsHisWindow) {
+    session.DeliverToMessenger(1, 7, L"first", FALSE);
+    // Ann logs in again and gets another user index.
+    session.lobbyUsers.clear();
+    session.AddLobbyUserRecord(9, L"ann", L"Ann");
+    session.DeliverToMessenger(1, 9, L"second", FALSE);
+    ASSERT_NE(session.messengers[0], nullptr);
+    EXPECT_EQ(session.messengers[1], nullptr);
+    EXPECT_EQ(session.messengers[0]->lines, (std::vector<std::wstring>{L"first", L"second"}));
+    EXPECT_EQ(session.messengers[0]->peerIndex, 9);
+    // The old index now finds nothing new: the conversation follows the id.
+    session.DeliverToMessenger(1, 7, L"stale", FALSE);
+    EXPECT_EQ(OpenWindows(), 1);
+    EXPECT_EQ(session.messengers[0]->lines.size(), 2u);
+}
+
+TEST_F(MessengerTest, AParticipantOfClassFiveIsReachedWhenNotInTheLobby) {
+    CRoomUserInfo store;
+    S_ROOMUSERINFO guest;
+    guest.userIndex = 30;
+    guest.userClass = 15; // class 5
+    guest.id = L"guest";
+    guest.name = L"Guest";
+    store.Add(guest);
+    S_ROOMUSERINFO member = guest;
+    member.userIndex = 31;
+    member.userClass = 2;
+    member.id = L"member";
+    store.Add(member);
+    session.roomUsers = &store;
+    session.DeliverToMessenger(1, 30, L"from the guest", FALSE);
+    session.DeliverToMessenger(1, 31, L"from a member", FALSE);
+    EXPECT_EQ(OpenWindows(), 1);
+    ASSERT_NE(session.messengers[0], nullptr);
+    EXPECT_EQ(session.messengers[0]->peerId, L"guest");
+    session.roomUsers = nullptr;
+}
+
+TEST_F(MessengerTest, FileOfferMarksThePendingOfferAndTheFileButtonFollowsKindsSevenAndNine) {
+    session.offeredFileName = L"report.pdf";
+    session.DeliverToMessenger(7, 7, L"offers a file", TRUE, TRUE, 4096);
+    CMessangeDlg *window = session.messengers[0];
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->offerPending, 1u);
+    EXPECT_EQ(window->fileOffer, 4096u);
+    EXPECT_EQ(window->offeredFileName, L"report.pdf");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, IDC_MSG_FILESEND)));
+    session.DeliverToMessenger(9, 7, L"offer over", FALSE);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, IDC_MSG_FILESEND)));
+}
+
+TEST_F(MessengerTest, AnInvitationShowsNoEventButItsOutcome) {
+    CRoomUserInfo store;
+    S_ROOMUSERINFO inside;
+    inside.channel = 3;
+    inside.userIndex = 8;
+    inside.id = L"bob";
+    store.Add(inside);
+    session.roomUsers = &store;
+    session.roomIndex = 5;
+    session.DeliverToMessenger(4, 7, L"ignored", FALSE); // Ann is outside the room, no connection
+    session.DeliverToMessenger(4, 8, L"ignored", FALSE); // Bob takes part already
+    ASSERT_NE(session.messengers[0], nullptr);
+    ASSERT_NE(session.messengers[1], nullptr);
+    // Nothing could be sent: no line claims it was.
+    EXPECT_TRUE(session.messengers[0]->lines.empty());
+    EXPECT_EQ(session.messengers[1]->lines,
+              std::vector<std::wstring>{session.LoadText(L"IDS_MSG_INVITE_NON_YOUR")});
+    session.roomUsers = nullptr;
+}
+
+TEST_F(MessengerTest, TheHundredSlotsOverflowWithTheOverflowText) {
+    // Slots 0 to 98 are held by conversations of other peers; 99 is the last free one.
+    for (uint16_t slot = 0; slot < 99; ++slot) {
+        S_MESSAGEINFO peer;
+        peer.slot = slot;
+        peer.userIndex = static_cast<uint16_t>(1000 + slot);
+        peer.id = L"peer" + std::to_wstring(slot);
+        session.messengerPeers.push_back(peer);
+    }
+    session.DeliverToMessenger(3, 7, L"", FALSE);
+    EXPECT_NE(session.messengers[99], nullptr);
+    EXPECT_TRUE(session.modalTexts.empty());
+    session.DeliverToMessenger(3, 8, L"", FALSE);
+    EXPECT_EQ(OpenWindows(), 1);
+    EXPECT_EQ(session.modalTexts, std::vector<std::wstring>{session.LoadText(L"IDS_MSG_MESSAGE_OVERFLOW")});
+    EXPECT_FALSE(session.modalTexts[0].empty());
+}
+
+TEST_F(MessengerTest, WindowsAreToldTheRoomOnEntryAndLeaveAndAClosedWindowFreesItsSlot) {
+    session.DeliverToMessenger(3, 7, L"", FALSE);
+    CMessangeDlg *window = session.messengers[0];
+    ASSERT_NE(window, nullptr);
+    const HWND send = ::GetDlgItem(window->m_hWnd, IDC_MSG_SEND);
+    EXPECT_FALSE(::IsWindowEnabled(send)); // opened in the lobby
+    EXPECT_EQ(window->room, CMessangeDlg::kNoRoom);
+
+    session.inRoom = 1;
+    session.roomIndex = 12;
+    session.TellMessengersRoom();
+    EXPECT_TRUE(::IsWindowEnabled(send));
+    EXPECT_EQ(window->room, 12);
+
+    session.LeaveRoom(0);
+    EXPECT_FALSE(::IsWindowEnabled(send));
+    EXPECT_EQ(window->room, CMessangeDlg::kNoRoom);
+
+    // The user closes the window: it goes with its object, and the slot is free again.
+    ::SendMessageW(window->m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(session.messengers[0], nullptr);
+    EXPECT_TRUE(session.messengerPeers.empty());
+    session.DeliverToMessenger(3, 8, L"", FALSE);
+    ASSERT_NE(session.messengers[0], nullptr);
+    EXPECT_EQ(session.messengers[0]->peerId, L"bob");
+}
+
+TEST(Messenger, ReceivedFileCompletesAtItsSizeOrEndsAsCancelled) {
+    NeighbourSession session;
+    testsupport::TempFolder folder;
+    CMessangeDlg window(nullptr, 3); // no window: the transfer works the same
+    const std::wstring path = folder.File(L"in.bin");
+    ASSERT_TRUE(window.BeginReceive(path, 10));
+    window.WriteReceivedFileData("abcd", 4);
+    EXPECT_EQ(window.ProgressPercent(), 40);
+    window.WriteReceivedFileData("efghij", 6);
+    EXPECT_EQ(window.receivedBytes, 10);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), "abcdefghij");
+    // Data after completion goes nowhere.
+    window.WriteReceivedFileData("zz", 2);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), "abcdefghij");
+
+    ASSERT_TRUE(window.BeginReceive(folder.File(L"second.bin"), 100));
+    window.transferCancel = TRUE;
+    window.WriteReceivedFileData("abcd", 4);
+    EXPECT_FALSE(window.transferCancel);
+    EXPECT_EQ(window.lines.back(), session.LoadText(L"IDS_MSG_FILETRANS_CANCEL_ORDER"));
+    EXPECT_EQ(testsupport::ReadFileBytes(folder.File(L"second.bin")), "");
+}
+
+} // namespace
