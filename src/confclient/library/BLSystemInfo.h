@@ -10,6 +10,7 @@
 #include <strmif.h>
 
 #include <cstddef>
+#include <initializer_list>
 
 // One capture device: four counted strings, each freed with SysFreeString by the destructor.
 struct BLSYSTEM_DEVICEINFO {
