@@ -55,6 +55,10 @@ bool RegisterControlLibrary(const std::wstring &path, bool on);
 bool CopyFileTo(const std::wstring &from, const std::wstring &to);
 std::string ReadFileBytes(const std::wstring &path);
 
+// Dispatches this thread's messages and checks the condition, again every 10 ms or on the next
+// message, until it holds or the time runs out.
+bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs);
+
 // Polls the condition every 10 ms until it holds or the time runs out.
 bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs);
 

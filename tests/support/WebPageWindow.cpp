@@ -1,5 +1,7 @@
 #include "WebPageWindow.h"
 
+#include "TestSupport.h"
+
 namespace testsupport {
 
 namespace {
@@ -81,21 +83,7 @@ void WebPageWindow::Pump(DWORD milliseconds) {
 }
 
 bool WebPageWindow::WaitFor(const std::function<bool()> &condition, DWORD timeoutMs) {
-    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        if (condition())
-            return true;
-        const ULONGLONG now = ::GetTickCount64();
-        if (now >= end)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now < 10 ? end - now : 10),
-                                    QS_ALLINPUT);
-    }
+    return testsupport::PumpUntil(condition, timeoutMs);
 }
 
 size_t WebPageWindow::CountNotices(UINT message, WPARAM code) const {

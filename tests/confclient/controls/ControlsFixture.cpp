@@ -94,19 +94,7 @@ bool ControlsFixture::RegisterStandin(const wchar_t *file, bool on) {
 }
 
 bool ControlsFixture::PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
-    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        if (condition())
-            return true;
-        if (::GetTickCount64() >= end)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
+    return testsupport::PumpUntil(condition, timeoutMs);
 }
 
 } // namespace controlstest

@@ -75,19 +75,7 @@ size_t NotifyWindow::Count(UINT msg, WPARAM code) const {
 }
 
 bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
-    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        if (condition())
-            return true;
-        if (::GetTickCount64() >= deadline)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
+    return testsupport::PumpUntil(condition, timeoutMs);
 }
 
 BOOL FakeHost::Record(int route, WORD code, MediaPacketView *view) {

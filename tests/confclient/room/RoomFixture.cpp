@@ -117,18 +117,7 @@ std::wstring RoomFixture::WindowText(HWND window) {
 }
 
 bool RoomFixture::PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
-    while (!condition()) {
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
+    return testsupport::PumpUntil(condition, timeoutMs);
 }
 
 } // namespace roomtest
