@@ -10,12 +10,6 @@
 
 #include <commctrl.h>
 
-namespace {
-std::wstring Text(const wchar_t *key) {
-    return g_pConfDlg ? g_pConfDlg->LoadText(key) : std::wstring();
-}
-} // namespace
-
 CMessangeDlg::CMessangeDlg(classlib::CWnd *parent, int k) : CDialog(kTemplate, parent), kind(k) {}
 
 BOOL CMessangeDlg::CreateWindowFromTemplate() {
@@ -88,7 +82,7 @@ BOOL CMessangeDlg::InvitePeer(const std::wstring &ownId, const std::wstring &, c
         return false;
     }();
     if (inRoom) {
-        AddLine(Text(L"IDS_MSG_INVITE_NON_YOUR"));
+        AddLine(SessionText(L"IDS_MSG_INVITE_NON_YOUR"));
         return FALSE;
     }
     if (!g_pConfDlg || !g_pConfDlg->conn) {
@@ -97,7 +91,7 @@ BOOL CMessangeDlg::InvitePeer(const std::wstring &ownId, const std::wstring &, c
         return FALSE;
     }
     g_pConfDlg->conn->SendInvite(g_pConfDlg->localUser.userIndex, peerIndex, roomIndex);
-    AddLine(Text(L"IDS_MSG_INVITE_SEND"));
+    AddLine(SessionText(L"IDS_MSG_INVITE_SEND"));
     return TRUE;
 }
 
@@ -124,7 +118,7 @@ void CMessangeDlg::OnFileSendProgress(int bytes) {
 }
 
 void CMessangeDlg::OnTransferCancelled() {
-    AddLine(Text(L"IDS_MSG_FILETRANS_CANCEL_ORDER"));
+    AddLine(SessionText(L"IDS_MSG_FILETRANS_CANCEL_ORDER"));
 }
 
 void CMessangeDlg::OpenConversation(const std::wstring &id, const std::wstring &name, uint16_t s, int k) {

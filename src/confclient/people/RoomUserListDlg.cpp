@@ -9,12 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-std::wstring Text(const wchar_t *key) {
-    return g_pConfDlg ? g_pConfDlg->LoadText(key) : std::wstring();
-}
-} // namespace
-
 CRoomUserListDlg::CRoomUserListDlg(classlib::CWnd *sideColumn) : CDialog(kTemplate, sideColumn) {}
 
 BOOL CRoomUserListDlg::OnInitDialog() {
@@ -168,7 +162,7 @@ void CRoomUserListDlg::SwapRowChannels(uint16_t a, uint16_t b) {
 
 void CRoomUserListDlg::UpdateCountTitle() {
     const unsigned total = g_pConfDlg ? g_pConfDlg->roomMaxUsers : 0;
-    title = classlib::Format(L"%s (%u/%u)", Text(L"IDMS_USERLIST").c_str(),
+    title = classlib::Format(L"%s (%u/%u)", SessionText(L"IDMS_USERLIST").c_str(),
                              static_cast<unsigned>(rows.size()), total);
     if (m_hWnd)
         ::SetWindowTextW(m_hWnd, title.c_str());

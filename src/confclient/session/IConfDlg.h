@@ -770,4 +770,7 @@ BOOL CALLBACK CloseOwnedModalDialogs(HWND window, LPARAM owner);
 
 // The session object and the main dialog that contains it, for code with no object at hand.
 extern IConfDlg *g_pConfDlg;
+
+// The running session's text for the key; empty without a session or for a missing key.
+std::wstring SessionText(const wchar_t *key);
 extern CConfClientDlg *g_pMainDlg;

@@ -26,6 +26,10 @@ std::wstring IConfDlg::LoadText(const std::wstring &key) const {
     return LookUpText(textTable, key);
 }
 
+std::wstring SessionText(const wchar_t *key) {
+    return g_pConfDlg ? g_pConfDlg->LoadText(key) : std::wstring();
+}
+
 void IConfDlg::GetLayoutValue(const std::wstring &key, std::wstring &value, WORD section) const {
     const std::wstring full = section == 0xFFFF ? key : classlib::Format(L"%d_", section) + key;
     value = LookUpText(iniSections, full);

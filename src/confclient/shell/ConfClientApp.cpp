@@ -23,6 +23,12 @@ CConfClientApp *GetConfClientApp() {
     return static_cast<CConfClientApp *>(classlib::AfxGetApp());
 }
 
+bool UsesWesternResource() {
+    // Checked by type: test programs run these dialogs under an application of their own.
+    const auto *app = dynamic_cast<const CConfClientApp *>(classlib::AfxGetApp());
+    return app && app->IsWesternResource();
+}
+
 CConfClientApp::CConfClientApp() : registryKey(L"Software\\BrenloSoft\\Velmora\\") {
     if (HDC screen = ::GetDC(nullptr)) {
         g_nLogPixelsX = ::GetDeviceCaps(screen, LOGPIXELSX);

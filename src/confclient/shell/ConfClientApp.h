@@ -41,3 +41,6 @@ extern int g_nLogPixelsX;
 extern int g_nLogPixelsY;
 
 CConfClientApp *GetConfClientApp();
+
+// TRUE when the running program's language library is a western one (no application: FALSE).
+bool UsesWesternResource();

@@ -18,10 +18,6 @@ DWORD DefaultTicks() {
 
 CInfoDlg2::TickSource g_tickSource = &DefaultTicks;
 
-std::wstring Text(const wchar_t *key) {
-    return g_pConfDlg ? g_pConfDlg->LoadText(key) : std::wstring();
-}
-
 struct ButtonBitmaps {
     UINT normal, pressed, hover;
 };
@@ -124,8 +120,8 @@ void CInfoDlg2::PlaceButtons() {
 }
 
 void CInfoDlg2::SetMessageText() {
-    const int height = _wtoi(Text(L"IDS_DEFAULT_FONTSIZE").c_str());
-    messageText.SetFont(height, Text(L"IDS_DEFAULT_FONT").c_str(), FW_NORMAL);
+    const int height = _wtoi(SessionText(L"IDS_DEFAULT_FONTSIZE").c_str());
+    messageText.SetFont(height, SessionText(L"IDS_DEFAULT_FONT").c_str(), FW_NORMAL);
     ::SetWindowPos(messageText.m_hWnd, nullptr, 20, 50, 245, 65, SWP_NOZORDER | SWP_NOACTIVATE);
     messageText.SetWrappedText(message.c_str());
     ::ShowWindow(messageText.m_hWnd, SW_SHOW);
@@ -196,7 +192,7 @@ void CInfoDlg2::OnTimer(UINT_PTR id) {
     }
     if (id == kCountdownTimer && boxMode == kCountdown) {
         const int left = SecondsLeft(timeout, countdownStart, g_tickSource());
-        const std::wstring text = classlib::Format(Text(L"IDS_SOCK_RECONNECTION").c_str(), left);
+        const std::wstring text = classlib::Format(SessionText(L"IDS_SOCK_RECONNECTION").c_str(), left);
         if (::lstrcmpiW(text.c_str(), message.c_str()) != 0) {
             message = text;
             messageText.SetWrappedText(message.c_str());

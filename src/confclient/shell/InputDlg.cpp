@@ -21,15 +21,6 @@
 
 namespace {
 
-std::wstring Text(const wchar_t *key) {
-    return g_pConfDlg ? g_pConfDlg->LoadText(key) : std::wstring();
-}
-
-bool IsWestern() {
-    const auto *app = dynamic_cast<const CConfClientApp *>(classlib::AfxGetApp());
-    return app && app->IsWesternResource();
-}
-
 constexpr COLORREF kTitleColour = RGB(0x56, 0x60, 0x7C);
 constexpr COLORREF kBackColour = RGB(0xF6, 0xF6, 0xF6);
 constexpr COLORREF kBorderColour = RGB(0x70, 0x81, 0xA1);
@@ -144,15 +135,17 @@ BOOL CInputDlg::OnInitDialog() {
         ::SendDlgItemMessageW(m_hWnd, kEdit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     for (const Preset &p : kPresets) {
-        const std::wstring caption = std::wcsncmp(p.caption, L"IDMS_", 5) == 0 ? Text(p.caption) : p.caption;
+        const std::wstring caption =
+            std::wcsncmp(p.caption, L"IDMS_", 5) == 0 ? SessionText(p.caption) : p.caption;
         ::SetDlgItemTextW(m_hWnd, p.radio, caption.c_str());
     }
-    title.SetFont(_wtoi(Text(L"IDS_MAM_FONTSIZE").c_str()), Text(L"IDS_DEFAULT_FONT").c_str(), 600);
+    title.SetFont(_wtoi(SessionText(L"IDS_MAM_FONTSIZE").c_str()), SessionText(L"IDS_DEFAULT_FONT").c_str(),
+                  600);
     title.SetTextColor(kTitleColour);
     title.SetBkMode(TRANSPARENT);
-    title.SetText(Text(L"IDMS_MENU_DRAW_ZOOM").c_str());
+    title.SetText(SessionText(L"IDMS_MENU_DRAW_ZOOM").c_str());
     constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE;
-    ::SetWindowPos(title.m_hWnd, nullptr, 7, IsWestern() ? 6 : 8, 200, 14, kPlace);
+    ::SetWindowPos(title.m_hWnd, nullptr, 7, UsesWesternResource() ? 6 : 8, 200, 14, kPlace);
 
     closeButton.SetBitmaps(369, 368, 10025, 0);
     okButton.SetBitmaps(10003, 10004, 10000, 0);
@@ -191,7 +184,7 @@ void CInputDlg::ApplyZoom(int value, BOOL apply) {
 
 void CInputDlg::ShowZoomError() {
     if (g_pConfDlg)
-        g_pConfDlg->ShowMessageModal(Text(L"IDMS_BOARD_ZOOM_ERR"), 1, 0, 0);
+        g_pConfDlg->ShowMessageModal(SessionText(L"IDMS_BOARD_ZOOM_ERR"), 1, 0, 0);
     if (!m_hWnd)
         return; // closed while the box was up
     const HWND edit = ::GetDlgItem(m_hWnd, kEdit);

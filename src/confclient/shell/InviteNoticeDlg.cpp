@@ -20,15 +20,6 @@ namespace {
 
 bool g_quiet = false;
 
-std::wstring Text(const wchar_t *key) {
-    return g_pConfDlg ? g_pConfDlg->LoadText(key) : std::wstring();
-}
-
-bool IsWestern() {
-    const auto *app = dynamic_cast<const CConfClientApp *>(classlib::AfxGetApp());
-    return app && app->IsWesternResource();
-}
-
 constexpr COLORREF kMessageColour = RGB(0x52, 0x61, 0x7B);
 constexpr COLORREF kTitleColour = RGB(0x56, 0x60, 0x7C);
 constexpr COLORREF kBackColour = RGB(0xF6, 0xF6, 0xF6);
@@ -47,9 +38,9 @@ CInviteNoticeDlg::~CInviteNoticeDlg() = default;
 
 std::wstring CInviteNoticeDlg::NoticeText(WORD inviter, const std::wstring &text) {
     if (const S_ENTIRE_USER *user = g_pConfDlg ? g_pConfDlg->FindLobbyUserByIndex(inviter) : nullptr)
-        return classlib::Format(Text(L"IDS_MSG_INVITENOTICE").c_str(), user->Name().c_str(), text.c_str(),
-                                L"\n\n");
-    return classlib::Format(Text(L"IDS_MSG_ANYONE_INVITENOTICE").c_str(), text.c_str(), L"\n\n");
+        return classlib::Format(SessionText(L"IDS_MSG_INVITENOTICE").c_str(), user->Name().c_str(),
+                                text.c_str(), L"\n\n");
+    return classlib::Format(SessionText(L"IDS_MSG_ANYONE_INVITENOTICE").c_str(), text.c_str(), L"\n\n");
 }
 
 BOOL CInviteNoticeDlg::OnInitDialog() {
@@ -68,16 +59,16 @@ BOOL CInviteNoticeDlg::OnInitDialog() {
     joinButton.SetBitmaps(10233, 10234, 10235, 0);
     refuseButton.SetBitmaps(10236, 10237, 10238, 0);
 
-    const std::wstring face = Text(L"IDS_DEFAULT_FONT");
-    messageText.SetFont(_wtoi(Text(L"IDS_DEFAULT_FONTSIZE").c_str()), face.c_str(), 600);
+    const std::wstring face = SessionText(L"IDS_DEFAULT_FONT");
+    messageText.SetFont(_wtoi(SessionText(L"IDS_DEFAULT_FONTSIZE").c_str()), face.c_str(), 600);
     messageText.SetTextColor(kMessageColour);
     messageText.SetBkMode(TRANSPARENT);
-    titleText.SetFont(_wtoi(Text(L"IDS_MAM_FONTSIZE").c_str()), face.c_str(), 600);
+    titleText.SetFont(_wtoi(SessionText(L"IDS_MAM_FONTSIZE").c_str()), face.c_str(), 600);
     titleText.SetTextColor(kTitleColour);
     titleText.SetBkMode(TRANSPARENT);
-    titleText.SetText(Text(L"IDMS_MAIN_INVITE").c_str());
+    titleText.SetText(SessionText(L"IDMS_MAIN_INVITE").c_str());
     constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE;
-    ::SetWindowPos(titleText.m_hWnd, nullptr, 7, IsWestern() ? 6 : 8, 200, 14, kPlace);
+    ::SetWindowPos(titleText.m_hWnd, nullptr, 7, UsesWesternResource() ? 6 : 8, 200, 14, kPlace);
 
     shownText = NoticeText(inviterIndex, message);
     messageText.SetText(shownText.c_str());
