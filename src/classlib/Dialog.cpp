@@ -11,6 +11,7 @@ CDialog::CDialog(UINT id, CWnd *parent) : templateId(id), parentWnd(parent) {}
 CDialog::~CDialog() {
     // Clear the back pointer first so no message reaches a half-destroyed object.
     if (m_hWnd) {
+        DetachHandle(m_hWnd);
         ::SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
         ::DestroyWindow(m_hWnd);
         m_hWnd = nullptr;
@@ -58,9 +59,7 @@ INT_PTR CDialog::RunModalLoop() {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (PreTranslateMessage(&msg))
-            continue;
-        if (m_hWnd && ::IsDialogMessageW(m_hWnd, &msg))
+        if (AfxPreTranslateMessage(&msg))
             continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
@@ -86,8 +85,14 @@ BOOL CDialog::DestroyWindow() {
     return ::DestroyWindow(m_hWnd);
 }
 
-BOOL CDialog::PreTranslateMessage(MSG *) {
-    return FALSE;
+BOOL CDialog::PreTranslateMessage(MSG *msg) {
+    const bool input = (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) ||
+                       (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST);
+    if (!input || !m_hWnd)
+        return FALSE;
+    if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd))
+        return FALSE;
+    return ::IsDialogMessageW(m_hWnd, msg);
 }
 
 bool CDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT &result) {
@@ -113,12 +118,14 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
             self = reinterpret_cast<CDialog *>(lParam);
             self->m_hWnd = hwnd;
             ::SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+            self->AttachHandle(hwnd);
             return self->OnInitDialog();
         }
         self = reinterpret_cast<CDialog *>(::GetWindowLongPtrW(hwnd, DWLP_USER));
         if (!self)
             return FALSE;
         if (message == WM_NCDESTROY) {
+            self->DetachHandle(hwnd);
             ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
             self->m_hWnd = nullptr;
             self->PostNcDestroy();

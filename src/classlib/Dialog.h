@@ -21,8 +21,9 @@ public:
     virtual BOOL OnInitDialog() { return TRUE; }
     virtual void OnOK() { EndDialog(IDOK); }
     virtual void OnCancel() { EndDialog(IDCANCEL); }
-    // Sees each message of the modal loop before dispatch; TRUE when it consumed the message.
-    virtual BOOL PreTranslateMessage(MSG *msg);
+    // The default gives keyboard and mouse messages of this dialog and its controls the dialog
+    // keyboard interface (IsDialogMessage): Tab, Enter, Esc, arrows. TRUE when consumed.
+    BOOL PreTranslateMessage(MSG *msg) override;
 
 protected:
     // The dialog's message handling: return true when the message was handled and set result.

@@ -36,6 +36,7 @@ BOOL CSubclassWnd::SubclassWindow(HWND hwnd) {
         m_hWnd = nullptr;
         return FALSE;
     }
+    AttachHandle(hwnd);
     return TRUE;
 }
 
@@ -48,6 +49,7 @@ HWND CSubclassWnd::UnsubclassWindow() {
     if (hwnd) {
         ::RemoveWindowSubclass(hwnd, &CSubclassWnd::SubclassProc, kSubclassId);
         ::RemovePropW(hwnd, kObjectProperty);
+        DetachHandle(hwnd);
     }
     m_hWnd = nullptr;
     return hwnd;
@@ -94,8 +96,10 @@ LRESULT CALLBACK CSubclassWnd::SubclassProc(HWND hwnd, UINT message, WPARAM wPar
             // Detach before the control's own WM_NCDESTROY, so nothing reaches the object after.
             ::RemoveWindowSubclass(hwnd, &CSubclassWnd::SubclassProc, kSubclassId);
             ::RemovePropW(hwnd, kObjectProperty);
-            if (self)
+            if (self) {
+                self->DetachHandle(hwnd);
                 self->m_hWnd = nullptr;
+            }
             return ::DefSubclassProc(hwnd, message, wParam, lParam);
         }
         if (!self || self->m_hWnd != hwnd)

@@ -4,6 +4,8 @@
 #include "classlib/Unique.h"
 #include "classlib/WinApp.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace classlib;
@@ -108,4 +110,98 @@ TEST(Dialog, MissingTemplateFailsModalRun) {
     AfxSetResourceHandle(nullptr); // the test program has no templates
     CDialog dialog(102);
     EXPECT_EQ(dialog.DoModal(), -1);
+}
+
+namespace {
+constexpr UINT kTemplateWithEdit = 383; // an input box (1031) among buttons
+constexpr int kInput = 1031;
+constexpr UINT kFinish = WM_APP + 9;
+
+// A modeless dialog that records the commands its keyboard interface gives it.
+class KeyedDialog : public CDialog {
+public:
+    KeyedDialog() : CDialog(kTemplateWithEdit) {}
+    void OnOK() override { commands.push_back(IDOK); }
+    void OnCancel() override { commands.push_back(IDCANCEL); }
+    std::vector<int> commands;
+};
+
+// The program's main window: runs the loop modally, sees what the other windows leave, and
+// ends once every queued key (and the characters they made) has been handled.
+class MainWindow : public CDialog {
+public:
+    MainWindow() : CDialog(kTemplateWithEdit) {}
+    BOOL PreTranslateMessage(MSG *msg) override {
+        if (msg->message == WM_KEYDOWN)
+            seen.push_back({msg->hwnd, msg->wParam});
+        return CDialog::PreTranslateMessage(msg);
+    }
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override {
+        if (message == kFinish) {
+            // Characters made from the keys were queued behind this message: one more round.
+            if (wParam == 0)
+                ::PostMessageW(m_hWnd, kFinish, 1, 0);
+            else
+                EndDialog(1);
+            result = 0;
+            return true;
+        }
+        return CDialog::OnMessage(message, wParam, lParam, result);
+    }
+    std::vector<std::pair<HWND, WPARAM>> seen;
+};
+
+void PostKey(HWND window, WPARAM key) {
+    const UINT scan = ::MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+    ::PostMessageW(window, WM_KEYDOWN, key, 1 | static_cast<LPARAM>(scan) << 16);
+}
+} // namespace
+
+TEST(MessageRouting, EveryWindowGetsItsKeysFirstAndTheMainWindowWhatIsLeft) {
+    UniqueModule library(::LoadLibraryW((testsupport::BinFolder() + L"\\Dialex_Eng.dll").c_str()));
+    ASSERT_TRUE(library);
+    AfxSetResourceHandle(library.Get());
+    CWinApp app;
+    MainWindow mainWnd;
+    app.m_pMainWnd = &mainWnd;
+
+    KeyedDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    const HWND input = ::GetDlgItem(dialog.m_hWnd, kInput);
+    ASSERT_NE(input, nullptr);
+    ::ShowWindow(dialog.m_hWnd, SW_SHOW);
+    ::SetFocus(input);
+    // A plain window without a window object: its keys reach the main window last.
+    UniqueWindow plain(
+        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
+
+    for (const WPARAM key : {WPARAM{'A'}, WPARAM{VK_SPACE}, WPARAM{'B'}})
+        PostKey(input, key);
+    PostKey(input, VK_RETURN); // the default command: OK
+    PostKey(input, VK_ESCAPE); // Cancel
+    PostKey(input, VK_TAB);    // the focus leaves the input box
+    PostKey(plain.Get(), VK_SPACE);
+    ::PostMessageW(nullptr, WM_NULL, 0, 0); // a thread message has no window to walk
+    // The main window posts its own end once it exists.
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(nullptr, id);
+        if (CWinApp *a = AfxGetApp(); a && a->m_pMainWnd && a->m_pMainWnd->m_hWnd)
+            ::PostMessageW(a->m_pMainWnd->m_hWnd, kFinish, 0, 0);
+    });
+    ASSERT_NE(timer, 0u);
+    EXPECT_EQ(mainWnd.DoModal(), 1);
+
+    wchar_t text[32] = {};
+    ::GetWindowTextW(input, text, 32);
+    EXPECT_STREQ(text, L"a b");
+    EXPECT_EQ(dialog.commands, (std::vector<int>{IDOK, IDCANCEL}));
+    EXPECT_NE(::GetFocus(), input);
+    EXPECT_TRUE(::IsChild(dialog.m_hWnd, ::GetFocus()));
+    // The dialog took every key of its own; the main window saw only the plain window's.
+    ASSERT_EQ(mainWnd.seen.size(), 1u);
+    EXPECT_EQ(mainWnd.seen[0].first, plain.Get());
+    EXPECT_EQ(mainWnd.seen[0].second, static_cast<WPARAM>(VK_SPACE));
+    dialog.DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    AfxSetResourceHandle(nullptr);
 }

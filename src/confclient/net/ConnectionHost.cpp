@@ -2,7 +2,7 @@
 
 #include <vector>
 
-std::wstring IConnectionHost::GetAgendaCacheFolder() {
+std::wstring IConnectionHost::DefaultAgendaCacheFolder() {
     const DWORD n = ::GetTempPathW(0, nullptr);
     if (n == 0)
         return {};

@@ -1,6 +1,7 @@
 // What the connection object needs of the session that owns it: the media forwarders, and the
-// few session values the senders and the queue check read. The session object implements it;
-// tests use a fake. Each method says the thread it is called on; defaults are neutral.
+// few session values the senders and the queue check read. The session object answers every
+// query from its own state (no neutral defaults, so a query it forgot fails to build); tests use
+// a fake. Each method says the thread it is called on.
 #pragma once
 
 #include "net/NetMessages.h"
@@ -21,19 +22,23 @@ public:
 
     // Any thread; plain reads of session state.
     // A recorded conference is being played: recordable commands are not sent.
-    virtual BOOL IsPlayerMode() { return FALSE; }
+    virtual BOOL IsPlayerMode() = 0;
     // Reconnection attempts under way: a lost connection is then not reported.
-    virtual int GetReconnectCount() { return 0; }
-    virtual WORD GetLocalUserIndex() { return 0; }
-    virtual DWORD GetChatColor() { return 0; }
+    virtual int GetReconnectCount() = 0;
+    virtual WORD GetLocalUserIndex() = 0;
+    // The own chat colour as a COLORREF (red in the low byte).
+    virtual DWORD GetChatColor() = 0;
     // The program's version as one number (the file version's four parts written one after the
-    // other as decimal digits).
-    virtual DWORD GetAppVersion() { return 0; }
+    // other as decimal digits); 0 when it cannot be read.
+    virtual DWORD GetAppVersion() = 0;
     // The session rights flag that the room option set carries in bit 23 (bit 0 is used).
-    virtual DWORD GetRoomRightsFlag() { return 0; }
+    virtual DWORD GetRoomRightsFlag() = 0;
     // The room control window, or null; and whether it shows the congested network state.
-    virtual HWND GetRoomCtrlWindow() { return nullptr; }
-    virtual BOOL IsNetworkCongested() { return FALSE; }
+    virtual HWND GetRoomCtrlWindow() = 0;
+    virtual BOOL IsNetworkCongested() = 0;
     // The board's agenda cache folder, scanned by the join command.
-    virtual std::wstring GetAgendaCacheFolder();
+    virtual std::wstring GetAgendaCacheFolder() = 0;
+
+    // The temporary folder's "BLBoard\\Agenda", where the board keeps its agenda documents.
+    static std::wstring DefaultAgendaCacheFolder();
 };

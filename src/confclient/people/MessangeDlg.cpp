@@ -95,6 +95,55 @@ BOOL CMessangeDlg::InvitePeer(const std::wstring &ownId, const std::wstring &, c
     return TRUE;
 }
 
+BOOL CMessangeDlg::PreTranslateMessage(MSG *msg) {
+    if (msg->message == WM_KEYDOWN && m_hWnd) {
+        if (msg->wParam == VK_ESCAPE || msg->wParam == VK_CANCEL)
+            return TRUE;
+        if (msg->wParam == VK_RETURN) {
+            const HWND input = ::GetDlgItem(m_hWnd, IDC_MSG_INPUT);
+            if (!input)
+                return TRUE;
+            ::SetFocus(input);
+            const int length = ::GetWindowTextLengthW(input);
+            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+            text.resize(static_cast<size_t>(::GetWindowTextW(input, text.data(), length + 1)));
+            if (text.empty())
+                return TRUE;
+            SendTypedText(text);
+            // The window may be gone if sending closed it.
+            if (::IsWindow(input))
+                ::SetWindowTextW(input, L"");
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CMessangeDlg::SendTypedText(const std::wstring &text) {
+    if (text.empty())
+        return;
+    IConfDlg *const session = g_pConfDlg;
+    if (::lstrcmpiW(text.c_str(), L"/state") == 0) {
+        const S_LOCALUSERINFO user = session ? session->GetLocalUserInfo() : S_LOCALUSERINFO{};
+        AddLine(classlib::Format(L"*State\n%s, %d, %d", user.serverAddress.c_str(),
+                                 static_cast<int>(user.port), static_cast<int>(user.userIndex)));
+        return;
+    }
+    if (!session) {
+        AddLog(LOG_ERROR, L"[CMessangeDlg] text to %s with no session", peerId.c_str());
+        return;
+    }
+    const S_LOCALUSERINFO user = session->GetLocalUserInfo();
+    AddLine(user.name + L" > " + text);
+    if (!session->conn) {
+        AddLog(LOG_ERROR, L"[CMessangeDlg] text to %s with no connection", peerId.c_str());
+        return;
+    }
+    std::wstring prefixed = text;
+    session->AddColorPrefix(prefixed, 0);
+    session->conn->SendMessengerText(user.userIndex, peerIndex, prefixed);
+}
+
 int CMessangeDlg::ProgressPercent() const {
     if (receiveFile && receiveSize > 0)
         return static_cast<int>(receivedBytes * 100 / receiveSize);

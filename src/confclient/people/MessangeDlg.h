@@ -66,6 +66,12 @@ public:
     long long receiveSize = 0, receivedBytes = 0;
     std::vector<std::wstring> lines;
 
+    // Enter anywhere in the window sends the input box's text; Esc and Cancel are swallowed.
+    BOOL PreTranslateMessage(MSG *msg) override;
+    // Sends the typed text to the peer (command 610, the own chat colour in front) and shows it;
+    // "/state" is answered locally. Empty text does nothing.
+    void SendTypedText(const std::wstring &text);
+
 protected:
     BOOL OnInitDialog() override;
     void OnCancel() override;

@@ -345,7 +345,7 @@ void CConfClientDlg::OnCopyLobbyAgenda(WPARAM slideShow) {
     lobbyBoard.SetPptSlideShow(slideShow ? TRUE : FALSE);
     lobbyBoard.SetHwpAutomation(static_cast<long>((confOption.U32(20) >> 28) & 3u));
     lobbyBoard.SetEditPreview(useEditPreview ? TRUE : FALSE);
-    CopyLobbyAgenda(agendaConfCode, agendaFilePath);
+    CopyLobbyAgenda(pendingConfCode, agendaFilePath);
 }
 
 void CConfClientDlg::CopyLobbyAgenda(const std::wstring &confCode, const std::wstring &path) {

@@ -66,7 +66,6 @@ public:
     static constexpr UINT kLobbyBoardId = 1023;
     CBLBoard2 lobbyBoard;
     BOOL boardErrorShown = FALSE;
-    std::wstring agendaConfCode;
     HCURSOR handCursor = nullptr;
     HICON appIcon = nullptr;
     UINT controlAgentMessage = 0;

@@ -6,6 +6,8 @@
 #include "net/wire/ProtocolCodes.h"
 #include "people/MessangeDlg.h"
 #include "people/RoomUserInfo.h"
+#include "room/RoomCtrlDlg.h"
+#include "room/RoomMainViewDlg.h"
 #include "shell/ClientLog.h"
 #include "shell/CopyDataCodes.h"
 
@@ -56,6 +58,19 @@ void IConfDlg::AddFileTransferProgress(WORD userIndex, DWORD bytes) {
 }
 
 void IConfDlg::OnPacketSent(const PacketSentNotice &notice) {
-    if (notice.code == wire::CMD_MSG_FILEDATA)
+    switch (notice.code) {
+    case wire::CMD_MSG_FILEDATA:
         AddFileTransferProgress(notice.extra, notice.dataBytes);
+        break;
+    case wire::CMD_CONF_FILEPUSH_DATA:
+        if (roomCtrl)
+            roomCtrl->OnPushDataSent(notice.dataBytes);
+        break;
+    case wire::DAT_BOARD_ROOM:
+        if (roomFrame && !notice.body.empty())
+            roomFrame->FeedBoardData(notice.body.data());
+        break;
+    default:
+        break;
+    }
 }

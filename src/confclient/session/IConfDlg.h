@@ -384,6 +384,12 @@ public:
     BOOL IsPlayerMode() override { return playerMode ? TRUE : FALSE; }
     int GetReconnectCount() override { return static_cast<int>(reconnectCount); }
     WORD GetLocalUserIndex() override { return localUser.userIndex; }
+    DWORD GetChatColor() override;
+    DWORD GetAppVersion() override;
+    DWORD GetRoomRightsFlag() override { return framerateChangeAllowed; }
+    HWND GetRoomCtrlWindow() override;
+    BOOL IsNetworkCongested() override;
+    std::wstring GetAgendaCacheFolder() override { return DefaultAgendaCacheFolder(); }
 
     // Conference options and page settings.
     static BOOL ApplyOptionKeyToRecord(S_CONFOPTION &option, int key, uint32_t value);
@@ -394,6 +400,17 @@ public:
     void AddOfferedValue(WORD kbps);
     void InitValueList();
     void SetPageUrl(int type, const std::wstring &address, int width, int height);
+    // The page's agenda for a conference to open (409): refused in player mode, during another
+    // upload and in a room; otherwise kept and handed to the lobby board.
+    void OnAgendaFilePath(const std::wstring &text);
+    // Internet shortcut files on the desktop and, when its folder exists, in the programs menu
+    // folder of that name (411). FALSE when nothing or only the desktop one was written.
+    BOOL MakeDesktopShortcut(const std::wstring &name, const std::wstring &address);
+    std::wstring ShortcutProgramName() const;
+    // Moves the unpacked skin package into the program's skin folder (419); the files copied.
+    int InstallSkinFolder(const std::wstring &folder);
+    // A call from the page (421), dialled by the room's dial pad.
+    void OnWebCall(const std::wstring &kind, const std::wstring &number);
 
     // Initialisation and execute modes.
     static ExecuteMode ClassifyCommandLine(const std::wstring &text);

@@ -28,10 +28,6 @@ void IConfDlg::RequestRemoteControl(WORD userIndex) {
     AddLog(LOG_INFO, L"[RequestRemoteControl] user %u", userIndex);
 }
 
-void IConfDlg::OnWebSettingCommand(UINT code, const std::wstring &) {
-    AddLog(LOG_DEBUG, L"[OnWebSettingCommand] code %u", code);
-}
-
 void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
     if (code == 303) {
         OnConfOpened(reinterpret_cast<const S_SERVERMSG *>(message));

@@ -5,6 +5,7 @@
 #include "RoomInfo.h"
 #include "classlib/Format.h"
 #include "people/RoomUserInfo.h"
+#include "room/RoomCtrlDlg.h"
 #include "shell/ClientLog.h"
 
 namespace {
@@ -243,4 +244,25 @@ void IConfDlg::SetMediaReceiver(MediaTarget target, IMediaReceiver *receiver) {
         ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         ::Sleep(0);
     }
+}
+
+DWORD IConfDlg::GetChatColor() {
+    return RGB(chatColour[0], chatColour[1], chatColour[2]);
+}
+
+DWORD IConfDlg::GetAppVersion() {
+    std::wstring digits;
+    if (!GetAppVersion(FALSE, digits))
+        return 0;
+    return static_cast<DWORD>(std::wcstoul(digits.c_str(), nullptr, 10));
+}
+
+HWND IConfDlg::GetRoomCtrlWindow() {
+    CRoomCtrlDlg *const window = roomCtrl;
+    return window ? window->m_hWnd : nullptr;
+}
+
+BOOL IConfDlg::IsNetworkCongested() {
+    CRoomCtrlDlg *const window = roomCtrl;
+    return window && window->networkState == 2 ? TRUE : FALSE;
 }

@@ -6,6 +6,7 @@
 #include "IConfDlg.h"
 
 #include "ConfClientDlg.h"
+#include "PageText.h"
 #include "classlib/Format.h"
 #include "net/NetMessages.h"
 #include "net/VLInterface.h"
@@ -23,31 +24,9 @@ std::wstring Wide(const std::u16string &text) {
     return std::wstring(text.begin(), text.end());
 }
 
-// Field n of a "\n"-separated text; a missing field is empty.
-std::wstring Field(const std::wstring &text, size_t n) {
-    const std::vector<std::wstring> fields = SplitFields(text, L'\n');
-    return n < fields.size() ? fields[n] : std::wstring();
-}
-
-// A decimal number as the page writes it: leading blanks and a sign, then digits up to the
-// first other character; no digits read as 0. Large values saturate instead of wrapping.
-long long FieldNumber(const std::wstring &text) {
-    size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
-        negative = text[i++] == L'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-        if (value < (1LL << 40))
-            value = value * 10 + (text[i] - L'0');
-    return negative ? -value : value;
-}
-
 // A window handle the page wrote as a decimal number.
 HWND WindowFromText(const std::wstring &text) {
-    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(FieldNumber(text)));
+    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(PageNumber(text)));
 }
 
 // The text with the first "%s" replaced: texts of the table are not format strings.
@@ -94,7 +73,7 @@ void IConfDlg::OnWebCommand(UINT code, LPARAM value) {
         break;
     case ToClient_ConfOpen:
         pendingOpenText = text;
-        pendingConfCode = Field(text, 1);
+        pendingConfCode = PageField(text, 1);
         if (conn)
             conn->SendAgendaLockCheck(pendingConfCode);
         break;
@@ -104,7 +83,7 @@ void IConfDlg::OnWebCommand(UINT code, LPARAM value) {
     case ToClient_ConfJoinByCode:
         confListComplete = 0;
         if (conn)
-            conn->SendConfJoinByCode(Field(text, 0));
+            conn->SendConfJoinByCode(PageField(text, 0));
         break;
     case ToClient_ReservedConfDelete:
         if (conn)
@@ -120,7 +99,7 @@ void IConfDlg::OnWebCommand(UINT code, LPARAM value) {
         break;
     case ToClient_SendMessage:
     case ToClient_ConfInvite: {
-        const std::wstring id = Field(text, 0);
+        const std::wstring id = PageField(text, 0);
         if (code == ToClient_ConfInvite && (roomIndex == -1 || !inRoom)) {
             ShowMessageModeless(1, LoadText(L"IDS_MSG_INVITE_OUTCONF"), 1, MainWindow(), 0, 0xFFFF);
             break;
@@ -134,11 +113,11 @@ void IConfDlg::OnWebCommand(UINT code, LPARAM value) {
         break;
     }
     case ToClient_RemoteControl:
-        if (const S_ENTIRE_USER *user = FindLobbyUserById(Field(text, 0)))
+        if (const S_ENTIRE_USER *user = FindLobbyUserById(PageField(text, 0)))
             RequestRemoteControl(user->UserIndex());
         break;
     case ToClient_UserRoomIndex: {
-        const std::wstring id = Field(text, 0);
+        const std::wstring id = PageField(text, 0);
         if (!id.empty() && conn)
             conn->RequestUserRoomIndex(id);
         break;
@@ -199,7 +178,7 @@ void IConfDlg::OnWebLogin(const std::wstring &text) {
 }
 
 void IConfDlg::OnWebConfJoin(const std::wstring &text) {
-    const WORD room = static_cast<WORD>(FieldNumber(Field(text, 0)));
+    const WORD room = static_cast<WORD>(PageNumber(PageField(text, 0)));
     // A join while a room is entered would overwrite the room's options and pending code.
     if (inRoom) {
         AddLog(LOG_ERROR, L"[ToClient_ConfJoin] room %d is entered: the join to room %u is refused",

@@ -4,7 +4,9 @@
 #include "room/RoomCtrlDlg.h"
 #include "room/RoomMainViewDlg.h"
 #include "room/RoomWindows.h"
+#include "board/RoomAgendaListDlg.h"
 #include "media/PlayerDlg.h"
+#include "media/RoomVideoViewDlg.h"
 #include "session/IConfDlg.h"
 #include "shell/WindowMessages.h"
 
@@ -32,38 +34,65 @@ HWND Handle(const classlib::CWnd *window) {
     return window ? window->m_hWnd : nullptr;
 }
 
-// The room windows as the session holds them. Windows whose classes do not answer a query yet
-// (agenda list, video grid) count as missing.
+// The room windows and rights as the live session holds them.
 class CSessionRoomKeyTarget final : public CRoomKeyTarget {
 public:
     static IConfDlg *Session() { return g_pConfDlg; }
 
     bool HasControlRight() const override {
-        // Until the rights policy answers, the chief alone steers.
         const IConfDlg *s = Session();
-        return s && s->myChannel != -1 && s->myChannel == s->chiefChannel;
+        return s && s->HasControlRight(0xFFFF);
     }
     bool HasDrawRight() const override {
         const IConfDlg *s = Session();
         return s && s->roomUsers && s->myChannel != -1 &&
                s->roomUsers->GetDrawRight(static_cast<uint16_t>(s->myChannel)) != 0;
     }
-    bool IsMediaSharer() const override { return false; }
-    uint32_t MediaShareState() const override { return 0; }
-    bool IsDocumentOrSeminarRoom() const override { return false; }
+    bool IsMediaSharer() const override {
+        const IConfDlg *s = Session();
+        if (!s || s->myChannel == -1)
+            return false;
+        // The record's file name (260 units at 8) must not be empty.
+        const bool namesFile = s->mediaShare.U16(8) != 0;
+        return namesFile && s->HasMediaShareRight(static_cast<WORD>(s->myChannel)) &&
+               s->mediaShare.U16(4) == s->localUser.userIndex;
+    }
+    uint32_t MediaShareState() const override {
+        const IConfDlg *s = Session();
+        return s ? s->mediaShare.U32(0) & 0xCu : 0;
+    }
+    bool IsDocumentOrSeminarRoom() const override {
+        const IConfDlg *s = Session();
+        return s && s->IsDocumentOrSeminarRoom(0);
+    }
     bool IsTyping() const override {
         const IConfDlg *s = Session();
         return s && s->roomFrame && s->roomFrame->IsEditWindow(::GetFocus());
     }
-    int BoardMode() const override { return -1; }
-    bool GetAgendaPages(int &, int &) const override { return false; }
-    bool IsSeeking() const override { return false; }
+    int BoardMode() const override {
+        const IConfDlg *s = Session();
+        if (!s || !s->roomFrame || !s->roomFrame->board.m_hWnd)
+            return -1;
+        return s->roomFrame->board.GetMode();
+    }
+    bool GetAgendaPages(int &selected, int &count) const override {
+        const IConfDlg *s = Session();
+        if (!s || !s->agendaList || !s->agendaList->tree.m_hWnd)
+            return false;
+        selected = s->agendaList->tree.GetSelectedItemId();
+        count = s->agendaList->tree.GetPageCount();
+        return true;
+    }
+    bool IsSeeking() const override {
+        const IConfDlg *s = Session();
+        return s && s->playerDlg && s->playerDlg->seeking;
+    }
     HWND SidePane() const override { return Session() ? Handle(Session()->manageTool) : nullptr; }
     HWND RoomCtrl() const override { return Session() ? Handle(Session()->roomCtrl) : nullptr; }
     HWND RoomFrame() const override { return Session() ? Handle(Session()->roomFrame) : nullptr; }
     HWND Player() const override { return Session() ? Handle(Session()->playerDlg) : nullptr; }
     HWND MediaShareView() const override { return Session() ? Handle(Session()->mediaShareView) : nullptr; }
-    HWND AgendaList() const override { return nullptr; }
+    HWND AgendaList() const override { return Session() ? Handle(Session()->agendaList) : nullptr; }
     int RoomCtrlHeight() const override {
         const IConfDlg *s = Session();
         return s && s->roomCtrl ? s->roomCtrl->controlBarHeight : 0;
@@ -76,9 +105,15 @@ public:
         const IConfDlg *s = Session();
         return s && s->mediaShareView ? s->mediaShareView->GetToolBarHeight() : 0;
     }
-    bool IsVideoGridFloatingFull() const override { return false; }
-    HWND VideoGrid() const override { return nullptr; }
-    HWND VideoGridTopBar() const override { return nullptr; }
+    bool IsVideoGridFloatingFull() const override {
+        const IConfDlg *s = Session();
+        return s && s->videoView && s->videoView->floating && s->videoView->fullScreen;
+    }
+    HWND VideoGrid() const override { return Session() ? Handle(Session()->videoView) : nullptr; }
+    HWND VideoGridTopBar() const override {
+        const IConfDlg *s = Session();
+        return s && s->videoView ? Handle(s->videoView->topBar) : nullptr;
+    }
 
     void OnRoomHotKey(UINT key) override {
         if (Session())
@@ -124,7 +159,10 @@ public:
         if (s && s->mediaShareView && s->mediaShareView->toolBar)
             s->mediaShareView->toolBar->SetVolume(CMediaShareToolDlg::kOneStep, up ? TRUE : FALSE);
     }
-    void SeekStep(bool) override {}
+    void SeekStep(bool forward) override {
+        if (Session() && Session()->playerDlg)
+            Session()->playerDlg->SeekStep(forward ? FALSE : TRUE);
+    }
 };
 
 CSessionRoomKeyTarget g_sessionTarget;

@@ -96,6 +96,10 @@ public:
     ~CVLConfDialog() override;
 
     BOOL PreTranslateMessage(MSG *msg) override;
+    // Enter and Esc that the dialog keyboard interface turns into OK and Cancel close no room
+    // window, as its close command does not; windows that act on them override these.
+    void OnOK() override {}
+    void OnCancel() override {}
     virtual int OnShortcutKey(UINT key);
     void OnSysCommand(UINT command, LPARAM parameter);
 

@@ -742,8 +742,10 @@ TEST_F(ShortcutFixture, PagingStopsAtTheEndsAndF7RespectsRoomAndOption) {
 TEST_F(ShortcutFixture, PreTranslationTakesKeysAndTheWindowRefusesToClose) {
     ASSERT_TRUE(dialog.Create());
     const HWND hwnd = dialog.m_hWnd;
+    // Keys of a window outside the dialog: what the shortcuts leave is not the dialog's then.
+    Recorder outside;
     auto pre = [&](UINT message, WPARAM key) {
-        MSG msg{hwnd, message, key, 0, 0, {}};
+        MSG msg{outside.Hwnd(), message, key, 0, 0, {}};
         return dialog.PreTranslateMessage(&msg);
     };
     session.viewMode = 0;
@@ -785,8 +787,10 @@ TEST_F(ShortcutFixture, BarsAppearAtTheEdgesAndHideWhenThePointerLeaves) {
     session.fullScreen = 1;
     session.viewMode = 2;
     ASSERT_TRUE(dialog.Create());
+    Recorder outside;
     auto move = [&](int x, int y) {
-        MSG msg{dialog.m_hWnd, WM_MOUSEMOVE, 0, 0, 0, {x, y}};
+        // The pointer over another window: the bars follow it, the move itself is not taken.
+        MSG msg{outside.Hwnd(), WM_MOUSEMOVE, 0, 0, 0, {x, y}};
         EXPECT_FALSE(dialog.PreTranslateMessage(&msg));
     };
 
@@ -851,4 +855,84 @@ TEST_F(ShortcutFixture, BarsAppearAtTheEdgesAndHideWhenThePointerLeaves) {
     move(200, 28);
     EXPECT_FALSE(::IsWindowVisible(bar.Hwnd()));
     dialog.DestroyWindow();
+}
+
+namespace {
+constexpr UINT kLoopEnd = WM_APP + 21;
+
+// Runs the program's own loop (a modal dialog's) until every key queued before it, and the
+// characters those keys made, has been handled.
+class LoopRunner : public classlib::CDialog {
+public:
+    LoopRunner() : CDialog(CInfoDlg2::kTemplate) {}
+    BOOL OnInitDialog() override {
+        ::PostMessageW(m_hWnd, kLoopEnd, 0, 0);
+        return TRUE;
+    }
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override {
+        if (message == kLoopEnd) {
+            if (wParam < 2)
+                ::PostMessageW(m_hWnd, kLoopEnd, wParam + 1, 0);
+            else
+                EndDialog(1);
+            result = 0;
+            return true;
+        }
+        return CDialog::OnMessage(message, wParam, lParam, result);
+    }
+};
+
+void QueueKey(HWND window, WPARAM key) {
+    const UINT scan = ::MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+    ::PostMessageW(window, WM_KEYDOWN, key, 1 | static_cast<LPARAM>(scan) << 16);
+}
+} // namespace
+
+TEST_F(ShortcutFixture, RoomKeysRunThroughTheProgramsLoopAndTypingIsLeftAlone) {
+    // A room-like window with an input box (the message window's template).
+    CVLConfDialog roomWindow{383, nullptr};
+    ASSERT_TRUE(roomWindow.Create());
+    const HWND input = ::GetDlgItem(roomWindow.m_hWnd, 1031);
+    ASSERT_NE(input, nullptr);
+    room.draw = true;
+    room.pages = 5;
+    room.page = 2;
+    session.localUser.userLevel = 1;
+
+    struct Case {
+        const char *name;
+        uint32_t viewMode;
+        bool typing;
+        std::vector<WPARAM> keys;
+        const wchar_t *actions;
+        std::vector<WPARAM> pages;
+        const wchar_t *typed;
+    };
+    const Case cases[] = {
+        {"F5 toggles the presentation", 0, false, {VK_F5}, L"present local", {}, L""},
+        {"F8 asks for the board", 0, false, {VK_F8}, L"view 1", {}, L""},
+        {"Right turns the board page", 1, false, {VK_RIGHT}, L"", {3}, L""},
+        {"Space turns the page when not typing", 1, false, {VK_SPACE}, L"", {3}, L""},
+        {"Space and letters reach the box while typing", 1, true, {'A', VK_SPACE, 'B'}, L"", {}, L"a b"},
+        {"Enter while typing turns no page", 1, true, {VK_RETURN}, L"", {}, L""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        session.viewMode = c.viewMode;
+        room.typing = c.typing;
+        room.actions.clear();
+        ::SetWindowTextW(input, L"");
+        Pages(agenda);
+        for (const WPARAM key : c.keys)
+            QueueKey(input, key);
+        LoopRunner loop;
+        ASSERT_EQ(loop.DoModal(), 1);
+        EXPECT_EQ(room.actions, c.actions);
+        EXPECT_EQ(Pages(agenda), c.pages);
+        wchar_t text[32] = {};
+        ::GetWindowTextW(input, text, 32);
+        EXPECT_STREQ(text, c.typed);
+        EXPECT_TRUE(::IsWindow(roomWindow.m_hWnd));
+    }
+    roomWindow.DestroyWindow();
 }

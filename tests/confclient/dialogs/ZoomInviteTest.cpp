@@ -191,6 +191,15 @@ public:
     BOOL OnVideoData(WORD, MediaPacketView *) override { return FALSE; }
     BOOL OnSecondVideoData(MediaPacketView *) override { return FALSE; }
     BOOL OnMediaShareData(MediaPacketView *) override { return FALSE; }
+    BOOL IsPlayerMode() override { return FALSE; }
+    int GetReconnectCount() override { return 0; }
+    WORD GetLocalUserIndex() override { return 0; }
+    DWORD GetChatColor() override { return 0; }
+    DWORD GetAppVersion() override { return 0; }
+    DWORD GetRoomRightsFlag() override { return 0; }
+    HWND GetRoomCtrlWindow() override { return nullptr; }
+    BOOL IsNetworkCongested() override { return FALSE; }
+    std::wstring GetAgendaCacheFolder() override { return {}; }
 };
 
 // One lobby user record: index at 0, name at 68.

@@ -16,6 +16,8 @@
 #include "net/wire/ProtocolCodes.h"
 #include "net/wire/WireBytes.h"
 
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 using testsupport::RegistryValueGuard;
@@ -214,4 +216,114 @@ TEST_F(PageDriven, AFirstStartOpensTheSetupWizardAndLogsInOnceItCloses) {
     EXPECT_EQ(server.CountOf(wire::CMD_LOBY_LOGIN), 1u);
     EXPECT_FALSE(::IsWindow(wizard.found));
     EXPECT_NE(Log().find("First Login. Execute Automatic AVSetting"), std::string::npos);
+}
+
+namespace {
+std::wstring ControlText(HWND control) {
+    wchar_t text[512] = {};
+    ::SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                          nullptr);
+    return text;
+}
+
+// A key as the keyboard driver queues it, for the client's own loop to translate.
+void PostKey(HWND window, WPARAM key) {
+    const UINT scan = ::MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+    ::PostMessageW(window, WM_KEYDOWN, key, 1 | static_cast<LPARAM>(scan) << 16);
+    ::PostMessageW(window, WM_KEYUP, key, 1 | static_cast<LPARAM>(scan) << 16 | 0xC0000000);
+}
+
+// The client's top-level window with exactly that title, or null.
+HWND FindTitled(DWORD processId, const std::wstring &title) {
+    struct Search {
+        DWORD processId;
+        const std::wstring *title;
+        HWND found;
+    } search{processId, &title, nullptr};
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto *s = reinterpret_cast<Search *>(param);
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(hwnd, &pid);
+            wchar_t text[128] = {};
+            ::GetWindowTextW(hwnd, text, 128);
+            if (pid == s->processId && *s->title == text) {
+                s->found = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring DesktopFolder() {
+    wchar_t path[MAX_PATH] = {};
+    ::SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+} // namespace
+
+TEST_F(PageDriven, ThePagesConversationTakesTypedKeysAndSendsTheText) {
+    const HWND main = StartForTheSetup();
+    ASSERT_NE(main, nullptr);
+    page.SendCommand(main, 1, Login());
+    ASSERT_TRUE(
+        page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebEvent, 242) == 1; }, kTimeout));
+
+    page.SendCommand(main, 408, L"ann"); // a conversation with Ann
+    HWND messenger = nullptr;
+    ASSERT_TRUE(
+        page.WaitFor([&] { return (messenger = FindTitled(client.Id(), L"Ann Lee")) != nullptr; }, kTimeout))
+        << Log();
+    const HWND input = ::GetDlgItem(messenger, 1031);
+    ASSERT_NE(input, nullptr);
+    for (const WPARAM key : {WPARAM{'H'}, WPARAM{'I'}, WPARAM{VK_SPACE}, WPARAM{'T'}, WPARAM{'H'},
+                             WPARAM{'E'}, WPARAM{'R'}, WPARAM{'E'}})
+        PostKey(input, key);
+    ASSERT_TRUE(page.WaitFor([&] { return ControlText(input) == L"hi there"; }, kTimeout))
+        << "typed: \"" << testing::PrintToString(ControlText(input)) << "\"";
+
+    PostKey(input, VK_RETURN);
+    standin::ServerPacket sent;
+    ASSERT_TRUE(page.WaitFor([&] { return server.CountOf(wire::CMD_MSG_TEXT) == 1; }, kTimeout));
+    ASSERT_TRUE(server.WaitForPacket(wire::CMD_MSG_TEXT, 0, &sent));
+    ASSERT_GE(sent.body.size(), 8u);
+    const uint32_t bytes = wire::LoadLE32(sent.body.data());
+    EXPECT_EQ(wire::LoadLE16(sent.body.data() + 6), 11u); // Ann's user index
+    ASSERT_EQ(sent.body.size(), 8u + bytes);
+    std::u16string text;
+    for (uint32_t i = 0; i < bytes / 2; ++i)
+        text += static_cast<char16_t>(wire::LoadLE16(sent.body.data() + 8 + 2 * i));
+    EXPECT_EQ(text, u"000000hi there"); // the own chat colour in front
+    EXPECT_TRUE(page.WaitFor([&] { return ControlText(input).empty(); }, kTimeout));
+    EXPECT_NE(ControlText(::GetDlgItem(messenger, 1030)).find(L"Demo User > hi there"), std::wstring::npos);
+    EXPECT_TRUE(::IsWindow(messenger)); // Enter sent the text; it did not close the window
+}
+
+TEST_F(PageDriven, ThePagesShortcutCommandWritesTheShortcutAndRefusesAPathForAName) {
+    const HWND main = StartForTheSetup();
+    ASSERT_NE(main, nullptr);
+    const std::wstring desktop = DesktopFolder();
+    ASSERT_FALSE(desktop.empty());
+    const std::wstring shortcut = desktop + L"\\Velmora Room.URL";
+    const std::wstring escaped = desktop + L"\\..\\Escaped.URL";
+    ::DeleteFileW(shortcut.c_str());
+    ::DeleteFileW(escaped.c_str());
+
+    page.SendCommand(main, 411, L"Velmora Room\nhttp://conference.test/room?id=7");
+    page.SendCommand(main, 411, L"..\\Escaped\nhttp://conference.test/");
+    page.SendCommand(main, 411, L"Broken\nhttp://a.test/\r\nIconFile=C:\\x.ico");
+    const std::string written = testsupport::ReadFileBytes(shortcut);
+    EXPECT_EQ(written.find("[InternetShortcut]\r\nHotkey=0\r\nIconIndex=0\r\nShowCommand=1\r\n"
+                           "URL=http://conference.test/room?id=7\r\nIconFile="),
+              0u)
+        << written;
+    EXPECT_NE(written.find("\\Velmora.exe\r\nWorkingDirectory="), std::string::npos) << written;
+    EXPECT_EQ(::GetFileAttributesW(escaped.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesW((desktop + L"\\Broken.URL").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(page.WaitFor(
+        [&] { return Log().find("[ToClient_MakeShortcut] refused shortcut name") != std::string::npos; },
+        kTimeout));
+    ::DeleteFileW(shortcut.c_str());
 }

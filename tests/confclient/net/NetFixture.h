@@ -64,6 +64,7 @@ public:
     BOOL OnSecondVideoData(MediaPacketView *view) override { return Record(1, 2040, view); }
     BOOL OnMediaShareData(MediaPacketView *view) override { return Record(2, 2201, view); }
     BOOL IsPlayerMode() override { return playerMode; }
+    int GetReconnectCount() override { return 0; }
     WORD GetLocalUserIndex() override { return 0x0102; }
     DWORD GetChatColor() override { return 0x00332211; }
     DWORD GetAppVersion() override { return 5203; }

@@ -1,0 +1,91 @@
+// The session answers what its connection asks: the chat colour of 460, the rights flag in bit
+// 23 of 420 and the room control window's network lamp come from the session's own state, as the
+// stand-in server records them over a real loopback connection.
+#include "ConfServer.h"
+#include "NetFixture.h"
+#include "RoomFixture.h"
+
+#include "net/VLInterface.h"
+#include "net/wire/ProtocolCodes.h"
+#include "net/wire/WireBytes.h"
+#include "shell/WindowMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace roomtest;
+
+namespace {
+
+class SessionAsHost : public RoomFixture {
+protected:
+    void SetUp() override {
+        RoomFixture::SetUp();
+        ASSERT_TRUE(server.Start());
+    }
+    void TearDown() override {
+        if (conn) {
+            session->conn = nullptr;
+            conn->Disconnect();
+            conn.reset();
+        }
+        server.Stop();
+        RoomFixture::TearDown();
+    }
+    void Connect() {
+        conn = std::make_unique<CVLInterface>(session.get(), notify.Hwnd(), &nettest::VoiceCallback);
+        ASSERT_TRUE(conn->Connect(L"127.0.0.1", server.Port()));
+        ASSERT_TRUE(nettest::PumpUntil(
+            [&] { return notify.Find(WM_LOBBY_MESSAGE, wire::ACK_SEED_KEY) != nullptr; }, 5000));
+        session->conn = conn.get();
+        conn->SetRoomChannel(2, 3);
+    }
+    void SendRights() { conn->SendRoomRights(1, 1, 1, 1, 0, 5, 0, 0, 0, 0, 1, 20, 0, 0, 0, 0, 0, 0, 1); }
+    uint32_t LastRightsWord() {
+        uint32_t word = 0;
+        for (const standin::ServerPacket &p : server.Received())
+            if (p.code == wire::CMD_CONF_ROOMRIGHT && p.body.size() >= 18)
+                word = wire::LoadLE32(p.body.data() + 14);
+        return word;
+    }
+
+    standin::ConfServer server;
+    nettest::NotifyWindow notify;
+    std::unique_ptr<CVLInterface> conn;
+};
+
+TEST_F(SessionAsHost, TheServerRecordsTheSessionsColourRightsAndNetworkState) {
+    CreateRoom();
+    // The lamp shows a congested network; the first packet finds the queues short.
+    ::SendMessageW(ctrl->m_hWnd, WM_NETWORK_STATE, 2, 0);
+    ASSERT_EQ(ctrl->networkState, 2u);
+    session->chatColour = {0x11, 0x22, 0x33};
+    session->framerateChangeAllowed = 1;
+    Connect();
+    EXPECT_TRUE(PumpUntil([&] { return ctrl->networkState == 1; }, 5000)) << "network good again";
+
+    conn->SendChatText(L"hello");
+    standin::ServerPacket chat;
+    ASSERT_TRUE(server.WaitForPacket(wire::CMD_CONF_CHAT, 5000, &chat));
+    ASSERT_GE(chat.body.size(), 8u);
+    EXPECT_EQ(wire::LoadLE32(chat.body.data() + 4), 0x00332211u);
+
+    SendRights();
+    ASSERT_TRUE(PumpUntil([&] { return server.CountOf(wire::CMD_CONF_ROOMRIGHT) == 1; }, 5000));
+    EXPECT_TRUE(LastRightsWord() & (1u << 23));
+    session->framerateChangeAllowed = 0;
+    SendRights();
+    ASSERT_TRUE(PumpUntil([&] { return server.CountOf(wire::CMD_CONF_ROOMRIGHT) == 2; }, 5000));
+    EXPECT_FALSE(LastRightsWord() & (1u << 23));
+}
+
+TEST_F(SessionAsHost, TheProgramsVersionIsOneNumberOfItsFourParts) {
+    std::wstring dotted, digits;
+    ASSERT_TRUE(IConfDlg::GetFileVersionText(testsupport::BinFolder() + L"\\Velmora.exe", TRUE, dotted));
+    ASSERT_TRUE(IConfDlg::GetFileVersionText(testsupport::BinFolder() + L"\\Velmora.exe", FALSE, digits));
+    EXPECT_EQ(dotted, L"5.7.8.6");
+    EXPECT_EQ(digits, L"5786");
+}
+
+} // namespace
