@@ -19,10 +19,6 @@
 #include <cwctype>
 
 namespace {
-std::wstring Wide(const std::u16string &text) {
-    return std::wstring(text.begin(), text.end());
-}
-
 // Field n of a "\n"-separated text; a missing field is empty.
 std::wstring Field(const std::wstring &text, size_t n) {
     const std::vector<std::wstring> fields = SplitFields(text, L'\n');
@@ -251,8 +247,8 @@ void IConfDlg::AnswerConfList(HWND target) {
 
 void IConfDlg::AnswerUserList(HWND target) {
     for (const S_ENTIRE_USER &user : std::list<S_ENTIRE_USER>(lobbyUsers))
-        SendCopyDataToWeb(
-            ToWeb_LobbyUser,
-            classlib::Format(L"%s\n%s\n%d", user.Id().c_str(), user.Name().c_str(), user.HasCamera()),
-            target);
+        SendCopyDataToWeb(ToWeb_LobbyUser,
+                          classlib::Format(L"%s\n%s\n%d", Wide(user.Id()).c_str(), Wide(user.Name()).c_str(),
+                                           user.HasCamera()),
+                          target);
 }
