@@ -1,7 +1,9 @@
 # make test: install what is missing, build both trees, run every test under Wine.
 # make run:  build, then start the stand-in server with a lobby and the client logged in to it.
-# make fuzz: fuzz the receive-side framing natively with libFuzzer for a bounded time
-#            (VELMORA_FUZZ_SECONDS, default 60).
+# make fuzz: fuzz natively with libFuzzer (ASan + UBSan) the receive-side framing and the readers
+#            of the server's lobby bodies (users, list pages, conferences, options), sharing a
+#            bounded time equally among the targets (VELMORA_FUZZ_SECONDS, default 60); fails
+#            when any target finds a fault.
 # make bench: native speed runs of the wire library, with the ratio to OpenSSL's SEED.
 .PHONY: all setup build test run clean kit-screenshot fuzz bench
 

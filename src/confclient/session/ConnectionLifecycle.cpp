@@ -27,10 +27,6 @@ constexpr wchar_t kPrinterPipe[] = L"\\\\.\\pipe\\VLVirtualPrinter";
 constexpr DWORD kPrintJobMaxBytes = 2048;
 constexpr UINT kPrintJobCode = 4134;
 
-std::wstring Wide(const std::u16string &text) {
-    return std::wstring(text.begin(), text.end());
-}
-
 const wchar_t *DisconnectReasonKey(LPARAM reason) {
     switch (reason) {
     case 1009:
@@ -68,10 +64,6 @@ const wchar_t *RefusalKey(uint32_t reason) {
         return L"IDS_NAK_LOBYLOGIN_NOTCONNECTDB";
     }
 }
-
-// Offsets of the login answer's body (the own user as the server sees it).
-constexpr size_t kLoginAckLevel = 0, kLoginAckIndex = 14, kLoginAckGroup = 18, kLoginAckName = 88;
-constexpr size_t kLoginAckBytes = kLoginAckName + 64;
 } // namespace
 
 BOOL IConfDlg::ConnectLobby() {
@@ -387,12 +379,13 @@ void IConfDlg::OnAliveAnswer() {
 void IConfDlg::OnSystemOption(const S_SERVERMSG *message) {
     if (!message || !message->pData)
         return;
-    if (message->nLength < S_CONFOPTION::kSize) {
+    const auto options = wire::ReadSystemOptions(message->pData, message->nLength);
+    if (!options) {
         AddLog(LOG_ERROR, L"[INFO_SYSTEM_OPTION] %u bytes, below the %u of the options record: dropped",
                message->nLength, static_cast<unsigned>(S_CONFOPTION::kSize));
         return;
     }
-    std::copy(message->pData, message->pData + S_CONFOPTION::kSize, confOption.bytes.begin());
+    confOption = options.value;
     confOptionSaved = confOption;
     if (confOption.U32(0) & (1u << 12))
         confOption.SetU8(306, static_cast<uint8_t>(confOption.U8(306) & ~1u));
@@ -422,9 +415,10 @@ void IConfDlg::OnSystemOption(const S_SERVERMSG *message) {
 void IConfDlg::OnLoginAccepted(const S_SERVERMSG *message) {
     if (!message || !message->pData)
         return;
-    if (message->nLength < kLoginAckBytes) {
+    const auto ack = wire::ReadLoginAck(message->pData, message->nLength);
+    if (!ack) {
         AddLog(LOG_ERROR, L"[ACK_LOBY_LOGIN] %u bytes, below the %u of the user record: dropped",
-               message->nLength, static_cast<unsigned>(kLoginAckBytes));
+               message->nLength, static_cast<unsigned>(wire::kLoginAckBytes));
         return;
     }
     loginFailed = 0;
@@ -435,19 +429,10 @@ void IConfDlg::OnLoginAccepted(const S_SERVERMSG *message) {
     reconnected = 0;
     reloginCount = 0;
 
-    const BYTE *b = message->pData;
-    auto u16 = [b](size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); };
-    localUser.userIndex = u16(kLoginAckIndex);
-    localUser.userLevel = u16(kLoginAckLevel);
-    localUser.groupCode = u16(kLoginAckGroup);
-    std::wstring name;
-    for (size_t i = 0; i < 32; ++i) {
-        const wchar_t c = static_cast<wchar_t>(u16(kLoginAckName + 2 * i));
-        if (c == 0)
-            break;
-        name.push_back(c);
-    }
-    localUser.name = name;
+    localUser.userIndex = ack.value.userIndex;
+    localUser.userLevel = ack.value.userLevel;
+    localUser.groupCode = ack.value.groupCode;
+    localUser.name = Wide(ack.value.name);
     AddLog(LOG_INFO, L"[ACK_LOBY_LOGIN] ID:%s, Name:%s, UserIndex:%d, UserLevel:%d, Groupcode:%d",
            localUser.id.c_str(), localUser.name.c_str(), static_cast<int>(localUser.userIndex),
            static_cast<int>(localUser.userLevel), static_cast<int>(localUser.groupCode));

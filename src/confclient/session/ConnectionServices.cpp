@@ -47,7 +47,7 @@ void IConfDlg::AddFileTransferProgress(WORD userIndex, DWORD bytes) {
             return;
         id = user->id;
     } else if (const S_ENTIRE_USER *lobby = FindLobbyUserByIndex(userIndex)) {
-        id = lobby->Id();
+        id = Wide(lobby->Id());
     } else if (const S_ROOMUSERINFO *user = roomUsers ? roomUsers->FindByUserIndex(userIndex) : nullptr) {
         if ((user->userClass & 0xFFu) % 10 == 5)
             id = user->id;

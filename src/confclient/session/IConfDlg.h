@@ -13,6 +13,7 @@
 #include "media/SonyCam.h"
 #include "session/LanguageTextTable.h"
 #include "session/wire/ConfRecords.h"
+#include "session/wire/LobbyBodies.h"
 
 #include "classlib/Dialog.h"
 #include "classlib/Lock.h"
@@ -27,6 +28,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The protocol's UTF-16 as the Win32 side's wide text: the same units on Windows.
+inline std::wstring Wide(const std::u16string &text) {
+    return std::wstring(text.begin(), text.end());
+}
 
 class CConfClientDlg;
 class CVLInterface;
@@ -87,28 +93,6 @@ struct CameraStateBlock {
     std::array<uint32_t, 500> channelVideoStop{};
 };
 
-// One lobby user (132 bytes on the wire): u16 user index at 0, flags at 2 (low 4 bits: has a
-// camera), id (32 units) at 4, name (32 units) at 68.
-struct S_ENTIRE_USER {
-    static constexpr size_t kSize = 132;
-    static constexpr size_t kIdOffset = 4, kNameOffset = 68, kTextUnits = 32;
-    std::array<uint8_t, kSize> bytes{};
-
-    uint16_t UserIndex() const { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-    int HasCamera() const { return (bytes[2] & 0x0F) ? 1 : 0; }
-    std::wstring Id() const { return Text(kIdOffset); }
-    std::wstring Name() const { return Text(kNameOffset); }
-    std::wstring Text(size_t at) const {
-        std::wstring text;
-        for (size_t i = 0; i < kTextUnits; ++i) {
-            const wchar_t c = static_cast<wchar_t>(bytes[at + 2 * i] | bytes[at + 2 * i + 1] << 8);
-            if (c == 0)
-                break;
-            text.push_back(c);
-        }
-        return text;
-    }
-};
 struct S_INVITENOTICE_LIST {
     HWND window = nullptr;
     uint16_t userIndex = 0xFFFF;
@@ -170,9 +154,9 @@ public:
     // The lobby cases of the server's messages; the login answers go to OnLoginMessage.
     void OnLobbyUserLogin(const S_ENTIRE_USER &user);
     void OnLobbyUserLogout(const S_ENTIRE_USER &user);
-    void OnLobbyUserListPage(const BYTE *body, uint32_t length);
-    void OnLobbyConfUpdate(const BYTE *head);
-    void OnLobbyConf(S_CONFINFOEX conf);
+    void OnLobbyUserListPage(const std::vector<S_ENTIRE_USER> &users);
+    void OnLobbyConfUpdate(const wire::ConfUpdate &update);
+    void OnLobbyConf(const S_CONFINFOEX &conf);
     void OnLobbyConfListEnd();
     // A conference opened on the server (303): into the lobby list and to the page.
     void OnConfOpened(const S_SERVERMSG *message);
@@ -392,7 +376,6 @@ public:
     std::wstring GetAgendaCacheFolder() override { return DefaultAgendaCacheFolder(); }
 
     // Conference options and page settings.
-    static BOOL ApplyOptionKeyToRecord(S_CONFOPTION &option, int key, uint32_t value);
     void OnOptionKey(int key, const std::wstring &value);
     void ApplySystemOptions();
     void AddMediaShareFpsChoice(WORD value, int index);

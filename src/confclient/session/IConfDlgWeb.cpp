@@ -108,10 +108,6 @@ void IConfDlg::SendWebSystemOptions(HWND target) {
 }
 
 namespace {
-std::wstring Wide(const std::u16string &text) {
-    return std::wstring(text.begin(), text.end());
-}
-
 std::wstring StartTimeText(uint32_t seconds) {
     const time_t when = static_cast<time_t>(seconds);
     // The user-interface thread is the only caller, so the runtime's shared result serves.

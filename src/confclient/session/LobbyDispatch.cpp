@@ -1,8 +1,8 @@
 // The server's lobby messages (WM_LOBBY_MESSAGE): users and conferences of the lobby and their
 // changes, the lists in pages with their ends, and the answers to the page's lobby requests.
-// The body belongs to the connection and lives only during the call: every read stays within
-// the length that arrived, and whatever is kept is copied. A short or inconsistent body is
-// logged and dropped whole; the session goes on.
+// The body belongs to the connection and lives only during the call: the portable readers
+// (session/wire/LobbyBodies.h) keep every read within the length that arrived, and whatever is
+// kept is copied. A short or inconsistent body is logged and dropped whole; the session goes on.
 #include "IConfDlg.h"
 
 #include "classlib/Format.h"
@@ -13,60 +13,17 @@
 #include "shell/CopyDataCodes.h"
 #include "shell/WindowMessages.h"
 
-#include <cstring>
-
-namespace {
-constexpr size_t kConfInfoBytes = 26;
-constexpr size_t kConfUserBytes = 152; // name (32 units) at 88
-
-// True when the UTF-16 field of `units` units at `at` holds its terminator.
-bool Terminated(const BYTE *body, size_t at, size_t units) {
-    for (size_t i = 0; i < units; ++i)
-        if (body[at + 2 * i] == 0 && body[at + 2 * i + 1] == 0)
-            return true;
-    return false;
-}
-
-uint16_t LoadU16(const BYTE *p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t LoadU32(const BYTE *p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-std::wstring FieldText(const BYTE *body, size_t at, size_t units) {
-    std::wstring text;
-    for (size_t i = 0; i < units; ++i) {
-        const wchar_t c = static_cast<wchar_t>(LoadU16(body + at + 2 * i));
-        if (c == 0)
-            break;
-        text.push_back(c);
-    }
-    return text;
-}
-
-// A lobby user record whose id and name end inside their fields.
-bool ReadUser(const BYTE *body, S_ENTIRE_USER &user) {
-    if (!Terminated(body, S_ENTIRE_USER::kIdOffset, S_ENTIRE_USER::kTextUnits) ||
-        !Terminated(body, S_ENTIRE_USER::kNameOffset, S_ENTIRE_USER::kTextUnits))
-        return false;
-    std::memcpy(user.bytes.data(), body, S_ENTIRE_USER::kSize);
-    return true;
-}
-} // namespace
-
 void IConfDlg::OnLobbyMessage(WPARAM code, LPARAM message) {
     const auto *msg = reinterpret_cast<const S_SERVERMSG *>(message);
     const BYTE *body = msg ? msg->pData : nullptr;
     const uint32_t length = body ? msg->nLength : 0;
-    // Every body read here has a least size; what arrives shorter is dropped whole.
-    auto needs = [&](size_t bytes, const wchar_t *name) {
-        if (body && length >= bytes)
-            return true;
-        AddLog(LOG_ERROR, L"[%s] body of %u bytes, %u expected: dropped", name, static_cast<unsigned>(length),
-               static_cast<unsigned>(bytes));
-        return false;
+    // A body the reader refuses is logged with the reason and dropped whole.
+    auto dropped = [&](wire::BodyFault fault, const wchar_t *name, size_t least) {
+        if (fault == wire::BodyFault::Unterminated)
+            AddLog(LOG_ERROR, L"[%s] id or name without its end: dropped", name);
+        else
+            AddLog(LOG_ERROR, L"[%s] body of %u bytes, %u expected: dropped", name,
+                   static_cast<unsigned>(length), static_cast<unsigned>(least));
     };
 
     switch (code) {
@@ -83,24 +40,23 @@ void IConfDlg::OnLobbyMessage(WPARAM code, LPARAM message) {
         break;
     case 100:   // INFO_USER_LOGIN
     case 101: { // INFO_USER_LOGOUT
-        const wchar_t *name = code == 100 ? L"INFO_USER_LOGIN" : L"INFO_USER_LOGOUT";
-        if (!needs(S_ENTIRE_USER::kSize, name))
-            break;
-        S_ENTIRE_USER user;
-        if (!ReadUser(body, user)) {
-            AddLog(LOG_ERROR, L"[%s] id or name without its end: dropped", name);
-            break;
-        }
-        if (code == 100)
-            OnLobbyUserLogin(user);
+        const auto user = wire::ReadLobbyUser(body, length);
+        if (!user)
+            dropped(user.fault, code == 100 ? L"INFO_USER_LOGIN" : L"INFO_USER_LOGOUT", S_ENTIRE_USER::kSize);
+        else if (code == 100)
+            OnLobbyUserLogin(user.value);
         else
-            OnLobbyUserLogout(user);
+            OnLobbyUserLogout(user.value);
         break;
     }
-    case 120: // INFO_CONF_UPDATE
-        if (needs(kConfInfoBytes, L"INFO_CONF_UPDATE"))
-            OnLobbyConfUpdate(body);
+    case 120: { // INFO_CONF_UPDATE
+        const auto update = wire::ReadConfUpdate(body, length);
+        if (!update)
+            dropped(update.fault, L"INFO_CONF_UPDATE", S_CONFINFO::kSize);
+        else
+            OnLobbyConfUpdate(update.value);
         break;
+    }
     case 221: // ACK_LOBY_BANISH
         if (conn) {
             AddLog(LOG_INFO, L"[ACK_LOBY_BANISH]");
@@ -111,48 +67,50 @@ void IConfDlg::OnLobbyMessage(WPARAM code, LPARAM message) {
         closedByServer = 1;
         ::PostMessageW(MainWindow(), WM_CLIENT_DISCONNECT, 0, 4046);
         break;
-    case 231: // DAT_LOBY_USERLIST
-        if (needs(2, L"DAT_LOBY_USERLIST"))
-            OnLobbyUserListPage(body, length);
+    case 231: { // DAT_LOBY_USERLIST
+        const auto page = wire::ReadUserListPage(body, length);
+        if (page.fault == wire::BodyFault::CountBeyondBody)
+            AddLog(LOG_ERROR, L"[DAT_LOBY_USERLIST] %u users announced in %u bytes: dropped",
+                   page.value.count, static_cast<unsigned>(length));
+        else if (page.fault == wire::BodyFault::Unterminated)
+            AddLog(LOG_ERROR, L"[DAT_LOBY_USERLIST] user %u: id or name without its end: dropped",
+                   static_cast<unsigned>(page.value.badUser));
+        else if (!page)
+            dropped(page.fault, L"DAT_LOBY_USERLIST", wire::kUserPageHeadBytes);
+        else
+            OnLobbyUserListPage(page.value.users);
         break;
+    }
     case 232: // DAT_LOBY_USERLIST_END
         userListComplete = 1;
         userListStale = 1;
         PostToWebWindows(WM_WEB_EVENT, DAT_LOBY_USERLIST_END, 0);
         break;
     case 241: { // DAT_LOBY_CONFLIST
-        if (!needs(S_CONFINFOEX::kSize, L"DAT_LOBY_CONFLIST"))
-            break;
-        S_CONFINFOEX conf;
-        std::memcpy(conf.bytes.data(), body, S_CONFINFOEX::kSize);
-        OnLobbyConf(conf);
+        const auto conf = wire::ReadConference(body, length);
+        if (!conf)
+            dropped(conf.fault, L"DAT_LOBY_CONFLIST", S_CONFINFOEX::kSize);
+        else
+            OnLobbyConf(conf.value);
         break;
     }
     case 242: // DAT_LOBY_CONFLIST_END
         OnLobbyConfListEnd();
         break;
-    case 251: // DAT_LOBY_CONFUSERLIST
-        if (!needs(kConfUserBytes, L"DAT_LOBY_CONFUSERLIST"))
-            break;
-        if (!Terminated(body, 24, 32) || !Terminated(body, 88, 32)) {
-            AddLog(LOG_ERROR, L"[DAT_LOBY_CONFUSERLIST] id or name without its end: dropped");
+    case 251: { // DAT_LOBY_CONFUSERLIST
+        const auto user = wire::ReadConfParticipant(body, length);
+        if (!user) {
+            dropped(user.fault, L"DAT_LOBY_CONFUSERLIST", wire::kConfUserBytes);
             break;
         }
         SendCopyDataToWeb(ToWeb_ConfParticipant,
-                          classlib::Format(L"%d\n%d\n%s\n%s", LoadU16(body + 16), LoadU16(body + 12),
-                                           FieldText(body, 24, 32).c_str(), FieldText(body, 88, 32).c_str()));
-        break;
-    case 261: { // ACK_LOBY_AGENDALOCK
-        std::wstring text;
-        for (uint32_t at = 0; body && at + 1 < length; at += 2) {
-            const wchar_t c = static_cast<wchar_t>(LoadU16(body + at));
-            if (c == 0)
-                break;
-            text.push_back(c);
-        }
-        CompleteOpenJoin(text);
+                          classlib::Format(L"%d\n%d\n%s\n%s", user.value.roomIndex, user.value.channel,
+                                           Wide(user.value.id).c_str(), Wide(user.value.name).c_str()));
         break;
     }
+    case 261: // ACK_LOBY_AGENDALOCK
+        CompleteOpenJoin(Wide(wire::ReadBodyText(body, length)));
+        break;
     case 262: { // NAK_LOBY_AGENDALOCK
         if (agendaRequester)
             ::PostMessageW(agendaRequester, WM_WEB_EVENT, ToWeb_ConfLeft, 0);
@@ -161,10 +119,14 @@ void IConfDlg::OnLobbyMessage(WPARAM code, LPARAM message) {
         ShowMessageModeless(1, text, 1, MainWindow(), 0, 0xFFFF);
         break;
     }
-    case 271: // ACK_LOBY_USERROOMINDEX
-        if (needs(4, L"ACK_LOBY_USERROOMINDEX"))
-            PostToWebWindows(WM_WEB_EVENT, ToWeb_UserRoomIndex, static_cast<LPARAM>(LoadU32(body)));
+    case 271: { // ACK_LOBY_USERROOMINDEX
+        const auto room = wire::ReadU32Answer(body, length);
+        if (!room)
+            dropped(room.fault, L"ACK_LOBY_USERROOMINDEX", 4);
+        else
+            PostToWebWindows(WM_WEB_EVENT, ToWeb_UserRoomIndex, static_cast<LPARAM>(room.value));
         break;
+    }
     default:
         break;
     }
@@ -172,7 +134,7 @@ void IConfDlg::OnLobbyMessage(WPARAM code, LPARAM message) {
 
 void IConfDlg::OnLobbyUserLogin(const S_ENTIRE_USER &user) {
     AddLobbyUser(100, user);
-    const std::wstring id = user.Id();
+    const std::wstring id = Wide(user.Id());
     if (!id.empty()) {
         // A conversation open with this id follows the user to his new index.
         for (S_MESSAGEINFO &peer : messengerPeers)
@@ -181,58 +143,41 @@ void IConfDlg::OnLobbyUserLogin(const S_ENTIRE_USER &user) {
                 break;
             }
     }
-    SendCopyDataToWeb(ToWeb_UserIn,
-                      classlib::Format(L"%s\n%s\n%d", id.c_str(), user.Name().c_str(), user.HasCamera()));
+    SendCopyDataToWeb(ToWeb_UserIn, classlib::Format(L"%s\n%s\n%d", id.c_str(), Wide(user.Name()).c_str(),
+                                                     user.HasCamera()));
 }
 
 void IConfDlg::OnLobbyUserLogout(const S_ENTIRE_USER &user) {
-    SendCopyDataToWeb(ToWeb_UserOut, classlib::Format(L"%s\n%s", user.Id().c_str(), user.Name().c_str()));
+    SendCopyDataToWeb(ToWeb_UserOut,
+                      classlib::Format(L"%s\n%s", Wide(user.Id()).c_str(), Wide(user.Name()).c_str()));
     RemoveLobbyUser(user.UserIndex());
 }
 
-void IConfDlg::OnLobbyUserListPage(const BYTE *body, uint32_t length) {
-    const uint16_t count = LoadU16(body);
-    // The count is the server's word: a page that does not hold that many records is dropped.
-    if (count > (length - 2) / S_ENTIRE_USER::kSize) {
-        AddLog(LOG_ERROR, L"[DAT_LOBY_USERLIST] %u users announced in %u bytes: dropped", count,
-               static_cast<unsigned>(length));
-        return;
-    }
-    std::vector<S_ENTIRE_USER> users(count);
-    for (uint16_t i = 0; i < count; ++i)
-        if (!ReadUser(body + 2 + static_cast<size_t>(i) * S_ENTIRE_USER::kSize, users[i])) {
-            AddLog(LOG_ERROR, L"[DAT_LOBY_USERLIST] user %u: id or name without its end: dropped", i);
-            return;
-        }
+void IConfDlg::OnLobbyUserListPage(const std::vector<S_ENTIRE_USER> &users) {
     if (userListStale) {
         // A new list after a complete one: the page forgets every user it was told of.
         for (const S_ENTIRE_USER &old : std::list<S_ENTIRE_USER>(lobbyUsers))
             SendCopyDataToWeb(ToWeb_UserOut,
-                              classlib::Format(L"%s\n%s", old.Id().c_str(), old.Name().c_str()));
+                              classlib::Format(L"%s\n%s", Wide(old.Id()).c_str(), Wide(old.Name()).c_str()));
         lobbyUsers.clear();
         userListStale = 0;
     }
     for (const S_ENTIRE_USER &user : users) {
         AddLobbyUser(231, user);
-        SendCopyDataToWeb(ToWeb_LobbyUser, classlib::Format(L"%s\n%s\n%d", user.Id().c_str(),
-                                                            user.Name().c_str(), user.HasCamera()));
+        SendCopyDataToWeb(ToWeb_LobbyUser, classlib::Format(L"%s\n%s\n%d", Wide(user.Id()).c_str(),
+                                                            Wide(user.Name()).c_str(), user.HasCamera()));
     }
 }
 
-void IConfDlg::OnLobbyConfUpdate(const BYTE *head) {
-    S_CONFINFOEX *entry = FindConfInfo(LoadU16(head + 4));
+void IConfDlg::OnLobbyConfUpdate(const wire::ConfUpdate &update) {
+    S_CONFINFOEX *entry = FindConfInfo(update.roomIndex);
     if (!entry)
         return;
-    entry->SetU16(S_CONFINFOEX::kCurUsers, LoadU16(head + 8));
-    entry->SetU32(S_CONFINFOEX::kStartTime, LoadU32(head + 0));
-    entry->SetU16(S_CONFINFOEX::kMaxUsers, LoadU16(head + 6));
-    constexpr uint32_t kCaptureBits = 7u << 7;
-    const uint32_t w18 = entry->U32(S_CONFINFOEX::kWord18);
-    entry->SetU32(S_CONFINFOEX::kWord18, (w18 & ~kCaptureBits) | (LoadU32(head + 18) & kCaptureBits));
+    update.ApplyTo(*entry);
     SendCopyDataToWeb(ToWeb_ConfChanged, FormatConfRecord(*entry));
 }
 
-void IConfDlg::OnLobbyConf(S_CONFINFOEX conf) {
+void IConfDlg::OnLobbyConf(const S_CONFINFOEX &conf) {
     if (confListComplete)
         return;
     if (confListStale) {
@@ -241,9 +186,6 @@ void IConfDlg::OnLobbyConf(S_CONFINFOEX conf) {
         confList.clear();
         confListStale = 0;
     }
-    // The page's field holds 99 characters.
-    if (conf.Text(S_CONFINFOEX::kPrivatePassword, S_CONFINFOEX::kPasswordUnits).size() >= 100)
-        conf.SetU16(S_CONFINFOEX::kPrivatePassword + 2 * 99, 0);
     AddConfInfo(241, conf);
     SendCopyDataToWeb(ToWeb_LobbyConf, FormatConfRecord(conf));
 }

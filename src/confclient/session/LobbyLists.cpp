@@ -9,12 +9,6 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
-std::wstring Wide(const std::u16string &text) {
-    return std::wstring(text.begin(), text.end());
-}
-} // namespace
-
 void IConfDlg::AddConfInfo(WORD code, const S_CONFINFOEX &conf) {
     using C = S_CONFINFOEX;
     AddLog(
@@ -28,8 +22,8 @@ void IConfDlg::AddConfInfo(WORD code, const S_CONFINFOEX &conf) {
 
 void IConfDlg::AddLobbyUser(WORD code, const S_ENTIRE_USER &user) {
     AddLog(LOG_DEBUG, L"[%s] ID:%s, Name:%s, UserIndex:%d",
-           code == 231 ? L"DAT_LOBY_USERLIST" : L"INFO_USER_LOGIN", user.Id().c_str(), user.Name().c_str(),
-           user.UserIndex());
+           code == 231 ? L"DAT_LOBY_USERLIST" : L"INFO_USER_LOGIN", Wide(user.Id()).c_str(),
+           Wide(user.Name()).c_str(), user.UserIndex());
     lobbyUsers.push_back(user);
 }
 
@@ -62,7 +56,7 @@ WORD IConfDlg::FindRoomIndexByCode(const std::wstring &confCode) const {
 
 const S_ENTIRE_USER *IConfDlg::FindLobbyUserById(const std::wstring &id) const {
     for (const S_ENTIRE_USER &user : lobbyUsers)
-        if (user.Id() == id)
+        if (Wide(user.Id()) == id)
             return &user;
     return nullptr;
 }
@@ -165,8 +159,8 @@ void IConfDlg::DeliverToMessenger(int kind, WORD user, const std::wstring &text,
         id = participant->id;
         name = participant->name;
     } else if (const S_ENTIRE_USER *lobby = FindLobbyUserByIndex(user)) {
-        id = lobby->Id();
-        name = lobby->Name();
+        id = Wide(lobby->Id());
+        name = Wide(lobby->Name());
     } else if (const S_ROOMUSERINFO *participant = roomUsers ? roomUsers->FindByUserIndex(user) : nullptr;
                participant && (participant->userClass & 0xFF) % 10 == 5) {
         id = participant->id;

@@ -20,10 +20,6 @@
 #include <cwctype>
 
 namespace {
-std::wstring Wide(const std::u16string &text) {
-    return std::wstring(text.begin(), text.end());
-}
-
 // A window handle the page wrote as a decimal number.
 HWND WindowFromText(const std::wstring &text) {
     return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(PageNumber(text)));
@@ -230,8 +226,8 @@ void IConfDlg::AnswerConfList(HWND target) {
 
 void IConfDlg::AnswerUserList(HWND target) {
     for (const S_ENTIRE_USER &user : std::list<S_ENTIRE_USER>(lobbyUsers))
-        SendCopyDataToWeb(
-            ToWeb_LobbyUser,
-            classlib::Format(L"%s\n%s\n%d", user.Id().c_str(), user.Name().c_str(), user.HasCamera()),
-            target);
+        SendCopyDataToWeb(ToWeb_LobbyUser,
+                          classlib::Format(L"%s\n%s\n%d", Wide(user.Id()).c_str(), Wide(user.Name()).c_str(),
+                                           user.HasCamera()),
+                          target);
 }

@@ -38,7 +38,7 @@ CInviteNoticeDlg::~CInviteNoticeDlg() = default;
 
 std::wstring CInviteNoticeDlg::NoticeText(WORD inviter, const std::wstring &text) {
     if (const S_ENTIRE_USER *user = g_pConfDlg ? g_pConfDlg->FindLobbyUserByIndex(inviter) : nullptr)
-        return classlib::Format(SessionText(L"IDS_MSG_INVITENOTICE").c_str(), user->Name().c_str(),
+        return classlib::Format(SessionText(L"IDS_MSG_INVITENOTICE").c_str(), Wide(user->Name()).c_str(),
                                 text.c_str(), L"\n\n");
     return classlib::Format(SessionText(L"IDS_MSG_ANYONE_INVITENOTICE").c_str(), text.c_str(), L"\n\n");
 }

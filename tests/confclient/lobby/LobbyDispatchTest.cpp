@@ -76,7 +76,7 @@ TEST_F(LobbyDispatch, UserListPagesThenASecondListForgetsTheOldUsersFirst) {
     EXPECT_EQ(TextsOf(101), (std::vector<std::wstring>{L"ann\nAnn Lee", L"bob\nBob", L"cy\nCy"}));
     EXPECT_EQ(page.Records().back().code, 231u); // the new user after every removal
     ASSERT_EQ(session.lobbyUsers.size(), 1u);
-    EXPECT_EQ(session.lobbyUsers.front().Id(), L"dee");
+    EXPECT_EQ(session.lobbyUsers.front().Id(), u"dee");
 }
 
 TEST_F(LobbyDispatch, UsersComingAndGoingReachThePageAndTheList) {

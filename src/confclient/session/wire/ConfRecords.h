@@ -90,6 +90,18 @@ struct S_CONFINFOEX : ByteRecord<674> {
     };
 };
 
+// One lobby user (132 bytes): u16 user index at 0, flags at 2 (low 4 bits: has a camera), a
+// byte at 3, id (32 units) at 4, name (32 units) at 68.
+struct S_ENTIRE_USER : ByteRecord<132> {
+    enum : size_t { kUserIndex = 0, kFlags = 2, kIdOffset = 4, kNameOffset = 68 };
+    static constexpr size_t kTextUnits = 32;
+
+    uint16_t UserIndex() const { return U16(kUserIndex); }
+    int HasCamera() const { return (U8(kFlags) & 0x0F) ? 1 : 0; }
+    std::u16string Id() const { return Text(kIdOffset, kTextUnits); }
+    std::u16string Name() const { return Text(kNameOffset, kTextUnits); }
+};
+
 // A participant of the room as the server reports it (152 bytes).
 struct S_CHANNELSTATE : ByteRecord<152> {
     S_CHANNELSTATE() { Reset(); }
@@ -105,5 +117,6 @@ struct S_MEDIASHAREINFO : ByteRecord<532> {
 static_assert(sizeof(S_CONFOPTION) == 310, "S_CONFOPTION is 310 bytes");
 static_assert(sizeof(S_CONFINFO) == 26, "S_CONFINFO is 26 bytes");
 static_assert(sizeof(S_CONFINFOEX) == 674, "S_CONFINFOEX is 674 bytes");
+static_assert(sizeof(S_ENTIRE_USER) == 132, "S_ENTIRE_USER is 132 bytes");
 static_assert(sizeof(S_CHANNELSTATE) == 152, "S_CHANNELSTATE is 152 bytes");
 static_assert(sizeof(S_MEDIASHAREINFO) == 532, "S_MEDIASHAREINFO is 532 bytes");
