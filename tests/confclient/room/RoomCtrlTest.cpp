@@ -418,6 +418,41 @@ TEST_F(RoomFixture, PushedFileNamesAndSizesFromOutsideAreChecked) {
     EXPECT_NE(log.find("2 bytes without a file being received"), std::string::npos);
 }
 
+// A second push of a name the folder already holds leaves the first file as it was and stores
+// the new one as "name (2).ext"; a failed receive removes only the file it made; a device name
+// is refused with a logged error and makes no file.
+TEST_F(RoomFixture, PushedFileNeverReplacesAStoredFileAndRefusesDeviceNames) {
+    CreateRoom();
+    testsupport::TempFolder pushFolder;
+    session->savePath = pushFolder.Path();
+    const BYTE first[3] = {'o', 'n', 'e'}, second[3] = {'t', 'w', 'o'};
+
+    ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"slides.pdf", 3, 3));
+    ctrl->OnPushedFileData(first, 3);
+    ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"slides.pdf", 3, 4));
+    EXPECT_EQ(ctrl->pushReceive.path, pushFolder.File(L"slides (2).pdf"));
+    ctrl->OnPushedFileData(second, 3);
+    EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides.pdf")), "one");
+    EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides (2).pdf")), "two");
+
+    // Too much data fails the third receive; its half file goes, the two stored ones stay.
+    ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"..\\slides.pdf", 2, 3));
+    EXPECT_EQ(ctrl->pushReceive.path, pushFolder.File(L"slides (3).pdf"));
+    ctrl->OnPushedFileData(first, 3);
+    EXPECT_EQ(ctrl->pushReceive.file, INVALID_HANDLE_VALUE);
+
+    EXPECT_FALSE(ctrl->BeginReceivePushedFile(L"CON.txt", 4, 3));
+    EXPECT_EQ(ctrl->pushReceive.file, INVALID_HANDLE_VALUE);
+    ctrl->OnPushedFileData(first, 3); // dropped: nothing is being received
+
+    EXPECT_EQ(testsupport::FolderEntries(pushFolder.Path()),
+              (std::vector<std::wstring>{L"slides (2).pdf", L"slides.pdf"}));
+    EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides.pdf")), "one");
+    EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides (2).pdf")), "two");
+    EXPECT_NE(LogText().find("unusable file name \"CON.txt\" (a device name) from channel 3"),
+              std::string::npos);
+}
+
 // The session ends the room by destroying the window and then deleting the object: the windows
 // the control window owns go with its window, and it keeps no pointer to them.
 TEST_F(RoomFixture, DestroyingTheControlWindowTakesItsOwnedWindowsAlong) {
