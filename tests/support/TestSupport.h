@@ -54,6 +54,10 @@ bool RegisterControlLibrary(const std::wstring &path, bool on);
 
 bool CopyFileTo(const std::wstring &from, const std::wstring &to);
 std::string ReadFileBytes(const std::wstring &path);
+// Creates or replaces the file with these bytes.
+bool WriteFileBytes(const std::wstring &path, const std::string &bytes);
+// The names in the folder (files and folders, not "." and ".."), sorted.
+std::vector<std::wstring> FolderEntries(const std::wstring &folder);
 
 // Dispatches this thread's messages and checks the condition, again every 10 ms or on the next
 // message, until it holds or the time runs out.

@@ -35,13 +35,28 @@ CVLInterface::CVLInterface(IConnectionHost *h, HWND notify, VoiceCallback voice)
       mediaShareRecord(wire::kMediaShareInfoSize, 0) {}
 
 CVLInterface::~CVLInterface() {
-    if (sendThread || receiveThread || dispatchThread)
-        Disconnect();
-    life->gone = true;
+    // Reached through the last reference only: Release has disconnected and no thread runs.
     classlib::ScopedLock g(inboundLock);
     for (PacketHeader *p : inbound)
         FreePacket(p);
     inbound.clear();
+}
+
+void CVLInterface::Release(CVLInterface *connection) {
+    if (!connection)
+        return;
+    connection->Disconnect();
+    connection->DropReference();
+}
+
+classlib::UniqueHandle CVLInterface::StartOwnThread(classlib::ThreadProc proc) {
+    TakeThreadReference();
+    classlib::UniqueHandle thread = classlib::StartThread(proc, this);
+    if (!thread) {
+        AddLog(LOG_ERROR, L"[Connect] a connection thread could not be started (%lu)", ::GetLastError());
+        DropReference(); // never the last one: the owner holds its own
+    }
+    return thread;
 }
 
 BOOL CVLInterface::Connect(const std::wstring &hostName, UINT port) {
@@ -53,15 +68,15 @@ BOOL CVLInterface::Connect(const std::wstring &hostName, UINT port) {
         OnConnectFailed();
         return FALSE;
     }
-    sendThread = classlib::StartThread(&CVLSocket::SendThread, new ThreadStart{this, life});
+    sendThread = StartOwnThread(&CVLSocket::SendThread);
     if (!sendThread)
         return FALSE;
     ::SetThreadPriority(sendThread.Get(), THREAD_PRIORITY_ABOVE_NORMAL);
-    receiveThread = classlib::StartThread(&CVLSocket::ReceiveThread, new ThreadStart{this, life});
+    receiveThread = StartOwnThread(&CVLSocket::ReceiveThread);
     if (!receiveThread)
         return FALSE;
     ::SetThreadPriority(receiveThread.Get(), THREAD_PRIORITY_ABOVE_NORMAL);
-    dispatchThread = classlib::StartThread(&CVLInterface::DispatchThreadProc, new ThreadStart{this, life});
+    dispatchThread = StartOwnThread(&CVLInterface::DispatchThreadProc);
     if (!dispatchThread)
         return FALSE;
     SendSeedKey();
@@ -72,25 +87,25 @@ void CVLInterface::Disconnect() {
     host = nullptr;
     CloseSocket();
     // Every thread watches the flags CloseSocket cleared, and closing the socket ends a blocked
-    // send or receive, so each wait has an end. Waits let window messages that the threads send
-    // to this thread through, so a thread inside SendMessage can finish.
-    WaitForThread(dispatchThread, 5000, ConnectionLife::kDispatch, L"dispatch");
-    WaitForThread(sendThread, 5000, -1, L"send");
-    WaitForThread(receiveThread, 5000, ConnectionLife::kReceive, L"receive");
+    // send or receive, so each wait normally has an end. Waits let window messages that the
+    // threads send to this thread through, so a thread inside SendMessage can finish.
+    WaitForThread(dispatchThread, kDispatchSender, L"dispatch");
+    WaitForThread(sendThread, -1, L"send");
+    WaitForThread(receiveThread, kReceiveSender, L"receive");
 }
 
-bool CVLInterface::WaitForThread(classlib::UniqueHandle &thread, DWORD timeoutMs, int slot,
-                                 const wchar_t *name) {
+void CVLInterface::WaitForThread(classlib::UniqueHandle &thread, int slot, const wchar_t *name) {
     if (!thread)
-        return true;
-    if (slot >= 0 && life->sendingTo[slot] == ::GetCurrentThreadId() && ::InSendMessage()) {
+        return;
+    if (slot >= 0 && IsSendingTo(static_cast<SenderSlot>(slot))) {
         // Called from the handler of a message that thread is sending us: it can only go on when
-        // we return, and then finds the object gone (life token) and ends without touching it.
+        // we return; its reference keeps the object until it has ended.
         AddLog(LOG_DEBUG, L"[Disconnect] %s thread is waiting for this thread; it ends on its own", name);
         thread.Reset();
-        return false;
+        return;
     }
-    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+    const DWORD limit = threadWaitMs;
+    const ULONGLONG deadline = ::GetTickCount64() + limit;
     for (;;) {
         const ULONGLONG now = ::GetTickCount64();
         const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
@@ -98,17 +113,18 @@ bool CVLInterface::WaitForThread(classlib::UniqueHandle &thread, DWORD timeoutMs
         const DWORD r = ::MsgWaitForMultipleObjects(1, &h, FALSE, left, QS_SENDMESSAGE);
         if (r == WAIT_OBJECT_0) {
             thread.Reset();
-            return true;
+            return;
         }
         if (r == WAIT_OBJECT_0 + 1 && left > 0) {
             MSG msg;
             ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
             continue;
         }
-        AddLog(LOG_ERROR, L"[Disconnect] %s thread did not end within %u ms", name,
-               static_cast<unsigned>(timeoutMs));
+        AddLog(LOG_ERROR,
+               L"[Disconnect] %s thread did not end within %u ms; the connection goes when it ends", name,
+               static_cast<unsigned>(limit));
         thread.Reset();
-        return false;
+        return;
     }
 }
 
@@ -222,12 +238,13 @@ void CVLInterface::PurgeInboundMedia() {
 }
 
 unsigned __stdcall CVLInterface::DispatchThreadProc(void *arg) {
-    std::unique_ptr<ThreadStart> start(static_cast<ThreadStart *>(arg));
-    static_cast<CVLInterface *>(start->self)->DispatchThread(start->life);
+    auto *self = static_cast<CVLInterface *>(arg);
+    self->DispatchThread();
+    self->DropReference();
     return 0;
 }
 
-void CVLInterface::DispatchThread(const std::shared_ptr<ConnectionLife> &token) {
+void CVLInterface::DispatchThread() {
     while (running) {
         PacketHeader *packet = TakeInbound();
         if (!packet) {
@@ -235,36 +252,33 @@ void CVLInterface::DispatchThread(const std::shared_ptr<ConnectionLife> &token) 
             continue;
         }
         const uint16_t code = packet->Code();
-        bool alive;
         if (wire::IsMediaFrameCode(code))
-            alive = DispatchMedia(packet);
+            DispatchMedia(packet);
         else if (wire::IsBoardCode(code))
-            alive = DispatchBoard(packet, token);
+            DispatchBoard(packet);
         else
-            alive = DecryptAndDispatch(packet, token);
-        if (!alive)
-            return; // deleted while we were inside SendMessage: touch nothing
+            DecryptAndDispatch(packet);
     }
 }
 
-bool CVLInterface::DecryptAndDispatch(PacketHeader *packet, const std::shared_ptr<ConnectionLife> &token) {
+void CVLInterface::DecryptAndDispatch(PacketHeader *packet) {
     std::unique_ptr<PacketHeader, decltype(&CVLSocket::FreePacket)> owner(packet, &CVLSocket::FreePacket);
     if (!running)
-        return true;
+        return;
     const uint16_t code = packet->Code();
     const wire::Protection p = wire::InboundProtection(code);
     const uint32_t *keys = p == wire::Protection::ServerKeys ? serverRoundKeys : clientRoundKeys;
     const size_t payload = packet->TotalLength() - wire::kHeaderSize;
     const auto plain =
-        wire::UnprotectPayload(p, packet->PadCount(), packet->Payload(), payload, keys, token->decryptBuffer);
+        wire::UnprotectPayload(p, packet->PadCount(), packet->Payload(), payload, keys, decryptBuffer);
     if (plain.error != wire::UnprotectError::None) {
         AddLog(LOG_ERROR, L"[RECV] code %u dropped: %hs (payload %u bytes, pad %u)",
                static_cast<unsigned>(code), wire::UnprotectErrorText(plain.error),
                static_cast<unsigned>(payload), static_cast<unsigned>(packet->PadCount()));
-        return true;
+        return;
     }
     const uint32_t length = static_cast<uint32_t>(plain.length);
-    BYTE *data = token->decryptBuffer;
+    BYTE *data = decryptBuffer;
     S_SERVERMSG msg{0, data, length};
     switch (code) {
     // A refusal's reason is its own header's extra word, handed on with the packet itself.
@@ -285,7 +299,7 @@ bool CVLInterface::DecryptAndDispatch(PacketHeader *packet, const std::shared_pt
     case 525:
         if (length < 2) {
             AddLog(LOG_ERROR, L"[RECV] code 525 dropped: %u bytes, below its 2-byte head", length);
-            return true;
+            return;
         }
         msg.nExtra = length - 2;
         break;
@@ -296,20 +310,15 @@ bool CVLInterface::DecryptAndDispatch(PacketHeader *packet, const std::shared_pt
     if (code != wire::INFO_SERVER_3)
         RecordReceived(code, data, length, 0);
     if (::IsWindow(notifyWindow)) {
-        token->sendingTo[ConnectionLife::kDispatch] = ::GetWindowThreadProcessId(notifyWindow, nullptr);
-        ::SendMessageW(notifyWindow, IsLobbyCode(code) ? WM_LOBBY_MESSAGE : WM_CONF_MESSAGE, code,
-                       reinterpret_cast<LPARAM>(&msg));
-        if (token->gone)
-            return false;
-        token->sendingTo[ConnectionLife::kDispatch] = 0;
+        SendToNotifyWindow(kDispatchSender, IsLobbyCode(code) ? WM_LOBBY_MESSAGE : WM_CONF_MESSAGE, code,
+                           reinterpret_cast<LPARAM>(&msg));
     }
-    return true;
 }
 
-bool CVLInterface::DispatchMedia(PacketHeader *packet) {
+void CVLInterface::DispatchMedia(PacketHeader *packet) {
     std::unique_ptr<PacketHeader, decltype(&CVLSocket::FreePacket)> owner(packet, &CVLSocket::FreePacket);
     if (!running)
-        return true;
+        return;
     const uint16_t code = packet->Code();
     const uint32_t length = packet->TotalLength() - static_cast<uint32_t>(wire::kHeaderSize);
     wire::XorPayload(packet->Payload(), static_cast<int>(length), packet->Payload());
@@ -325,26 +334,20 @@ bool CVLInterface::DispatchMedia(PacketHeader *packet) {
             key = h->OnVideoData(code, &view);
     }
     RecordReceived(code, packet->Payload(), length, key ? 1 : 0);
-    return true;
 }
 
-bool CVLInterface::DispatchBoard(PacketHeader *packet, const std::shared_ptr<ConnectionLife> &token) {
+void CVLInterface::DispatchBoard(PacketHeader *packet) {
     std::unique_ptr<PacketHeader, decltype(&CVLSocket::FreePacket)> owner(packet, &CVLSocket::FreePacket);
     if (!running)
-        return true;
+        return;
     const uint16_t code = packet->Code();
     const uint32_t length = packet->TotalLength() - static_cast<uint32_t>(wire::kHeaderSize);
     wire::XorPayload(packet->Payload(), static_cast<int>(length), packet->Payload());
     if (::IsWindow(notifyWindow)) {
         S_BOARDDATA board{length, packet->Payload()};
-        token->sendingTo[ConnectionLife::kDispatch] = ::GetWindowThreadProcessId(notifyWindow, nullptr);
-        ::SendMessageW(notifyWindow, WM_BOARD_DATA, code, reinterpret_cast<LPARAM>(&board));
-        if (token->gone)
-            return false;
-        token->sendingTo[ConnectionLife::kDispatch] = 0;
+        SendToNotifyWindow(kDispatchSender, WM_BOARD_DATA, code, reinterpret_cast<LPARAM>(&board));
     }
     RecordReceived(code, packet->Payload(), length, 0);
-    return true;
 }
 
 void CVLInterface::ApplyServerPacket(WORD code, UINT length, const BYTE *body) {

@@ -6,16 +6,21 @@
 // board data and control messages from the dispatch thread to the notify window by SendMessage
 // (WM_BOARD_DATA, WM_LOBBY_MESSAGE, WM_CONF_MESSAGE with S_SERVERMSG).
 //
-// Owner: the session object, which makes a new one for every connection, calls Disconnect and
-// then deletes it (also allowed from inside a handler of one of its messages).
-// Threads: senders run on any thread (UI, capture, encoder, voice); Connect and Disconnect on
-// the thread that owns the notify window. Senders do nothing after Disconnect.
+// Owner: the session object, which makes a new one with new for every connection and gives it
+// up with Release (also allowed from inside a handler of one of its messages). Release
+// disconnects; the object itself goes with the last of its threads, never before (see
+// CVLSocket), so a thread held up in a callback or a handler past Disconnect's wait still finds
+// it whole.
+// Threads: senders run on any thread (UI, capture, encoder, voice); Connect, Disconnect and
+// Release on the thread that owns the notify window. Senders do nothing after Disconnect.
 #pragma once
 
+#include "classlib/Thread.h"
 #include "classlib/Unique.h"
 #include "net/VLSocket.h"
 #include "net/wire/SenderBodies.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,10 +30,22 @@ public:
     using VoiceCallback = void (*)(WORD code, MediaPacketView *view);
 
     CVLInterface(IConnectionHost *host, HWND notifyWindow, VoiceCallback voiceCallback);
-    ~CVLInterface() override;
+
+    // Disconnects and gives up the owner's reference: the object is deleted now when none of
+    // its threads runs any more, else by the last of them as it ends. Nothing for null.
+    static void Release(CVLInterface *connection);
+    struct Releaser {
+        void operator()(CVLInterface *connection) const { Release(connection); }
+    };
+    using Ptr = std::unique_ptr<CVLInterface, Releaser>;
 
     BOOL Connect(const std::wstring &host, UINT port);
+    // Ends the connection: no event is posted and nothing is sent from here on. Waits for each
+    // thread up to the thread wait limit, letting the messages the threads send to this thread
+    // through; a thread still running afterwards keeps the object alive until it ends.
     void Disconnect();
+    static constexpr DWORD kThreadWaitMs = 5000;
+    void SetThreadWaitLimit(DWORD ms) { threadWaitMs = ms; }
 
     void SetRoomChannel(WORD channel, WORD roomIndex);
     WORD GetOwnChannel() const { return ownChannel; }
@@ -145,6 +162,8 @@ public:
     void SetInboundLimit(size_t bytes) { inboundLimit = bytes; }
 
 protected:
+    ~CVLInterface() override;
+
     void OnConnected() override;
     void OnConnectFailed() override;
     void OnConnectionLost() override;
@@ -158,14 +177,18 @@ protected:
     virtual void RecordReceived(WORD code, const BYTE *payload, UINT length, DWORD keyFlag);
 
 private:
-    static unsigned __stdcall DispatchThreadProc(void *start);
-    void DispatchThread(const std::shared_ptr<ConnectionLife> &token);
-    // Each route frees the packet; false when the object went away meanwhile.
-    bool DecryptAndDispatch(PacketHeader *packet, const std::shared_ptr<ConnectionLife> &token);
-    bool DispatchMedia(PacketHeader *packet);
-    bool DispatchBoard(PacketHeader *packet, const std::shared_ptr<ConnectionLife> &token);
+    static unsigned __stdcall DispatchThreadProc(void *self);
+    void DispatchThread();
+    // Each route frees the packet.
+    void DecryptAndDispatch(PacketHeader *packet);
+    void DispatchMedia(PacketHeader *packet);
+    void DispatchBoard(PacketHeader *packet);
     PacketHeader *TakeInbound();
-    bool WaitForThread(classlib::UniqueHandle &thread, DWORD timeoutMs, int slot, const wchar_t *name);
+    // Starts a thread that holds a reference to the object; an invalid handle when it failed.
+    classlib::UniqueHandle StartOwnThread(classlib::ThreadProc proc);
+    // Waits for the thread and closes its handle; a thread that is sending to this thread (slot
+    // not -1) is not waited for, as it can only go on once this thread returns.
+    void WaitForThread(classlib::UniqueHandle &thread, int slot, const wchar_t *name);
     void SendBody(WORD code, const wire::Bytes &body, WORD extra = 0xFFFF);
     bool InRoom() const { return roomIndex != 0xFFFF; }
     bool HasChannel() const { return ownChannel != 0xFFFF; }
@@ -186,4 +209,5 @@ private:
     std::atomic<size_t> inboundLimit{kInboundLimitBytes};
     bool inboundOverflowLogged = false;
     classlib::UniqueHandle sendThread, receiveThread, dispatchThread;
+    DWORD threadWaitMs = kThreadWaitMs;
 };

@@ -11,16 +11,6 @@
 #include <ctime>
 #include <vector>
 
-ConnectionLife::ConnectionLife() {
-    decryptBuffer = static_cast<BYTE *>(::calloc(1, wire::kWireBufferSize));
-    if (!decryptBuffer)
-        AddLog(LOG_ERROR, L"new_BYTE failed (%u bytes)", static_cast<unsigned>(wire::kWireBufferSize));
-}
-
-ConnectionLife::~ConnectionLife() {
-    ::free(decryptBuffer);
-}
-
 PacketHeader *CVLSocket::AllocPacket(size_t totalBytes) {
     void *p = ::calloc(1, totalBytes);
     if (!p)
@@ -29,24 +19,42 @@ PacketHeader *CVLSocket::AllocPacket(size_t totalBytes) {
 }
 
 CVLSocket::CVLSocket(IConnectionHost *host, HWND notify)
-    : notifyWindow(notify), life(std::make_shared<ConnectionLife>()), socketHost(host),
+    : notifyWindow(notify), socketHost(host),
       clock([] { return static_cast<uint32_t>(std::time(nullptr)); }) {
-    receiveBuffer = static_cast<BYTE *>(::calloc(1, wire::kWireBufferSize));
-    if (!receiveBuffer)
-        AddLog(LOG_ERROR, L"new_BYTE failed (%u bytes)", static_cast<unsigned>(wire::kWireBufferSize));
+    for (BYTE **buffer : {&receiveBuffer, &decryptBuffer}) {
+        *buffer = static_cast<BYTE *>(::calloc(1, wire::kWireBufferSize));
+        if (!*buffer)
+            AddLog(LOG_ERROR, L"new_BYTE failed (%u bytes)", static_cast<unsigned>(wire::kWireBufferSize));
+    }
 }
 
 CVLSocket::~CVLSocket() {
-    life->gone = true;
     CloseSocket();
     ::free(receiveBuffer);
+    ::free(decryptBuffer);
     PurgeSendQueues(TRUE);
     if (wsaStarted)
         ::WSACleanup();
 }
 
+void CVLSocket::DropReference() {
+    if (--references == 0)
+        delete this;
+}
+
+LRESULT CVLSocket::SendToNotifyWindow(SenderSlot slot, UINT message, WPARAM wParam, LPARAM lParam) {
+    sendingTo[slot] = ::GetWindowThreadProcessId(notifyWindow, nullptr);
+    const LRESULT result = ::SendMessageW(notifyWindow, message, wParam, lParam);
+    sendingTo[slot] = 0;
+    return result;
+}
+
+bool CVLSocket::IsSendingTo(SenderSlot slot) const {
+    return sendingTo[slot] == ::GetCurrentThreadId() && ::InSendMessage();
+}
+
 BOOL CVLSocket::ConnectSocket(const std::wstring &host, UINT port) {
-    if (!receiveBuffer || !life->decryptBuffer)
+    if (!receiveBuffer || !decryptBuffer)
         return FALSE;
     if (!wsaStarted) {
         WSADATA data;
@@ -101,12 +109,12 @@ void CVLSocket::CloseSocket() {
 }
 
 unsigned __stdcall CVLSocket::SendThread(void *arg) {
-    std::unique_ptr<ThreadStart> start(static_cast<ThreadStart *>(arg));
-    CVLSocket *self = start->self;
+    auto *self = static_cast<CVLSocket *>(arg);
     while (!self->connected && self->running)
         ::Sleep(100);
     while (self->connected && self->SendOne())
         ::Sleep(0);
+    self->DropReference();
     return 0;
 }
 
@@ -137,18 +145,14 @@ BOOL CVLSocket::SendOne() {
 }
 
 unsigned __stdcall CVLSocket::ReceiveThread(void *arg) {
-    std::unique_ptr<ThreadStart> start(static_cast<ThreadStart *>(arg));
-    const std::shared_ptr<ConnectionLife> token = start->life;
-    CVLSocket *self = start->self;
-    while (!token->gone && self->running) {
-        if (!self->ReceiveOnce(token))
-            break;
+    auto *self = static_cast<CVLSocket *>(arg);
+    while (self->running && self->ReceiveOnce())
         ::Sleep(0);
-    }
+    self->DropReference();
     return 0;
 }
 
-BOOL CVLSocket::ReceiveOnce(const std::shared_ptr<ConnectionLife> &token) {
+BOOL CVLSocket::ReceiveOnce() {
     const int room = static_cast<int>(wire::kWireBufferSize - receiveFill);
     const int n = ::recv(sock, reinterpret_cast<char *>(receiveBuffer + receiveFill), room, 0);
     if (n == SOCKET_ERROR || n == 0) {
@@ -156,9 +160,9 @@ BOOL CVLSocket::ReceiveOnce(const std::shared_ptr<ConnectionLife> &token) {
         return FALSE;
     }
     receiveFill += static_cast<size_t>(n);
-    switch (ParseReceiveBuffer(token)) {
+    switch (ParseReceiveBuffer()) {
     case ParseResult::Stopped:
-        return FALSE; // the object is gone: touch nothing
+        return FALSE; // closed while a packet was handled
     case ParseResult::Discard:
         receiveFill = 0;
         break;
@@ -168,23 +172,18 @@ BOOL CVLSocket::ReceiveOnce(const std::shared_ptr<ConnectionLife> &token) {
     return TRUE;
 }
 
-CVLSocket::ParseResult CVLSocket::ParseReceiveBuffer(const std::shared_ptr<ConnectionLife> &token) {
+CVLSocket::ParseResult CVLSocket::ParseReceiveBuffer() {
+    // Cutting stops once the connection is closed, also by the handler of a packet of this cut.
     const auto cut = wire::CutFrames(receiveBuffer, receiveFill, wire::kWireBufferSize, [&](PacketHeader &h) {
         const uint16_t code = h.Code();
         if (code == wire::INFO_LOBY_BANISH) {
             closedByServer = TRUE;
-            if (::IsWindow(notifyWindow)) {
-                token->sendingTo[ConnectionLife::kReceive] =
-                    ::GetWindowThreadProcessId(notifyWindow, nullptr);
-                ::SendMessageW(notifyWindow, WM_LOBBY_MESSAGE, code, 0);
-                if (token->gone)
-                    return false;
-                token->sendingTo[ConnectionLife::kReceive] = 0;
-            }
-            return true;
+            if (::IsWindow(notifyWindow))
+                SendToNotifyWindow(kReceiveSender, WM_LOBBY_MESSAGE, code, 0);
+        } else {
+            OnPacket(code, h.Extra(), &h);
         }
-        OnPacket(code, h.Extra(), &h);
-        return true;
+        return running.load();
     });
     switch (cut.error) {
     case wire::FrameError::None:

@@ -4,11 +4,13 @@
 // CVLInterface builds, protects and queues the outgoing packets and routes the received ones.
 //
 // Threads: senders queue from any thread; the send and receive threads are started by
-// CVLInterface::Connect with a ThreadStart; purges run on any thread. All queue access holds
-// the queue lock, which is never held while a packet is written or a notice posted. The receive
-// buffer is touched only by the receive thread.
-// Lifetime: made for one connection and not reopened after CloseSocket. State that a thread may
-// still need after the object is gone (the connection's life token) is shared with the threads.
+// CVLInterface::Connect with the object as argument; purges run on any thread. All queue access
+// holds the queue lock, which is never held while a packet is written or a notice posted. The
+// receive buffer is touched only by the receive thread.
+// Lifetime: made for one connection and not reopened after CloseSocket. The owner and each
+// running thread hold one reference; the owner gives its up with CVLInterface::Release, and the
+// object is deleted when the last reference goes, so it never goes while one of its threads
+// still runs (a thread may outlive the owner's wait, for instance inside a callback).
 #pragma once
 
 #include "classlib/Lock.h"
@@ -28,44 +30,23 @@
 
 using wire::PacketHeader;
 
-// Shared by the connection object and its threads, so that a thread blocked in a SendMessage to
-// the user-interface thread can find out, when the send returns, that the object was deleted
-// meanwhile (by the handler of that very message) and end without touching it.
-struct ConnectionLife {
-    ConnectionLife();
-    ~ConnectionLife();
-    ConnectionLife(const ConnectionLife &) = delete;
-    ConnectionLife &operator=(const ConnectionLife &) = delete;
-
-    enum Slot { kReceive = 0, kDispatch = 1 };
-    std::atomic<bool> gone{false};
-    // The thread id a thread is sending a window message to, 0 when it is not sending.
-    std::atomic<DWORD> sendingTo[2] = {};
-    // The dispatch thread's decipher buffer: a message's payload stays valid while it is sent.
-    BYTE *decryptBuffer = nullptr;
-};
-
 class CVLSocket {
 public:
     // Seconds, for the queue-level check; tests inject their own.
     using Clock = std::function<uint32_t()>;
 
-    virtual ~CVLSocket();
     CVLSocket(const CVLSocket &) = delete;
     CVLSocket &operator=(const CVLSocket &) = delete;
 
     [[nodiscard]] BOOL ConnectSocket(const std::wstring &host, UINT port);
     void CloseSocket();
 
-    // Thread procedures; the argument is a ThreadStart allocated with new, owned by the thread.
-    struct ThreadStart {
-        CVLSocket *self;
-        std::shared_ptr<ConnectionLife> life;
-    };
-    static unsigned __stdcall SendThread(void *start);
-    static unsigned __stdcall ReceiveThread(void *start);
+    // Thread procedures; the argument is the object, which holds a reference for the thread
+    // (TakeThreadReference) that the thread gives up as its last act.
+    static unsigned __stdcall SendThread(void *self);
+    static unsigned __stdcall ReceiveThread(void *self);
     BOOL SendOne();
-    BOOL ReceiveOnce(const std::shared_ptr<ConnectionLife> &token);
+    BOOL ReceiveOnce();
 
     // Appends a finished packet (header final, payload protected) to its queue; the queue owns
     // it from here on (it is freed with FreePacket).
@@ -95,6 +76,22 @@ public:
 
 protected:
     CVLSocket(IConnectionHost *host, HWND notifyWindow);
+    // Only through the last reference (DropReference), never while a thread of its own runs.
+    virtual ~CVLSocket();
+
+    // One reference for a thread about to be started; DropReference when it could not start.
+    void TakeThreadReference() { ++references; }
+    // Gives up one reference; the last one deletes the object. Nothing of it may be touched
+    // afterwards.
+    void DropReference();
+
+    // The threads that send window messages to the notify window's thread.
+    enum SenderSlot { kReceiveSender = 0, kDispatchSender = 1 };
+    // SendMessage to the notify window, noting for the time of the call which thread it waits
+    // for, so that this thread is not waited for from inside the handler (IsSendingTo).
+    LRESULT SendToNotifyWindow(SenderSlot slot, UINT message, WPARAM wParam, LPARAM lParam);
+    // True when the calling thread is handling a message that thread is sending to it.
+    bool IsSendingTo(SenderSlot slot) const;
 
     virtual void OnConnected() = 0;
     virtual void OnConnectFailed() = 0;
@@ -105,12 +102,13 @@ protected:
     virtual void OnPacketSent(WORD code, PacketHeader *packet);
 
     enum class ParseResult { Ok, Discard, Stopped };
-    ParseResult ParseReceiveBuffer(const std::shared_ptr<ConnectionLife> &token);
+    ParseResult ParseReceiveBuffer();
     void PostNetworkStateIfDrained();
 
     const HWND notifyWindow;
     wire::CSeedCipher cipher;
-    std::shared_ptr<ConnectionLife> life;
+    // The dispatch thread's decipher buffer: a message's payload stays valid while it is sent.
+    BYTE *decryptBuffer = nullptr;
     std::atomic<IConnectionHost *> socketHost;
     std::atomic<BOOL> running{TRUE};
     std::atomic<BOOL> connected{FALSE};
@@ -119,6 +117,9 @@ protected:
 private:
     void PurgeQueue(wire::SendQueueClass q, const std::function<bool(const PacketHeader &)> &drop);
 
+    std::atomic<long> references{1}; // the owner's
+    // The thread id each sender is sending a window message to, 0 when it is not sending.
+    std::atomic<DWORD> sendingTo[2] = {};
     bool wsaStarted = false;
     std::atomic<SOCKET> sock{INVALID_SOCKET};
     classlib::CriticalSection queueLock;

@@ -7,6 +7,7 @@
 #include "net/VLInterface.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
+#include "shell/ReceivedFile.h"
 
 #include <commctrl.h>
 
@@ -199,14 +200,20 @@ void CMessangeDlg::ShowIncomingEvent(int eventKind, const std::wstring &text, co
     AddLine(extra.empty() ? text : classlib::Format(L"%s %s", text.c_str(), extra.c_str()));
 }
 
-BOOL CMessangeDlg::BeginReceive(const std::wstring &path, long long size) {
+BOOL CMessangeDlg::BeginReceive(const std::wstring &folder, const std::wstring &name, long long size) {
     EndReceive();
-    receiveFile.Reset(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!receiveFile) {
-        AddLog(LOG_ERROR, L"[CMessangeDlg] cannot create %s (error %lu)", path.c_str(), ::GetLastError());
+    ReceivedFile made = CreateReceivedFile(folder, name);
+    if (made.refusal) {
+        AddLog(LOG_ERROR, L"[CMessangeDlg] unusable file name \"%s\" (%s) from %s; dropped", name.c_str(),
+               made.refusal, peerId.c_str());
         return FALSE;
     }
+    if (!made.file) {
+        AddLog(LOG_ERROR, L"[CMessangeDlg] cannot create %s (error %lu)", made.path.c_str(), made.error);
+        return FALSE;
+    }
+    receiveFile = std::move(made.file);
+    receivePath = made.path;
     receiveSize = size;
     receivedBytes = 0;
     UpdateProgress(0, receiveSize);

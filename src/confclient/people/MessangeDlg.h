@@ -42,8 +42,10 @@ public:
     // otherwise appends the data to the incoming file and completes it on a short write or when
     // the announced size is reached.
     void WriteReceivedFileData(const void *data, int length);
-    // The incoming file and its announced size; the transfer runs while the file is open.
-    BOOL BeginReceive(const std::wstring &path, long long size);
+    // Opens the incoming file for the peer's file name in the folder and takes its announced size;
+    // the transfer runs while the file is open. The name is cut to a bare file name and takes the
+    // first free name there (an existing file is never replaced); a device name is refused.
+    BOOL BeginReceive(const std::wstring &folder, const std::wstring &name, long long size);
     // The file-send button (control 1041).
     void EnableFileSend(BOOL on);
     // The progress of the transfer in percent, 0 without one.
@@ -64,6 +66,7 @@ public:
     uint16_t room = kNoRoom;
     long long sendSize = 0, sentBytes = 0;
     long long receiveSize = 0, receivedBytes = 0;
+    std::wstring receivePath; // the file the last receive was stored in
     std::vector<std::wstring> lines;
 
     // Enter anywhere in the window sends the input box's text; Esc and Cancel are swallowed.

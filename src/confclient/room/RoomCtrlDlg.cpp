@@ -11,6 +11,7 @@
 #include "room/RoomMediaShareViewDlg.h"
 #include "room/RoomControls.h"
 #include "shell/ClientLog.h"
+#include "shell/ReceivedFile.h"
 #include "shell/WindowMessages.h"
 
 #include "classlib/Format.h"
@@ -83,16 +84,6 @@ HMENU NewZoomMenu() {
     ::AppendMenuW(zoom, MF_SEPARATOR, 0, nullptr);
     AppendItem(zoom, IDM_RC_ZOOM_CUSTOM, L"IDMS_ZOOM_CUSTOM");
     return zoom;
-}
-
-// Bare file name of a name that came from another participant: no folder part, no drive, no
-// parent reference. Empty when nothing usable is left.
-std::wstring BareFileName(const std::wstring &name) {
-    const size_t cut = name.find_last_of(L"\\/:");
-    std::wstring bare = cut == std::wstring::npos ? name : name.substr(cut + 1);
-    if (bare == L"." || bare == L"..")
-        bare.clear();
-    return bare;
 }
 
 // The room's option record allows desktop sharing (bit 0 of its word 22).
@@ -625,30 +616,27 @@ void CRoomCtrlDlg::VoiceAllUsersOut() {
 
 BOOL CRoomCtrlDlg::BeginReceivePushedFile(const std::wstring &name, uint32_t size, uint16_t senderChannel) {
     EndPushReceive(FALSE);
-    const std::wstring bare = BareFileName(name);
-    if (bare.empty()) {
-        AddLog(LOG_ERROR, L"[BeginReceivePushedFile] unusable file name \"%s\" from channel %u; dropped",
-               name.c_str(), senderChannel);
-        return FALSE;
-    }
     std::wstring folder = Session() ? Session()->savePath : std::wstring();
     if (folder.empty()) {
         wchar_t temp[MAX_PATH + 1] = {};
         const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
         folder.assign(temp, n);
     }
-    if (!folder.empty() && folder.back() == L'\\')
-        folder.pop_back();
-    pushReceive.path = folder + L"\\" + bare;
+    ReceivedFile made = CreateReceivedFile(folder, name);
+    if (made.refusal) {
+        AddLog(LOG_ERROR, L"[BeginReceivePushedFile] unusable file name \"%s\" (%s) from channel %u; dropped",
+               name.c_str(), made.refusal, senderChannel);
+        return FALSE;
+    }
+    pushReceive.path = made.path;
     SetItemState(IDM_RC_PUSHFILE, FALSE);
-    pushReceive.file = ::CreateFileW(pushReceive.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (pushReceive.file == INVALID_HANDLE_VALUE) {
-        AddLog(LOG_ERROR, L"[BeginReceivePushedFile] %s cannot be created (%lu)", pushReceive.path.c_str(),
-               ::GetLastError());
+    if (!made.file) {
+        AddLog(LOG_ERROR, L"[BeginReceivePushedFile] %s cannot be created (%lu)", made.path.c_str(),
+               made.error);
         EnableFilePushItem(FALSE, TRUE);
         return FALSE;
     }
+    pushReceive.file = made.file.Release();
     pushReceive.size = size;
     pushReceive.received = 0;
     pushReceive.sender = senderChannel;

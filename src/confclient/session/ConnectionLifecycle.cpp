@@ -20,6 +20,7 @@
 #include "shell/WindowMessages.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
@@ -150,9 +151,10 @@ void IConfDlg::OnDisconnected() {
     confList.clear();
     confListStale = 0;
     if (conn) {
-        conn->Disconnect();
-        delete conn;
-        conn = new CVLInterface(this, MainWindow(), &IConfDlg::VoiceCallback);
+        // Cleared first: handlers that run while Release waits for the threads see no connection.
+        CVLInterface::Release(std::exchange(conn, nullptr));
+        if (!conn)
+            conn = new CVLInterface(this, MainWindow(), &IConfDlg::VoiceCallback);
     }
     ++reconnectCount;
 }

@@ -297,8 +297,10 @@ public:
     virtual void OnViewerEvent(UINT code, const std::wstring &text);
     virtual void OnSharerEvent(UINT code, const std::wstring &text);
     virtual void OnKeyCommand(UINT command);
-    // The skinned boxes: 1 for OK, 2 for Cancel, 3 for anything else.
-    virtual int ShowMessageModal(const std::wstring &text, WORD buttons, WORD timeoutSeconds, int mode);
+    // The skinned boxes: 1 for OK, 2 for Cancel, 3 for anything else. The modal box belongs to
+    // owner (the main dialog when null) and goes when that window goes.
+    virtual int ShowMessageModal(const std::wstring &text, WORD buttons, WORD timeoutSeconds, int mode,
+                                 HWND owner = nullptr);
     virtual void ShowMessageModeless(int mode, const std::wstring &text, WORD buttons, HWND parent,
                                      WORD timeoutSeconds, WORD extra);
     // A modeless box that asks: the user's answer (1 OK, 2 Cancel, 3 the third button) goes to

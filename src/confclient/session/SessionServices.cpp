@@ -50,8 +50,11 @@ DWORD CALLBACK StreamToFile(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG *wr
 
 } // namespace
 
-int IConfDlg::ShowMessageModal(const std::wstring &text, WORD buttons, WORD timeoutSeconds, int mode) {
-    CInfoDlg2 box(mode, text, timeoutSeconds, 0xFFFF, mainDlg);
+int IConfDlg::ShowMessageModal(const std::wstring &text, WORD buttons, WORD timeoutSeconds, int mode,
+                               HWND owner) {
+    classlib::CWnd ownerWnd; // not owned: only names the box's owner
+    ownerWnd.m_hWnd = owner;
+    CInfoDlg2 box(mode, text, timeoutSeconds, 0xFFFF, owner ? &ownerWnd : mainDlg);
     ApplyButtonLayout(box, buttons, infoBoxButtonX);
     const INT_PTR result = box.DoModal();
     return result == IDOK ? 1 : result == IDCANCEL ? 2 : 3;

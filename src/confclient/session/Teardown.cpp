@@ -15,6 +15,7 @@
 #include "shell/CopyDataCodes.h"
 #include "shell/WindowMessages.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,11 +70,8 @@ void IConfDlg::Teardown(BOOL) {
             closing = 1;
         }
     }
-    if (conn) {
-        conn->Disconnect();
-        delete conn;
-        conn = nullptr;
-    }
+    // Cleared first: handlers that run while Release waits for the threads see no connection.
+    CVLInterface::Release(std::exchange(conn, nullptr));
     // A disconnected connection reports no loss: without this the page would hear "logged in"
     // from the next connect, before any login is sent.
     loggedIn = 0;

@@ -183,10 +183,20 @@ void CInputDlg::ApplyZoom(int value, BOOL apply) {
 }
 
 void CInputDlg::ShowZoomError() {
-    if (g_pConfDlg)
-        g_pConfDlg->ShowMessageModal(SessionText(L"IDMS_BOARD_ZOOM_ERR"), 1, 0, 0);
-    if (!m_hWnd)
-        return; // closed while the box was up
+    if (g_pConfDlg) {
+        // The box belongs to this window, so it goes with it, and with the room control window
+        // that owns this one. Its modal loop may see this window destroyed: the object then
+        // stays until the box has returned here (PostNcDestroy leaves the delete to us).
+        ++boxesOpen;
+        g_pConfDlg->ShowMessageModal(SessionText(L"IDMS_BOARD_ZOOM_ERR"), 1, 0, 0, m_hWnd);
+        --boxesOpen;
+    }
+    if (!m_hWnd) {
+        // Closed while the box was up.
+        if (boxesOpen == 0 && deletePending)
+            delete this;
+        return;
+    }
     const HWND edit = ::GetDlgItem(m_hWnd, kEdit);
     ::SetFocus(edit);
     ::SendMessageW(edit, EM_SETSEL, 0, -1);
@@ -261,8 +271,11 @@ BOOL CInputDlg::PreTranslateMessage(MSG *msg) {
             return TRUE;
         break;
     case WM_LBUTTONUP:
-        if (msg->hwnd == ::GetDlgItem(m_hWnd, kSpin))
+        if (msg->hwnd == ::GetDlgItem(m_hWnd, kSpin)) {
+            // The release still reaches the spin button; this object may be gone by now.
             ApplyEditValue();
+            return FALSE;
+        }
         break;
     case WM_MOUSEMOVE:
         if (g_pConfDlg && g_pConfDlg->dragging) {
@@ -337,6 +350,10 @@ void CInputDlg::PostNcDestroy() {
     if (owner) {
         owner->OnZoomInputGone(this);
         owner = nullptr;
+    }
+    if (boxesOpen > 0) {
+        deletePending = true; // ShowZoomError is still on the stack and deletes on its way out
+        return;
     }
     delete this;
 }

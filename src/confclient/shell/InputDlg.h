@@ -70,6 +70,8 @@ public:
     BOOL PreTranslateMessage(MSG *msg) override;
 
     void ApplyZoom(int value, BOOL apply);
+    // The modal error box, owned by this window. The object may be deleted when it returns
+    // (the window went while the box was open): callers touch nothing of it afterwards.
     void ShowZoomError();
 
     UINT currentRadio;
@@ -100,6 +102,8 @@ private:
     CBLPictureEx titleMiddle;
     CBLPictureEx titleRight;
     bool skinLoaded = false;
+    int boxesOpen = 0;          // error boxes running their modal loop on this object's behalf
+    bool deletePending = false; // the window went while a box was open
     int width = 262;
     int height = 300;
 };

@@ -37,12 +37,13 @@ public:
     void ReplyRemoteControl(WORD channel, int result) override { replies.push_back({channel, result}); }
     void OnKeyCommand(UINT command) override { keyCommands.push_back(command); }
     // Modal boxes are answered by the test's hook when set (the box is not shown then).
-    int ShowMessageModal(const std::wstring &text, WORD buttons, WORD timeout, int mode) override {
+    int ShowMessageModal(const std::wstring &text, WORD buttons, WORD timeout, int mode,
+                         HWND owner) override {
         if (modalHook) {
             modalTexts.push_back(text);
             return modalHook();
         }
-        return IConfDlg::ShowMessageModal(text, buttons, timeout, mode);
+        return IConfDlg::ShowMessageModal(text, buttons, timeout, mode, owner);
     }
 
     std::vector<WORD> joins;

@@ -301,7 +301,7 @@ TEST_F(InviteFixture, RefuseSendsTheAnswerThroughTheConnection) {
     classlib::UniqueWindow notify(::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                                     ::GetModuleHandleW(nullptr), nullptr));
     QuietHost host;
-    auto conn = std::make_unique<CVLInterface>(&host, notify.Get(), nullptr);
+    auto conn = CVLInterface::Ptr(new CVLInterface(&host, notify.Get(), nullptr));
     ASSERT_TRUE(conn->Connect(L"127.0.0.1", server.Port()));
     ASSERT_TRUE(PumpUntil([&] { return server.WaitForPacket(wire::CMD_SEED_KEY, 0); }, 5000));
     PumpUntil([] { return false; }, 200); // the server's keys arrive

@@ -40,7 +40,7 @@ protected:
             if (msg == WM_LOBBY_MESSAGE)
                 session.OnLobbyMessage(code, lParam);
         };
-        conn = std::make_unique<CVLInterface>(&host, notify.Hwnd(), &nettest::VoiceCallback);
+        conn = CVLInterface::Ptr(new CVLInterface(&host, notify.Hwnd(), &nettest::VoiceCallback));
         ASSERT_TRUE(conn->Connect(L"127.0.0.1", server.Port()));
         ASSERT_TRUE(nettest::PumpUntil(
             [&] { return notify.Find(WM_LOBBY_MESSAGE, wire::ACK_SEED_KEY) != nullptr; }, 5000));
@@ -60,7 +60,7 @@ protected:
     nettest::NotifyWindow notify;
     nettest::FakeHost host;
     nettest::LogCapture log;
-    std::unique_ptr<CVLInterface> conn;
+    CVLInterface::Ptr conn;
     AskingSession session;
     WebPageWindow page;
 };

@@ -26,7 +26,7 @@ class WebCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.Start());
-        conn = std::make_unique<CVLInterface>(&host, notify.Hwnd(), &nettest::VoiceCallback);
+        conn = CVLInterface::Ptr(new CVLInterface(&host, notify.Hwnd(), &nettest::VoiceCallback));
         ASSERT_TRUE(conn->Connect(L"127.0.0.1", server.Port()));
         ASSERT_TRUE(nettest::PumpUntil(
             [&] { return notify.Find(WM_LOBBY_MESSAGE, wire::ACK_SEED_KEY) != nullptr; }, 5000));
@@ -72,7 +72,7 @@ protected:
     nettest::NotifyWindow notify;
     nettest::FakeHost host;
     nettest::LogCapture log;
-    std::unique_ptr<CVLInterface> conn;
+    CVLInterface::Ptr conn;
     TestConfDlg session;
     WebPageWindow page, other;
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -30,7 +31,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.Start());
         TakeVoice();
-        conn = std::make_unique<CVLInterface>(&host, window.Hwnd(), &VoiceCallback);
+        conn = CVLInterface::Ptr(new CVLInterface(&host, window.Hwnd(), &VoiceCallback));
     }
     void TearDown() override {
         if (conn)
@@ -55,7 +56,7 @@ protected:
     NotifyWindow window;
     FakeHost host;
     LogCapture log;
-    std::unique_ptr<CVLInterface> conn;
+    CVLInterface::Ptr conn;
 };
 
 TEST_F(Connection, KeyExchangeFirstPacketAndServerKeys) {
@@ -290,7 +291,33 @@ TEST_F(Connection, DisconnectWhileTheDispatchThreadWaitsInSendMessage) {
     EXPECT_EQ(log.Text().find("did not end"), std::string::npos);
 }
 
+// What the test sees of a connection object after its owner gave it up.
+struct ObjectWatch {
+    std::atomic<bool> released{false};
+    std::atomic<bool> usedAfterRelease{false}; // a thread of its own went on in it
+    std::atomic<DWORD> deletedOn{0};           // the thread that deleted it, 0 while it lives
+};
+
+class WatchedConnection final : public CVLInterface {
+public:
+    WatchedConnection(IConnectionHost *host, HWND window, ObjectWatch &w)
+        : CVLInterface(host, window, &nettest::VoiceCallback), watch(w) {}
+
+protected:
+    ~WatchedConnection() override { watch.deletedOn = ::GetCurrentThreadId(); }
+    // Every route ends here once its callback has returned.
+    void RecordReceived(WORD, const BYTE *, UINT, DWORD) override {
+        if (watch.released)
+            watch.usedAfterRelease = true;
+    }
+
+private:
+    ObjectWatch &watch;
+};
+
 TEST_F(Connection, DisconnectAndDeleteFromInsideAHandler) {
+    ObjectWatch watch;
+    conn = CVLInterface::Ptr(new WatchedConnection(&host, window.Hwnd(), watch));
     ConnectAndExchangeKeys();
     const auto threads = conn->DuplicateThreadHandles();
     ASSERT_EQ(threads.size(), 3u);
@@ -302,7 +329,9 @@ TEST_F(Connection, DisconnectAndDeleteFromInsideAHandler) {
         conn->Disconnect();
         conn.reset();
         deleted = true;
-        // The payload stays readable until the handler returns.
+        // The dispatch thread waits in SendMessage for this handler: the object stays for it,
+        // and the payload stays readable until the handler returns.
+        EXPECT_EQ(watch.deletedOn, 0u);
         const auto *s = reinterpret_cast<const S_SERVERMSG *>(lParam);
         EXPECT_EQ(s->nLength, 8u);
     };
@@ -312,6 +341,9 @@ TEST_F(Connection, DisconnectAndDeleteFromInsideAHandler) {
     EXPECT_EQ(::WaitForMultipleObjects(3, threads.data(), TRUE, 5000), WAIT_OBJECT_0);
     for (HANDLE h : threads)
         ::CloseHandle(h);
+    // Deleted by the dispatch thread as it left.
+    EXPECT_NE(watch.deletedOn, 0u);
+    EXPECT_NE(watch.deletedOn, ::GetCurrentThreadId());
 }
 
 TEST_F(Connection, DisconnectAndDeleteFromTheBanishmentHandler) {
@@ -335,6 +367,56 @@ TEST_F(Connection, DisconnectAndDeleteFromTheBanishmentHandler) {
     EXPECT_EQ(::WaitForMultipleObjects(3, threads.data(), TRUE, 5000), WAIT_OBJECT_0);
     for (HANDLE h : threads)
         ::CloseHandle(h);
+}
+
+// A thread held inside a callback past Disconnect's wait keeps its object: the owner's Release
+// returns, the thread goes on in the object once the callback returns, and the object is deleted
+// only then, by that thread.
+TEST_F(Connection, ReleasedObjectLivesUntilAThreadHeldInACallbackEnds) {
+    const struct {
+        const char *name;
+        uint16_t code;
+        bool voice; // else a video frame, held in the host's forwarder on the dispatch thread
+    } kRows[] = {
+        {"dispatch thread in the video forwarder", wire::DAT_VIDEO_MAIN, false},
+        {"receive thread in the voice callback", wire::DAT_VOICE, true},
+    };
+    for (const auto &r : kRows) {
+        SCOPED_TRACE(r.name);
+        ObjectWatch watch;
+        CallbackGate gate;
+        struct Ungate { // also when an assertion ends the row early
+            CallbackGate &gate;
+            FakeHost &host;
+            ~Ungate() {
+                SetVoiceGate(nullptr);
+                host.frameGate = nullptr;
+                gate.Open();
+            }
+        } ungate{gate, host};
+        conn = CVLInterface::Ptr(new WatchedConnection(&host, window.Hwnd(), watch));
+        // Far below the 5 s a callback can outlast just as well.
+        conn->SetThreadWaitLimit(100);
+        server.ClearReceived();
+        ASSERT_TRUE(conn->Connect(L"127.0.0.1", server.Port()));
+        ASSERT_TRUE(PumpUntil([&] { return server.WaitForPacket(wire::CMD_SEED_KEY, 0); }, 5000));
+        if (r.voice)
+            SetVoiceGate(&gate);
+        else
+            host.frameGate = &gate;
+        ASSERT_TRUE(server.Send(r.code, Bytes(40, 1), 3));
+        ASSERT_TRUE(PumpUntil([&] { return gate.WaitEntered(0); }, 5000));
+
+        CVLInterface::Release(conn.release());
+        watch.released = true;
+        EXPECT_TRUE(log.WaitFor("thread did not end within 100 ms", 5000));
+        EXPECT_EQ(watch.deletedOn, 0u);
+
+        gate.Open();
+        EXPECT_TRUE(PumpUntil([&] { return watch.deletedOn != 0; }, 5000));
+        EXPECT_TRUE(watch.usedAfterRelease);
+        EXPECT_NE(watch.deletedOn, ::GetCurrentThreadId());
+    }
 }
 
 TEST_F(Connection, InboundQueueIsBoundedWhileTheUserInterfaceIsBusy) {

@@ -78,7 +78,26 @@ bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
     return testsupport::PumpUntil(condition, timeoutMs);
 }
 
+CallbackGate::CallbackGate()
+    : entered(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      opened(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+void CallbackGate::Pass() {
+    ::SetEvent(entered.Get());
+    ::WaitForSingleObject(opened.Get(), INFINITE);
+}
+
+bool CallbackGate::WaitEntered(DWORD timeoutMs) const {
+    return ::WaitForSingleObject(entered.Get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+void CallbackGate::Open() {
+    ::SetEvent(opened.Get());
+}
+
 BOOL FakeHost::Record(int route, WORD code, MediaPacketView *view) {
+    if (CallbackGate *gate = frameGate)
+        gate->Pass();
     std::lock_guard<std::mutex> g(lock);
     frames.push_back({route, code, view->source, std::vector<BYTE>(view->data, view->data + view->length)});
     return route == 0 ? 1 : 0;
@@ -92,7 +111,12 @@ std::vector<MediaFrame> FakeHost::Frames() {
 namespace {
 std::mutex voiceLock;
 std::vector<VoicePacket> voicePackets;
+std::atomic<CallbackGate *> voiceGate{nullptr};
 } // namespace
+
+void SetVoiceGate(CallbackGate *gate) {
+    voiceGate = gate;
+}
 
 HANDLE VoiceEvent() {
     static HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -100,6 +124,8 @@ HANDLE VoiceEvent() {
 }
 
 void VoiceCallback(WORD code, MediaPacketView *view) {
+    if (CallbackGate *gate = voiceGate)
+        gate->Pass();
     {
         std::lock_guard<std::mutex> g(voiceLock);
         voicePackets.push_back({code, view->source, std::vector<BYTE>(view->data, view->data + view->length),

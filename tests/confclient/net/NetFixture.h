@@ -4,12 +4,14 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "classlib/Unique.h"
 #include "net/ConnectionHost.h"
 #include "net/NetMessages.h"
 #include "shell/ClientLog.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,6 +53,20 @@ private:
 // Handles this thread's messages until the condition holds or the time runs out.
 bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs);
 
+// Holds each thread that passes through it until it is opened: a callback that does not return
+// while the test looks at what its object does meanwhile.
+class CallbackGate {
+public:
+    CallbackGate();
+    // On the held thread: tells that it arrived, then waits until the gate is open.
+    void Pass();
+    bool WaitEntered(DWORD timeoutMs) const;
+    void Open();
+
+private:
+    classlib::UniqueHandle entered, opened; // manual-reset events
+};
+
 struct MediaFrame {
     int route; // 0 video, 1 second video, 2 media share
     WORD code;
@@ -78,6 +94,7 @@ public:
     volatile BOOL congested = FALSE;
     HWND roomCtrl = nullptr;
     std::wstring agendaFolder;
+    std::atomic<CallbackGate *> frameGate{nullptr}; // holds the media forwarders when set
 
 private:
     BOOL Record(int route, WORD code, MediaPacketView *view);
@@ -96,6 +113,8 @@ void VoiceCallback(WORD code, MediaPacketView *view);
 std::vector<VoicePacket> TakeVoice();
 // Signalled by every voice packet.
 HANDLE VoiceEvent();
+// Holds the voice callback at this gate while it is set (null: never).
+void SetVoiceGate(CallbackGate *gate);
 
 // Routes AddLog into a log file in a temporary folder for the life of the object.
 class LogCapture {

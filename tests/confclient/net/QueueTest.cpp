@@ -13,7 +13,7 @@ namespace {
 class Queues : public ::testing::Test {
 protected:
     void SetUp() override {
-        conn = std::make_unique<CVLInterface>(&host, window.Hwnd(), &VoiceCallback);
+        conn = CVLInterface::Ptr(new CVLInterface(&host, window.Hwnd(), &VoiceCallback));
         conn->SetRoomChannel(3, 1);
     }
     std::vector<uint16_t> Drain() {
@@ -37,7 +37,7 @@ protected:
 
     NotifyWindow window;
     FakeHost host;
-    std::unique_ptr<CVLInterface> conn;
+    CVLInterface::Ptr conn;
 };
 
 TEST_F(Queues, PriorityOrder) {

@@ -7,6 +7,7 @@
 #include "people/MessangeDlg.h"
 #include "people/PeopleResourceIds.h"
 #include "people/RoomUserInfo.h"
+#include "shell/ClientLog.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,8 @@ TEST(Messenger, ReceivedFileCompletesAtItsSizeOrEndsAsCancelled) {
     testsupport::TempFolder folder;
     CMessangeDlg window(nullptr, 3); // no window: the transfer works the same
     const std::wstring path = folder.File(L"in.bin");
-    ASSERT_TRUE(window.BeginReceive(path, 10));
+    ASSERT_TRUE(window.BeginReceive(folder.Path(), L"in.bin", 10));
+    EXPECT_EQ(window.receivePath, path);
     window.WriteReceivedFileData("abcd", 4);
     EXPECT_EQ(window.ProgressPercent(), 40);
     window.WriteReceivedFileData("efghij", 6);
@@ -212,12 +214,44 @@ TEST(Messenger, ReceivedFileCompletesAtItsSizeOrEndsAsCancelled) {
     window.WriteReceivedFileData("zz", 2);
     EXPECT_EQ(testsupport::ReadFileBytes(path), "abcdefghij");
 
-    ASSERT_TRUE(window.BeginReceive(folder.File(L"second.bin"), 100));
+    ASSERT_TRUE(window.BeginReceive(folder.Path(), L"second.bin", 100));
     window.transferCancel = TRUE;
     window.WriteReceivedFileData("abcd", 4);
     EXPECT_FALSE(window.transferCancel);
     EXPECT_EQ(window.lines.back(), session.LoadText(L"IDS_MSG_FILETRANS_CANCEL_ORDER"));
     EXPECT_EQ(testsupport::ReadFileBytes(folder.File(L"second.bin")), "");
+}
+
+// A file received under a name the save folder already holds leaves the stored file as it was
+// and takes "name (2).ext"; a device name is refused with a logged error and makes no file.
+TEST(Messenger, ReceivedFileNeverReplacesAStoredFileAndRefusesDeviceNames) {
+    NeighbourSession session;
+    testsupport::TempFolder logFolder, saveFolder;
+    ClientLog log(logFolder.Path(), [] { return SYSTEMTIME{2026, 12, 4, 17, 10, 0, 0, 0}; });
+    ASSERT_TRUE(log.Start(L"people", L"INFO|ERROR|DEBUG"));
+    g_pClientLog = &log;
+    struct Unhook {
+        ~Unhook() { g_pClientLog = nullptr; }
+    } unhook;
+    ASSERT_TRUE(testsupport::WriteFileBytes(saveFolder.File(L"photo.jpg"), "first"));
+
+    CMessangeDlg window(nullptr, 3);
+    window.peerId = L"ann";
+    ASSERT_TRUE(window.BeginReceive(saveFolder.Path(), L"C:\\Users\\ann\\photo.jpg", 6));
+    EXPECT_EQ(window.receivePath, saveFolder.File(L"photo (2).jpg"));
+    window.WriteReceivedFileData("second", 6);
+    EXPECT_FALSE(window.BeginReceive(saveFolder.Path(), L"CON.txt", 4));
+    window.WriteReceivedFileData("lost", 4); // nothing open: dropped
+
+    g_pClientLog = nullptr;
+    log.Stop();
+    EXPECT_EQ(testsupport::FolderEntries(saveFolder.Path()),
+              (std::vector<std::wstring>{L"photo (2).jpg", L"photo.jpg"}));
+    EXPECT_EQ(testsupport::ReadFileBytes(saveFolder.File(L"photo.jpg")), "first");
+    EXPECT_EQ(testsupport::ReadFileBytes(saveFolder.File(L"photo (2).jpg")), "second");
+    const std::string logged = testsupport::ReadFileBytes(logFolder.File(L"Log\\people_20261217.log"));
+    EXPECT_NE(logged.find("unusable file name \"CON.txt\" (a device name) from ann"), std::string::npos)
+        << logged;
 }
 
 } // namespace

@@ -27,7 +27,7 @@ public:
     NeighbourSession();
     ~NeighbourSession() override;
     void InitLobbyBoard() override {}
-    int ShowMessageModal(const std::wstring &text, WORD, WORD, int) override {
+    int ShowMessageModal(const std::wstring &text, WORD, WORD, int, HWND) override {
         modalTexts.push_back(text);
         return 1;
     }

@@ -4,12 +4,15 @@
 #include "media/MediaWindows.h"
 #include "net/RegistryHelpers.h"
 #include "room/PropertyDlg.h"
+#include "shell/InfoDlg2.h"
+#include "shell/InputDlg.h"
 #include "shell/WindowMessages.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +112,90 @@ TEST_F(RoomFixture, CustomZoomOpensOneInputThatFollowsTheReportedZoom) {
     ASSERT_NE(ctrl->zoomInputDlg, nullptr);
     ::SendMessageW(ctrl->zoomInputDlg->m_hWnd, WM_COMMAND, MAKEWPARAM(CInputDlg::kClose, BN_CLICKED), 0);
     EXPECT_EQ(ctrl->zoomInputDlg, nullptr);
+}
+
+namespace {
+
+// What the timer sees while the zoom error box runs its modal loop: the box, and whether it
+// was still there after the room control window had gone.
+struct ZoomBoxWatch {
+    HWND zoom = nullptr;
+    classlib::CDialog *room = nullptr;
+    HWND box = nullptr;
+    HWND boxOwner = nullptr;
+    std::wstring boxText;
+    int ticks = 0;
+    bool outlivedRoom = false;
+};
+ZoomBoxWatch *g_zoomBoxWatch = nullptr;
+
+BOOL CALLBACK FindZoomErrorBox(HWND window, LPARAM) {
+    ZoomBoxWatch &w = *g_zoomBoxWatch;
+    if (window != w.zoom && ::IsWindowVisible(window) && ::GetDlgItem(window, CInfoDlg2::kMessageText)) {
+        w.box = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK ZoomBoxTimer(HWND, UINT, UINT_PTR, DWORD) {
+    ZoomBoxWatch &w = *g_zoomBoxWatch;
+    if (++w.ticks == 1) {
+        ::EnumThreadWindows(::GetCurrentThreadId(), &FindZoomErrorBox, 0);
+        if (w.box) {
+            w.boxOwner = ::GetWindow(w.box, GW_OWNER);
+            const HWND text = ::GetDlgItem(w.box, CInfoDlg2::kMessageText);
+            w.boxText.resize(static_cast<size_t>(::GetWindowTextLengthW(text)) + 1);
+            w.boxText.resize(static_cast<size_t>(
+                ::GetWindowTextW(text, w.boxText.data(), static_cast<int>(w.boxText.size()))));
+        }
+        // The room goes while the box is open.
+        w.room->DestroyWindow();
+    } else if (w.box && ::IsWindow(w.box)) {
+        // Still there without its room: end it so that the test goes on.
+        w.outlivedRoom = true;
+        ::PostMessageW(w.box, WM_COMMAND, IDOK, 0);
+    }
+}
+
+} // namespace
+
+// The zoom input's error box belongs to the zoom window, which belongs to the room control
+// window: when the room window goes while the box is open, the box goes with it, and the zoom
+// window's object lives until the box's modal loop has returned to it.
+TEST_F(RoomFixture, ZoomErrorBoxGoesWithTheRoomWindow) {
+    CreateRoom();
+    session->showBoxes = true;
+    ctrl->OnZoomCommand(CRoomCtrlDlg::kCustomZoom);
+    ASSERT_NE(ctrl->zoomInputDlg, nullptr);
+    ZoomBoxWatch watch;
+    watch.zoom = ctrl->zoomInputDlg->m_hWnd;
+    watch.room = ctrl.get();
+    g_zoomBoxWatch = &watch;
+    ::SetDlgItemTextW(watch.zoom, CInputDlg::kEdit, L"5");
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &ZoomBoxTimer);
+    ASSERT_NE(timer, 0u);
+    // OK with 5 %: the error box runs its modal loop in here until it ends.
+    ::SendMessageW(watch.zoom, WM_COMMAND, MAKEWPARAM(CInputDlg::kOk, BN_CLICKED), 0);
+    ::KillTimer(nullptr, timer);
+    g_zoomBoxWatch = nullptr;
+
+    ASSERT_NE(watch.box, nullptr);
+    EXPECT_EQ(watch.boxOwner, watch.zoom);
+    // The box wraps its text; the words are what counts.
+    const auto words = [](std::wstring text) {
+        text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t c) { return std::iswspace(c) != 0; }),
+                   text.end());
+        return text;
+    };
+    EXPECT_EQ(words(watch.boxText), words(session->LoadText(L"IDMS_BOARD_ZOOM_ERR")));
+    EXPECT_FALSE(watch.outlivedRoom);
+    EXPECT_FALSE(::IsWindow(watch.box));
+    EXPECT_FALSE(::IsWindow(watch.zoom));
+    EXPECT_EQ(ctrl->m_hWnd, nullptr);
+    EXPECT_EQ(ctrl->zoomInputDlg, nullptr);
+    session->roomCtrl = nullptr;
+    ctrl.reset();
 }
 
 // The menus and the zoom state work before the window exists and without a room frame.
@@ -329,6 +416,41 @@ TEST_F(RoomFixture, PushedFileNamesAndSizesFromOutsideAreChecked) {
     EXPECT_NE(log.find("unusable file name"), std::string::npos);
     EXPECT_NE(log.find("8 bytes beyond the announced 4"), std::string::npos);
     EXPECT_NE(log.find("2 bytes without a file being received"), std::string::npos);
+}
+
+// A second push of a name the folder already holds leaves the first file as it was and stores
+// the new one as "name (2).ext"; a failed receive removes only the file it made; a device name
+// is refused with a logged error and makes no file.
+TEST_F(RoomFixture, PushedFileNeverReplacesAStoredFileAndRefusesDeviceNames) {
+    CreateRoom();
+    testsupport::TempFolder pushFolder;
+    session->savePath = pushFolder.Path();
+    const BYTE first[3] = {'o', 'n', 'e'}, second[3] = {'t', 'w', 'o'};
+
+    ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"slides.pdf", 3, 3));
+    ctrl->OnPushedFileData(first, 3);
+    ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"slides.pdf", 3, 4));
+    EXPECT_EQ(ctrl->pushReceive.path, pushFolder.File(L"slides (2).pdf"));
+    ctrl->OnPushedFileData(second, 3);
+    EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides.pdf")), "one");
+    EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides (2).pdf")), "two");
+
+    // Too much data fails the third receive; its half file goes, the two stored ones stay.
+    ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"..\\slides.pdf", 2, 3));
+    EXPECT_EQ(ctrl->pushReceive.path, pushFolder.File(L"slides (3).pdf"));
+    ctrl->OnPushedFileData(first, 3);
+    EXPECT_EQ(ctrl->pushReceive.file, INVALID_HANDLE_VALUE);
+
+    EXPECT_FALSE(ctrl->BeginReceivePushedFile(L"CON.txt", 4, 3));
+    EXPECT_EQ(ctrl->pushReceive.file, INVALID_HANDLE_VALUE);
+    ctrl->OnPushedFileData(first, 3); // dropped: nothing is being received
+
+    EXPECT_EQ(testsupport::FolderEntries(pushFolder.Path()),
+              (std::vector<std::wstring>{L"slides (2).pdf", L"slides.pdf"}));
+    EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides.pdf")), "one");
+    EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides (2).pdf")), "two");
+    EXPECT_NE(LogText().find("unusable file name \"CON.txt\" (a device name) from channel 3"),
+              std::string::npos);
 }
 
 // The session ends the room by destroying the window and then deleting the object: the windows

@@ -30,18 +30,22 @@ public:
 };
 
 // A session with the library's texts and a hidden main window; modal boxes are answered by
-// the test (and their texts kept) instead of being shown.
+// the test (and their texts kept) instead of being shown, unless showBoxes is set.
 class RoomSession : public IConfDlg {
 public:
     RoomSession();
     ~RoomSession() override;
     void InitLobbyBoard() override {}
-    int ShowMessageModal(const std::wstring &text, WORD, WORD, int) override {
+    int ShowMessageModal(const std::wstring &text, WORD buttons, WORD timeout, int mode,
+                         HWND owner) override {
         modalTexts.push_back(text);
+        if (showBoxes)
+            return IConfDlg::ShowMessageModal(text, buttons, timeout, mode, owner);
         return modalAnswer;
     }
 
     int modalAnswer = 1;
+    bool showBoxes = false; // the real box runs its modal loop
     std::vector<std::wstring> modalTexts;
     classlib::UniqueWindow window;
     classlib::CDialog host{0};

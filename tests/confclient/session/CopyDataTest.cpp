@@ -18,7 +18,7 @@ public:
         const auto *copy = reinterpret_cast<const CopyDataText *>(value);
         seen.push_back({code, copy->bytes, copy->text});
     }
-    int ShowMessageModal(const std::wstring &text, WORD, WORD, int) override {
+    int ShowMessageModal(const std::wstring &text, WORD, WORD, int, HWND) override {
         boxes.push_back(text);
         return 1;
     }
