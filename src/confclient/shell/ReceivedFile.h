@@ -6,19 +6,11 @@
 #pragma once
 
 #include "classlib/Unique.h"
+#include "shell/SafeFileName.h"
 
 #include <windows.h>
 
 #include <string>
-
-// The file name part of a name from outside: no folder, drive or stream part, without the
-// trailing dots and spaces Windows would drop. Empty when nothing usable is left ("", "..").
-std::wstring BareFileName(const std::wstring &name);
-
-// True for a name Windows maps to a device whatever the extension, letter case or trailing dots
-// and spaces: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 and LPT0 to LPT9 (with the
-// superscript digits 1 to 3 as well).
-bool IsReservedDeviceName(const std::wstring &name);
 
 // The name with the number put before its extension: ("notes.txt", 2) -> "notes (2).txt".
 std::wstring NumberedFileName(const std::wstring &bareName, unsigned number);

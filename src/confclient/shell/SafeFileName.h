@@ -8,5 +8,11 @@
 // ending in a dot or a blank, and not a reserved device name ("CON", "NUL", "COM1", "LPT1"...,
 // with or without an extension, in any letter case).
 bool IsPlainFileName(const std::wstring &name);
-// True for the reserved device names alone (the part before the first dot, blanks trimmed).
+// The file name part of a name from outside: no folder, drive or stream part, without the
+// trailing dots and spaces Windows would drop. Empty when nothing usable is left ("", "..").
+std::wstring BareFileName(const std::wstring &name);
+
+// True for a name Windows maps to a device whatever the extension, letter case or trailing dots
+// and spaces: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 and LPT0 to LPT9 (with the
+// superscript digits 1 to 3 as well).
 bool IsReservedDeviceName(const std::wstring &name);

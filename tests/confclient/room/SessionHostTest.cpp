@@ -27,14 +27,13 @@ protected:
     void TearDown() override {
         if (conn) {
             session->conn = nullptr;
-            conn->Disconnect();
             conn.reset();
         }
         server.Stop();
         RoomFixture::TearDown();
     }
     void Connect() {
-        conn = std::make_unique<CVLInterface>(session.get(), notify.Hwnd(), &nettest::VoiceCallback);
+        conn = CVLInterface::Ptr(new CVLInterface(session.get(), notify.Hwnd(), &nettest::VoiceCallback));
         ASSERT_TRUE(conn->Connect(L"127.0.0.1", server.Port()));
         ASSERT_TRUE(nettest::PumpUntil(
             [&] { return notify.Find(WM_LOBBY_MESSAGE, wire::ACK_SEED_KEY) != nullptr; }, 5000));
@@ -52,7 +51,7 @@ protected:
 
     standin::ConfServer server;
     nettest::NotifyWindow notify;
-    std::unique_ptr<CVLInterface> conn;
+    CVLInterface::Ptr conn;
 };
 
 TEST_F(SessionAsHost, TheServerRecordsTheSessionsColourRightsAndNetworkState) {

@@ -103,3 +103,28 @@ TEST(ReceivedFile, DeviceNamesAndEmptyNamesMakeNoFile) {
     EXPECT_FALSE(nowhere.file);
     EXPECT_NE(nowhere.refusal, nullptr);
 }
+
+TEST(SafeFileName, APlainNameHasNoFolderDeviceOrWildcard) {
+    struct Case {
+        const wchar_t *name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {L"Velmora Room", true},
+        {L"notes.v2.txt", true},
+        {L"..\\Escaped", false},
+        {L"a/b", false},
+        {L"C:x", false},
+        {L"what?", false},
+        {L"tab\there", false},
+        {L"trailing.", false},
+        {L"blank ", false},
+        {L"..", false},
+        {L"", false},
+        {L"nul.url", false},
+        {L"Com3", false},
+        {L"COM10", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsPlainFileName(c.name), c.plain) << testing::PrintToString(std::wstring(c.name));
+}
