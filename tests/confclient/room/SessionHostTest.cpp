@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace roomtest;
 
@@ -77,6 +78,31 @@ TEST_F(SessionAsHost, TheServerRecordsTheSessionsColourRightsAndNetworkState) {
     SendRights();
     ASSERT_TRUE(PumpUntil([&] { return server.CountOf(wire::CMD_CONF_ROOMRIGHT) == 2; }, 5000));
     EXPECT_FALSE(LastRightsWord() & (1u << 23));
+}
+
+// The send thread's notices of packets written to the socket reach the room: a board packet the
+// room board takes back, a push chunk the control window counts.
+TEST_F(SessionAsHost, SentBoardAndPushPacketsReachTheRoomBoardAndThePush) {
+    CreateRoom();
+    ASSERT_TRUE(frame->board.HasControl());
+    // The main dialog hands these notices to the session as they come.
+    notify.onMessage = [this](UINT msg, WPARAM code, LPARAM) {
+        if (msg != WM_PACKET_SENT)
+            return;
+        // The window has taken the notice over; its record holds what the notice carried.
+        const nettest::WindowMessage &m = notify.Messages().back();
+        session->OnPacketSent(PacketSentNotice{static_cast<uint16_t>(code), m.extra, m.dataBytes, m.data});
+    };
+    Connect();
+    ClearJournal(frame->board);
+    const std::vector<BYTE> board(24, 0x5A);
+    conn->SendBoardData(board.data(), static_cast<UINT>(board.size()), 1);
+    EXPECT_TRUE(PumpUntil([&] { return Journal(frame->board).find(L"18:") != std::wstring::npos; }, 5000))
+        << testing::PrintToString(Journal(frame->board));
+
+    const std::vector<BYTE> chunk(100, 0x42);
+    conn->SendPushFileData(2, chunk.data(), static_cast<UINT>(chunk.size()));
+    EXPECT_TRUE(PumpUntil([&] { return ctrl->pushSent == 100; }, 5000)) << ctrl->pushSent;
 }
 
 TEST_F(SessionAsHost, TheProgramsVersionIsOneNumberOfItsFourParts) {
