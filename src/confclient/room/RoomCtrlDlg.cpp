@@ -690,7 +690,7 @@ void CRoomCtrlDlg::OnFilePushCanceledBySender(uint16_t senderChannel) {
     IConfDlg *s = Session();
     if (s) {
         const std::wstring name = s->roomUsers ? s->roomUsers->GetName(senderChannel) : std::wstring();
-        s->AddChatNotice(4, classlib::Format(Text(L"IDS_MSG_PUSH_MAN").c_str(), name.c_str()));
+        s->AddChatNotice(4, FillText(Text(L"IDS_MSG_PUSH_MAN"), {name}));
         s->AddChatNotice(4, Text(L"IDS_MSG_PUSHSEND_CANCEL"));
     }
     if (pushReceive.sender == senderChannel)
