@@ -745,7 +745,7 @@ public:
     std::wstring loginServerAddress; // the second copy of the server address
     std::wstring webPageHost;
     uint32_t panelLogin = 0;
-    // Session timer periods; tests shorten them through the program key's "Test..." values.
+    // Session timer periods; only the test build lets its tests shorten them.
     UINT aliveIntervalMs = 30000;
     UINT aliveTimeoutMs = 6000;
     UINT reconnectCountdownOverride = 0;
