@@ -206,8 +206,13 @@ public:
     void AnswerConfList(HWND target);
     void AnswerUserList(HWND target);
     // Steps of the room, the options and the sharing that the lobby commands start.
+    // FALSE while the room cannot be shown; the callers then refuse the open or join.
     virtual BOOL EnterRoomUI(WORD roomType, BOOL skipDepthCheck);
-    virtual void CompleteOpenJoin(const std::wstring &text);
+    // The server locked the agenda of the conference with this code: the pending opening goes on.
+    virtual void CompleteOpenJoin(const std::wstring &confCode);
+    // A refused open (302) or join (322): the reason's text to the user, the room left, the
+    // refusal to the page.
+    void OnConfRefused(WORD code, WORD reason);
     virtual void RequestRemoteControl(WORD userIndex);
     virtual void Relogin();
     virtual void OnWebSettingCommand(UINT code, const std::wstring &text);

@@ -6,6 +6,7 @@
 #include "classlib/Format.h"
 #include "media/MediaWindows.h"
 #include "net/VLInterface.h"
+#include "room/RoomMainViewDlg.h"
 #include "shell/ClientLog.h"
 #include "shell/CopyDataCodes.h"
 #include "shell/LoginText.h"
@@ -15,13 +16,71 @@
 #include <algorithm>
 #include <cwchar>
 
+namespace {
+// The text key of a refused open or join by the server's reason; null for other reasons.
+const wchar_t *RefusalKey(WORD reason) {
+    switch (reason) {
+    case 1002:
+        return L"IDS_NAK_LOBY_MAXUSEROVERFLOW";
+    case 1009:
+        return L"IDS_DESKTOP_16BIT";
+    case 1201:
+        return L"IDS_MSG_INVITE_ACCEPTFAILED";
+    case 1202:
+        return L"IDS_CONF_NOSEAT";
+    case 1205:
+        return L"IDS_EXCEED_MAXUSER";
+    case 1206:
+        return L"IDS_SERVERERROR_OPEN";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
 BOOL IConfDlg::EnterRoomUI(WORD type, BOOL) {
-    AddLog(LOG_INFO, L"[EnterRoomUI] room type %u", type);
-    return TRUE;
+    // The room windows are not built yet: the entry is refused, and each caller takes its
+    // refusal path, which tells the user and the page.
+    LogNotAvailable(L"EnterRoomUI", classlib::Format(L"the room of type %u cannot be built yet", type));
+    return FALSE;
 }
 
-void IConfDlg::CompleteOpenJoin(const std::wstring &text) {
-    AddLog(LOG_INFO, L"[CompleteOpenJoin] %s", text.c_str());
+void IConfDlg::CompleteOpenJoin(const std::wstring &confCode) {
+    // Only the acknowledgement of the pending opening goes on.
+    if (confCode != pendingConfCode) {
+        AddLog(LOG_ERROR, L"[CompleteOpenJoin] %s is not the pending conference %s: ignored",
+               confCode.c_str(), pendingConfCode.c_str());
+        return;
+    }
+    const std::vector<std::wstring> fields = SplitFields(pendingOpenText, L'\n');
+    const WORD type = static_cast<WORD>(fields.empty() ? 0 : _wtoi(fields[0].c_str()));
+    if (!EnterRoomUI(type, FALSE)) {
+        S_SERVERMSG refusal{1009, nullptr, 0};
+        OnConfMessage(302, reinterpret_cast<LPARAM>(&refusal));
+        return;
+    }
+    LogNotAvailable(L"CompleteOpenJoin", L"the open request of " + confCode + L" is not built yet");
+}
+
+void IConfDlg::OnConfRefused(WORD code, WORD reason) {
+    confState = 0;
+    const wchar_t *key = RefusalKey(reason);
+    const std::wstring text = key ? LoadText(key) : std::wstring();
+    if (key) {
+        if (roomType != 8 && roomFrame && roomFrame->m_hWnd)
+            ::SetWindowPos(roomFrame->m_hWnd, nullptr, -50000, -50000, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+        ShowMessageModeless(1, text, 1, MainWindow(), 0, 0xFFFF);
+    }
+    AddLog(LOG_ERROR, L"[%s] %s (%u)", code == 302 ? L"NAK_CONF_OPEN" : L"NAK_CONF_JOIN", text.c_str(),
+           reason);
+    // A document room stays: its refusal only shows the text.
+    if (roomType != 8)
+        LeaveRoom(210);
+    PostToWebWindows(WM_WEB_EVENT, code == 302 ? ToWeb_ConfOpenFailed : ToWeb_ConfInFailed, reason,
+                     agendaRequester);
+    if (code == 302)
+        agendaRequester = nullptr;
 }
 
 void IConfDlg::RequestRemoteControl(WORD userIndex) {
@@ -33,8 +92,13 @@ void IConfDlg::OnWebSettingCommand(UINT code, const std::wstring &) {
 }
 
 void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
+    const auto *msg = reinterpret_cast<const S_SERVERMSG *>(message);
     if (code == 303) {
-        OnConfOpened(reinterpret_cast<const S_SERVERMSG *>(message));
+        OnConfOpened(msg);
+        return;
+    }
+    if (code == 302 || code == 322) {
+        OnConfRefused(static_cast<WORD>(code), msg ? static_cast<WORD>(msg->nExtra) : 0);
         return;
     }
     AddLog(LOG_DEBUG, L"[OnConfMessage] %u", static_cast<unsigned>(code));
