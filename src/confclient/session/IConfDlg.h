@@ -307,6 +307,8 @@ public:
     virtual void OpenDrawTool(int show, int canvas);
     virtual void LeaveRoom(UINT reason);
     virtual void RequestJoinConference(WORD roomIndex);
+    // A packet of the lobby board to the server as lobby board data (3100); bad ones are dropped.
+    void SendLobbyBoardData(long length, const void *data);
     virtual void RunAVSettingMode();
     // The setup wizard closed: its object is deleted and a deferred start may go on.
     virtual void CloseAVSetting();

@@ -1,6 +1,6 @@
-// Session steps whose full work belongs to the connection, the lobby and the room: here each
-// does the least that keeps the host honest (log what arrived, keep the state it owns), so the
-// main dialog can route every message from the start.
+// Session steps whose full work belongs to the connection, the lobby and the room: the refusal
+// of an open or a join is done here; the steps not built yet keep the state they own and say
+// that their work is not available, so the main dialog can route every message from the start.
 #include "IConfDlg.h"
 
 #include "classlib/Format.h"
@@ -84,7 +84,8 @@ void IConfDlg::OnConfRefused(WORD code, WORD reason) {
 }
 
 void IConfDlg::RequestRemoteControl(WORD userIndex) {
-    AddLog(LOG_INFO, L"[RequestRemoteControl] user %u", userIndex);
+    LogNotAvailable(L"RequestRemoteControl",
+                    classlib::Format(L"asking user %u for remote control is not built yet", userIndex));
 }
 
 void IConfDlg::OnWebSettingCommand(UINT code, const std::wstring &) {
@@ -101,11 +102,15 @@ void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
         OnConfRefused(static_cast<WORD>(code), msg ? static_cast<WORD>(msg->nExtra) : 0);
         return;
     }
-    AddLog(LOG_DEBUG, L"[OnConfMessage] %u", static_cast<unsigned>(code));
+    LogNotAvailable(L"OnConfMessage",
+                    classlib::Format(L"conference message %u is dropped: its handling is not built yet",
+                                     static_cast<unsigned>(code)));
 }
 
 void IConfDlg::OnBoardData(WPARAM code, LPARAM) {
-    AddLog(LOG_DEBUG, L"[OnBoardData] %u", static_cast<unsigned>(code));
+    LogNotAvailable(L"OnBoardData",
+                    classlib::Format(L"board data %u is dropped: the room board is not built yet",
+                                     static_cast<unsigned>(code)));
 }
 
 void IConfDlg::LeaveRoom(UINT reason) {
@@ -121,11 +126,13 @@ void IConfDlg::LeaveRoom(UINT reason) {
 }
 
 void IConfDlg::OnViewerEvent(UINT code, const std::wstring &) {
-    AddLog(LOG_DEBUG, L"[OnViewerEvent] %u", code);
+    LogNotAvailable(L"OnViewerEvent",
+                    classlib::Format(L"viewer report %u is dropped: its handling is not built yet", code));
 }
 
 void IConfDlg::OnSharerEvent(UINT code, const std::wstring &) {
-    AddLog(LOG_DEBUG, L"[OnSharerEvent] %u", code);
+    LogNotAvailable(L"OnSharerEvent",
+                    classlib::Format(L"sharer report %u is dropped: its handling is not built yet", code));
 }
 
 void IConfDlg::OnKeyCommand(UINT command) {
@@ -133,7 +140,8 @@ void IConfDlg::OnKeyCommand(UINT command) {
 }
 
 void IConfDlg::ReplyRemoteControl(WORD channel, int result) {
-    AddLog(LOG_INFO, L"[ReplyRemoteControl] CH:%u, result %d", channel, result);
+    LogNotAvailable(L"ReplyRemoteControl",
+                    classlib::Format(L"the answer %d to channel %u is not built yet", result, channel));
 }
 
 uint32_t IConfDlg::IsConnected() const {

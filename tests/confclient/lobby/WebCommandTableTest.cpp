@@ -238,6 +238,33 @@ TEST_F(WebCommands, CommandsThatSendNothing) {
     EXPECT_EQ(page.CountNotices(WebPageWindow::kWebEvent, 322), 1u);
 }
 
+// The lobby board's packets go to the server as lobby board data, as the board gave them; a
+// packet without bytes, with a length that is not one, or too long for a packet is dropped with
+// an error, and so is every packet while there is no connection.
+TEST_F(WebCommands, LobbyBoardPacketsReachTheServer) {
+    std::vector<uint8_t> packet(34);
+    for (size_t i = 0; i < packet.size(); ++i)
+        packet[i] = static_cast<uint8_t>(0xA0 + i);
+    const std::vector<uint8_t> tooLong(0x10000, 1);
+    server.ClearReceived();
+    session.SendLobbyBoardData(0, packet.data());
+    session.SendLobbyBoardData(-34, packet.data());
+    session.SendLobbyBoardData(34, nullptr);
+    session.SendLobbyBoardData(static_cast<long>(tooLong.size()), tooLong.data());
+    session.conn = nullptr;
+    session.SendLobbyBoardData(34, packet.data());
+    session.conn = conn.get();
+    session.SendLobbyBoardData(34, packet.data());
+    standin::ServerPacket sent;
+    ASSERT_TRUE(server.WaitForPacket(wire::DAT_BOARD_LOBBY, 3000, &sent));
+    EXPECT_EQ(sent.body, packet);
+    Text(406, L"END");
+    ASSERT_TRUE(server.WaitForPacket(wire::CMD_CONF_RSVDELETE, 3000));
+    EXPECT_EQ(server.CountOf(wire::DAT_BOARD_LOBBY), 1u);
+    EXPECT_TRUE(log.WaitFor("[Lobby Board] a packet of 65536 bytes cannot be sent: dropped", 3000));
+    EXPECT_TRUE(log.WaitFor("[Lobby Board] 34 bytes to send and no connection: dropped", 3000));
+}
+
 TEST_F(WebCommands, BanishAnswerSendsTheLoginAgain) {
     session.localUser.name = L"Me Myself";
     session.localUser.password = L"pw";
