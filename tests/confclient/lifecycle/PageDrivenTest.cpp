@@ -177,10 +177,15 @@ TEST_F(PageDriven, ThePageLogsTheClientInAndWatchesTheLobbyChange) {
         kTimeout));
     EXPECT_EQ(server.CountOf(wire::CMD_CONF_JOIN), 0u);
 
-    const std::string log = Log();
-    EXPECT_NE(log.find("[ACK_LOBY_LOGIN] ID:demo, Name:Demo User"), std::string::npos);
-    EXPECT_NE(log.find("[NAK_CONF_JOIN] The conference room cannot be shown on this display. (1009)"),
-              std::string::npos);
+    // The log is written by its own thread: the refusal's line comes soon after.
+    EXPECT_TRUE(page.WaitFor(
+        [&] {
+            return Log().find(
+                       "[NAK_CONF_JOIN] The conference room cannot be shown on this display. (1009)") !=
+                   std::string::npos;
+        },
+        kTimeout));
+    EXPECT_NE(Log().find("[ACK_LOBY_LOGIN] ID:demo, Name:Demo User"), std::string::npos);
 }
 
 TEST_F(PageDriven, ARefusedLoginReachesThePageWithItsReason) {
