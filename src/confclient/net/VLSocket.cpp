@@ -156,6 +156,7 @@ BOOL CVLSocket::ReceiveOnce(const std::shared_ptr<ConnectionLife> &token) {
         return FALSE;
     }
     receiveFill += static_cast<size_t>(n);
+    bytesReceived += static_cast<uint64_t>(n);
     switch (ParseReceiveBuffer(token)) {
     case ParseResult::Stopped:
         return FALSE; // the object is gone: touch nothing

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -303,7 +304,14 @@ TEST_F(InviteFixture, RefuseSendsTheAnswerThroughTheConnection) {
     auto conn = std::make_unique<CVLInterface>(&host, notify.Get(), nullptr);
     ASSERT_TRUE(conn->Connect(L"127.0.0.1", server.Port()));
     ASSERT_TRUE(PumpUntil([&] { return server.WaitForPacket(wire::CMD_SEED_KEY, 0); }, 5000));
-    PumpUntil([] { return false; }, 200); // the server's keys arrive
+    // The server's round keys arrive before anything is sent under them.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const uint32_t *keys = conn->ServerRoundKeys();
+            return std::any_of(keys, keys + wire::kSeedRoundKeyWords,
+                               [](uint32_t word) { return word != 0; });
+        },
+        5000));
     session.conn = conn.get();
 
     const HWND notice = Open(12, 3, L"a");
