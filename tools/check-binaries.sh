@@ -37,5 +37,12 @@ for f in "$build"/x86_64/bin/VLVIP*.dll "$build"/x86_64/bin/printer_placeholder.
     [ -e "$f" ] || continue
     check "$f" 34404 523 dll || status=1
 done
+# The test seams (settings the tests give the program through its environment) are built into
+# the test tree's program only, never into the deliverable.
+seam=$(printf '%s' VELMORA_TEST_ | sed 's/./&\\x00/g')
+if LC_ALL=C grep -q -a -P "$seam" "$build/i686/bin/Velmora.exe"; then
+    echo "check-binaries: $build/i686/bin/Velmora.exe holds the test seams" >&2
+    status=1
+fi
 [ $status = 0 ] && echo "check-binaries: deliverables are PE32 (i386) and PE32+ (x86-64) images as expected"
 exit $status

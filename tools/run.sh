@@ -11,7 +11,8 @@ build=${VELMORA_BUILD_DIR:-$top/build}
 bin=$build/x86_64/bin
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 seconds=${VELMORA_RUN_SECONDS:-10}
-port=${VELMORA_RUN_PORT:-9000}
+# 0: the server takes a free port and names it in its first line.
+port=${VELMORA_RUN_PORT:-0}
 serverlog=$build/run-server.log
 pagelog=$build/run-page.log
 bmp=$build/run-screenshot.bmp
@@ -21,10 +22,21 @@ inner() {
     cd "$bin"
     /usr/lib/wine/wine64 ConfServer.exe "$port" $((seconds + 5)) --lobby >"$serverlog" 2>&1 &
     local server=$!
-    sleep 2
+    # Wait for the server's first line, which names the port it listens on.
+    local listening="" tries=0
+    while [ -z "$listening" ] && [ $tries -lt 300 ] && kill -0 "$server" 2>/dev/null; do
+        listening=$(sed -n 's/^ConfServer: listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$serverlog" | head -1)
+        [ -n "$listening" ] || sleep 0.1
+        tries=$((tries + 1))
+    done
+    if [ -z "$listening" ]; then
+        echo "run: the stand-in server did not start listening" >&2
+        /usr/bin/wineserver -k || true
+        return 1
+    fi
     # The page's window starts the client with the login text that names it, and stays open
     # (a client whose page is gone logs out), listing what the client tells the page.
-    /usr/lib/wine/wine64 PageWindow.exe "$port" $((seconds + 4)) >"$pagelog" 2>&1 &
+    /usr/lib/wine/wine64 PageWindow.exe "$listening" $((seconds + 4)) >"$pagelog" 2>&1 &
     local page=$!
     /usr/lib/wine/wine64 ScreenGrab.exe "$(/usr/lib/wine/wine64 winepath -w "$bmp" 2>/dev/null)" \
         $((seconds * 1000)) || true
@@ -35,13 +47,15 @@ inner() {
 
 if [ "${1:-}" = "--inner" ]; then
     inner
-    exit 0
+    exit $?
 fi
 
 "$top/tools/wine-prefix.sh"
 [ -x "$bin/Velmora.exe" ] && [ -x "$bin/ConfServer.exe" ] || { echo "run: build first (make build)" >&2; exit 1; }
 rm -f "$bmp" "$png" "$pagelog"
-echo "run: stand-in server with a lobby on 127.0.0.1:$port, the client logged in to it, for ${seconds} s"
+where="port $port"
+[ "$port" = 0 ] && where="a free port"
+echo "run: stand-in server with a lobby on 127.0.0.1 ($where), the client logged in to it, for ${seconds} s"
 # The prefix runs the null driver for the tests; the client is shown on a real (virtual) screen.
 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null
 # Not a first start: that would open the audio and video setup before the login.

@@ -1,6 +1,8 @@
 // ConfServer.exe [port] [seconds] [--lobby]: the stand-in conference server as a console
-// program. Listens on 127.0.0.1 (default port 9000), answers the key exchange and prints every
-// packet it receives; runs for the given seconds, or until the input ends (Ctrl+Z, Enter).
+// program. Listens on 127.0.0.1 (default port 9000; port 0 takes a free one), says the port it
+// got in its first line "ConfServer: listening on 127.0.0.1:<port>", answers the key exchange
+// and prints every packet it receives; runs for the given seconds, or until the input ends
+// (Ctrl+Z, Enter).
 // With --lobby it also plays a small lobby: three users and two conferences, every login
 // accepted, and a few seconds after the first login a user logging in, a conference's count
 // changing and a conference opening, as a live server would report them.

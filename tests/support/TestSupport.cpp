@@ -166,4 +166,10 @@ bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
     }
 }
 
+bool WaitForIncomingSend(DWORD timeoutMs) {
+    // GetQueueStatus reports the pending send without dispatching it.
+    return WaitUntil([] { return (HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0; },
+                     timeoutMs);
+}
+
 } // namespace testsupport

@@ -66,4 +66,8 @@ bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs);
 // Polls the condition every 10 ms until it holds or the time runs out.
 bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs);
 
+// Waits, without handling it, until another thread's SendMessage to this thread is pending: that
+// thread is then blocked in the call until this one handles messages again.
+bool WaitForIncomingSend(DWORD timeoutMs);
+
 } // namespace testsupport

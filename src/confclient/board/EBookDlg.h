@@ -11,8 +11,8 @@ class CEBookDlg : public classlib::CDialog {
 public:
     static constexpr UINT kTemplate = 473;
     explicit CEBookDlg(classlib::CWnd *sideColumn);
+    // Lays the navigator's controls out again. Its controls are not built yet: it says so.
     void ResetLayout();
 
     BOOL poppedOut = FALSE;
-    int layoutResets = 0;
 };

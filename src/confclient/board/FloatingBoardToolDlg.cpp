@@ -1,11 +1,13 @@
 #include "FloatingBoardToolDlg.h"
 
 #include "session/IConfDlg.h"
+#include "shell/ClientLog.h"
 
 CFloatingBoardToolDlg::CFloatingBoardToolDlg(classlib::CWnd *roomFrame) : CDialog(kTemplate, roomFrame) {}
 
 void CFloatingBoardToolDlg::ArrangeButtons(BOOL isCollapsed) {
     collapsed = isCollapsed;
+    LogNotAvailable(L"CFloatingBoardToolDlg::ArrangeButtons", L"the palette's buttons are not built yet");
 }
 
 BOOL CFloatingBoardToolDlg::CanMovePages() const {

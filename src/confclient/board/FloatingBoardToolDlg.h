@@ -12,6 +12,7 @@ public:
     static constexpr UINT kTemplate = 477;
     explicit CFloatingBoardToolDlg(classlib::CWnd *roomFrame);
 
+    // Keeps whether the palette is collapsed; its buttons are not built yet to arrange: it says so.
     void ArrangeButtons(BOOL collapsed);
     // TRUE when page moving is free or the local user is the presenter.
     BOOL CanMovePages() const;

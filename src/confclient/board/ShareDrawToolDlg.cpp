@@ -1,5 +1,7 @@
 #include "ShareDrawToolDlg.h"
 
+#include "shell/ClientLog.h"
+
 CShareDrawToolDlg::CShareDrawToolDlg(classlib::CWnd *parent) : CDialog(kTemplate, parent) {}
 
 void CShareDrawToolDlg::OnKeyCommand(UINT command) {
@@ -11,7 +13,6 @@ void CShareDrawToolDlg::ShowTool(int show, int canvas) {
     if (m_hWnd)
         ::ShowWindow(m_hWnd, show == 5 ? SW_SHOWNA : SW_HIDE);
     if (canvas == 5)
-        canvasRunning = TRUE;
-    else if (canvas == 0)
-        canvasRunning = FALSE; // the pen mode is kept for the next start
+        LogNotAvailable(L"CShareDrawToolDlg::ShowTool", L"the screen annotation canvas is not built yet");
+    canvasRunning = FALSE; // the pen mode is kept for the next start
 }

@@ -14,10 +14,11 @@ public:
 
     // A key command 1026 to 1041 or 20484; the last one is kept for the palette's action.
     void OnKeyCommand(UINT command);
-    // show: 0 hide, 5 show; canvas 5 restarts the screen canvas with the kept pen mode, 0 stops it.
+    // show: 0 hide, 5 show. canvas 5 would restart the screen canvas with the kept pen mode, 0
+    // stops it; the canvas is not built yet: a start says so and none runs.
     void ShowTool(int show, int canvas);
 
     UINT lastCommand = 0;
-    BOOL canvasRunning = FALSE;
+    BOOL canvasRunning = FALSE; // stays FALSE until the canvas is built
     int penMode = 0;
 };

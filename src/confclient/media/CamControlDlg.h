@@ -12,9 +12,10 @@ class CCamControlDlg : public classlib::CDialog {
 public:
     static constexpr UINT kTemplate = 452;
     explicit CCamControlDlg(classlib::CWnd *) : CDialog(kTemplate, nullptr) {}
-    // 0 up, 1 down, 2 left, 3 right, 4 stop, 5 zoom in, 6 zoom out, 7 zoom stop.
-    void MoveCamera(int code) { lastMove = code; }
-    void StorePreset(int n) { lastStored = n; }
-    void RecallPreset(int code) { lastRecalled = code; }
-    int lastMove = -1, lastStored = -1, lastRecalled = -1;
+    // Moves (0 up, 1 down, 2 left, 3 right, 4 stop, 5 zoom in, 6 zoom out, 7 zoom stop), stores
+    // and recalls presets. Steering the serial camera from the pad is not built yet: each says
+    // so and moves nothing.
+    void MoveCamera(int code);
+    void StorePreset(int n);
+    void RecallPreset(int code);
 };

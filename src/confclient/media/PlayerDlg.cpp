@@ -1,8 +1,11 @@
 #include "PlayerDlg.h"
 
+#include "classlib/Format.h"
 #include "shell/ClientLog.h"
 
-void CPlayerDlg::LoadBackground() {}
+void CPlayerDlg::LoadBackground() {
+    LogNotAvailable(L"CPlayerDlg::LoadBackground", L"the player's background picture is not built yet");
+}
 
 void CPlayerDlg::OpenFile(const std::wstring &path) {
     filePath = path;
@@ -33,6 +36,8 @@ void CPlayerDlg::SeekTo(UINT seconds) {
 void CPlayerDlg::SetPlayState(BOOL isPlaying, int state) {
     playing = isPlaying;
     playState = state;
+    LogNotAvailable(L"CPlayerDlg::SetPlayState",
+                    classlib::Format(L"the play buttons and state text (state %d) are not built yet", state));
 }
 
 void CPlayerDlg::UpdatePlayTime(DWORD milliseconds) {

@@ -14,7 +14,8 @@ public:
     static constexpr UINT kTemplate = 388;
     explicit CPlayerDlg(classlib::CWnd *roomFrame) : CDialog(kTemplate, roomFrame) {}
 
-    // The player's background picture; the window keeps its template's look without one.
+    // The player's background picture. Not built yet: it says so and the window keeps its
+    // template's look.
     void LoadBackground();
     // Opens a conference record file; nothing the session reads comes back.
     void OpenFile(const std::wstring &path);
@@ -23,7 +24,8 @@ public:
     // Nothing while a seek runs; while paused only the remembered position and the shown time
     // change; otherwise the playback moves.
     void SeekTo(UINT seconds);
-    // The play and pause buttons and the state text (0, 1, 2).
+    // Keeps the play state (0, 1, 2) for the play and pause buttons and the state text, which
+    // are not built yet: it says so.
     void SetPlayState(BOOL playing, int state);
     // The shown position becomes milliseconds / 1000 when a time field changed.
     void UpdatePlayTime(DWORD milliseconds);

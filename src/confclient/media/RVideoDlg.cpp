@@ -1,5 +1,11 @@
 #include "RVideoDlg.h"
 
+#include "shell/ClientLog.h"
+
+void CRVideoDlg::RefitControl() {
+    LogNotAvailable(L"CRVideoDlg::RefitControl", L"the pane's receive control is not built yet");
+}
+
 void CRVideoDlg::PostRefit(WPARAM wParam) {
     // The refit runs later, after the layout that asked for it has settled.
     if (m_hWnd)

@@ -14,8 +14,9 @@ constexpr UINT WM_VIDEO_REFIT = WM_APP + 1;
 class CRVideoDlg : public classlib::CDialog {
 public:
     explicit CRVideoDlg(classlib::CWnd *parent) : CDialog(0, parent) {}
-    // Re-fits the receive control in its window.
-    void RefitControl() { ++refits; }
+    // Re-fits the receive control in its window. The pane hosts no receive control yet: it says
+    // so and nothing moves.
+    void RefitControl();
     // Posts WM_VIDEO_REFIT to itself; without a window the refit runs at once.
     void PostRefit(WPARAM wParam);
     // Counts a received video packet; the result the pane's decoder gave (0 with none).
@@ -24,6 +25,5 @@ public:
     uint16_t channel = 0xFFFF;
     std::wstring caption;
     BOOL noVideo = FALSE;
-    int refits = 0;
     unsigned long packets = 0;
 };

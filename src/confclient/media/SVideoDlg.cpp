@@ -106,8 +106,9 @@ void CSVideoDlg::EnableSubStream(BOOL on, BOOL) {
 }
 
 BOOL CSVideoDlg::ForceKeyFrame() {
-    ++keyFrames;
-    return FALSE; // no encoder to ask
+    ++keyFrames; // asked, whatever the answer
+    LogNotAvailable(L"CSVideoDlg::ForceKeyFrame", L"no video encoder is built to make a key frame");
+    return FALSE;
 }
 
 int CSVideoDlg::GetCameraControlKind() const {

@@ -35,6 +35,7 @@ public:
     void ChangeCameraIndex();
     void EnableSending(BOOL on);
     void EnableSubStream(BOOL on, BOOL force);
+    // Asks the encoder for a key frame; FALSE while no encoder is built (it says so).
     BOOL ForceKeyFrame();
     // 0 no camera (or the camera-type setting is not 1), 1 no serial port, 2 pan-tilt library
     // camera, 3 serial camera connected, 4 a camera with the system's camera control.

@@ -110,7 +110,9 @@ void CVLInterface::WaitForThread(classlib::UniqueHandle &thread, int slot, const
         const ULONGLONG now = ::GetTickCount64();
         const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
         HANDLE h = thread.Get();
-        const DWORD r = ::MsgWaitForMultipleObjects(1, &h, FALSE, left, QS_SENDMESSAGE);
+        // MWMO_INPUTAVAILABLE: a send already pending when the wait starts wakes it too, even when
+        // this thread has looked at its queue since (plain waits wake only for new input).
+        const DWORD r = ::MsgWaitForMultipleObjectsEx(1, &h, left, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
         if (r == WAIT_OBJECT_0) {
             thread.Reset();
             return;

@@ -160,6 +160,7 @@ BOOL CVLSocket::ReceiveOnce() {
         return FALSE;
     }
     receiveFill += static_cast<size_t>(n);
+    bytesReceived += static_cast<uint64_t>(n);
     switch (ParseReceiveBuffer()) {
     case ParseResult::Stopped:
         return FALSE; // closed while a packet was handled

@@ -63,6 +63,8 @@ public:
     // FALSE while a server-recording upload (503 or 506) still waits in the file/board queue.
     BOOL IsRecordUploadDone();
     size_t QueuedPacketCount();
+    // Bytes read from the socket so far, whole packets or not. Any thread.
+    uint64_t BytesReceived() const { return bytesReceived; }
 
     BOOL IsConnected() const { return connected; }
     BOOL IsClosedByServer() const { return closedByServer; }
@@ -125,6 +127,7 @@ private:
     classlib::CriticalSection queueLock;
     std::deque<PacketHeader *> queues[wire::kSendQueueCount];
     std::atomic<size_t> queuedCount{0};
+    std::atomic<uint64_t> bytesReceived{0};
     std::atomic<uint32_t> lastQueueCheck{0};
     Clock clock;
     BYTE *receiveBuffer = nullptr;

@@ -1,5 +1,7 @@
 #include "CallToHTerminal.h"
 
+#include "shell/ClientLog.h"
+
 void CCallToHTerminal::AddPhoneBookEntry(const std::wstring &name, const std::wstring &num,
                                          const std::wstring &type) {
     phoneBook.push_back({name, num, type});
@@ -15,5 +17,6 @@ void CCallToHTerminal::SetNumberAndDial(const std::wstring &kind, const std::wst
         if (c != L'-')
             number.push_back(c);
     terminalCall = kind != L"1";
-    calling = TRUE;
+    calling = FALSE;
+    LogNotAvailable(L"CCallToHTerminal::SetNumberAndDial", L"dialling " + number + L" is not built yet");
 }

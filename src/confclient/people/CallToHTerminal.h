@@ -19,7 +19,8 @@ public:
     };
     void AddPhoneBookEntry(const std::wstring &name, const std::wstring &number, const std::wstring &type);
     void ResetCallState();
-    // Shows the number without '-' and dials it, as a terminal call when kind is not "1".
+    // Keeps the number without '-' and whether it is a terminal call (kind not "1"). Dialling
+    // is not built yet: it says so and no call starts.
     void SetNumberAndDial(const std::wstring &kind, const std::wstring &number);
 
     std::vector<PhoneBookRow> phoneBook;

@@ -59,14 +59,14 @@ void CRoomTxtChatDlg::OnUserJoined(const std::wstring &name, uint16_t channel) {
     if (!g_pConfDlg)
         return;
     if (g_pConfDlg->roomReady) {
-        AppendChatMessage(1, classlib::Format(SessionText(L"IDS_ADDUSER").c_str(), name.c_str()), L"", 0);
+        AppendChatMessage(1, FillText(SessionText(L"IDS_ADDUSER"), {name}), L"", 0);
     } else if (static_cast<int16_t>(channel) == g_pConfDlg->myChannel && !g_pConfDlg->playerMode) {
         AppendChatMessage(1, SessionText(L"IDS_ADDUSER_ME"), L"", 0);
     }
 }
 
 void CRoomTxtChatDlg::OnUserLeft(const std::wstring &name, uint16_t userIndex) {
-    AppendChatMessage(1, classlib::Format(SessionText(L"IDS_REMOVEUSER").c_str(), name.c_str()), L"", 0);
+    AppendChatMessage(1, FillText(SessionText(L"IDS_REMOVEUSER"), {name}), L"", 0);
     for (PresenterRequest &request : presenterRequests)
         if (request.userIndex == userIndex)
             request.voided = TRUE;

@@ -31,6 +31,5 @@ void CQuestionDlg::Navigate() {
     const std::wstring code(code16.begin(), code16.end());
     const BOOL chief = s->myChannel != -1 && s->myChannel == s->chiefChannel;
     lastUrl = QuestionPageUrl(s->webPageHost, s->webPageUrls[4], code, chief);
-    ++navigations;
-    AddLog(LOG_INFO, L"[CQuestionDlg::Navigate] %s", lastUrl.c_str());
+    LogNotAvailable(L"CQuestionDlg::Navigate", L"the question page's browser is not built yet: " + lastUrl);
 }

@@ -16,11 +16,11 @@ public:
     BOOL Create();
     // Unless in player mode, loads the question page of the current conference (the address
     // the page set as its type-4 page) with the conference code and whether the own user is
-    // the chief. The pane has no browser control of its own here: the address is kept and logged.
+    // the chief. The pane's browser control is not built yet: the address is kept and the pane
+    // says it cannot show it.
     void Navigate();
     static std::wstring QuestionPageUrl(const std::wstring &host, const std::wstring &path,
                                         const std::wstring &confCode, BOOL chief);
 
-    int navigations = 0;
     std::wstring lastUrl;
 };

@@ -379,7 +379,8 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
     }
     if ((id >= 32826 && id <= 32858) || (id >= 33011 && id <= 33013)) {
         // The room-type table that maps a command to a type is the session's.
-        AddLog(LOG_INFO, L"[CRoomCtrlDlg] room-type command %u: no room-type table", id);
+        LogNotAvailable(L"CRoomCtrlDlg",
+                        classlib::Format(L"room-type command %u: the room-type change is not built yet", id));
         return;
     }
     AddLog(LOG_DEBUG, L"[CRoomCtrlDlg] command %u not handled here", id);
@@ -426,8 +427,8 @@ void CRoomCtrlDlg::OnTimer(UINT_PTR id) {
 // ---------------------------------------------------------------------- voice
 
 void CRoomCtrlDlg::AddVoiceLogRtt(uint32_t roundTripMs) {
-    if (!voice)
-        AddLog(LOG_DEBUG, L"[CRoomCtrlDlg::AddVoiceLogRtt] %u ms: no voice engine", roundTripMs);
+    LogNotAvailable(L"CRoomCtrlDlg::AddVoiceLogRtt",
+                    classlib::Format(L"%u ms: the voice engine is not built yet", roundTripMs));
 }
 
 void CRoomCtrlDlg::ApplyRemoteAudioSetting(std::array<uint8_t, 13> record) {
@@ -554,8 +555,8 @@ void CRoomCtrlDlg::SetTalkAllowed(BOOL allowed, BOOL, BOOL) {
 
 void CRoomCtrlDlg::SetVoiceRecordFlag(BOOL on) {
     voiceRecord = on;
-    if (!voice)
-        AddLog(LOG_INFO, L"[CRoomCtrlDlg::SetVoiceRecordFlag] %d: no voice engine", on);
+    LogNotAvailable(L"CRoomCtrlDlg::SetVoiceRecordFlag",
+                    classlib::Format(L"%d: the voice engine is not built yet", on));
 }
 
 void CRoomCtrlDlg::SetVoiceSend(BOOL on) {
@@ -598,8 +599,7 @@ void CRoomCtrlDlg::ShowTalkBalloon(BOOL show) {
 }
 
 void CRoomCtrlDlg::StopAllVoiceChannels() {
-    if (!voice)
-        AddLog(LOG_DEBUG, L"[CRoomCtrlDlg::StopAllVoiceChannels] no voice engine");
+    LogNotAvailable(L"CRoomCtrlDlg::StopAllVoiceChannels", L"the voice engine is not built yet");
 }
 
 void CRoomCtrlDlg::UpdateAutoMicOn(BOOL forceOn) {
@@ -608,8 +608,7 @@ void CRoomCtrlDlg::UpdateAutoMicOn(BOOL forceOn) {
 }
 
 void CRoomCtrlDlg::VoiceAllUsersOut() {
-    if (!voice)
-        AddLog(LOG_DEBUG, L"[CRoomCtrlDlg::VoiceAllUsersOut] no voice engine");
+    LogNotAvailable(L"CRoomCtrlDlg::VoiceAllUsersOut", L"the voice engine is not built yet");
 }
 
 // ---------------------------------------------------------------------- file push
@@ -678,7 +677,7 @@ void CRoomCtrlDlg::OnFilePushCanceledBySender(uint16_t senderChannel) {
     IConfDlg *s = Session();
     if (s) {
         const std::wstring name = s->roomUsers ? s->roomUsers->GetName(senderChannel) : std::wstring();
-        s->AddChatNotice(4, classlib::Format(Text(L"IDS_MSG_PUSH_MAN").c_str(), name.c_str()));
+        s->AddChatNotice(4, FillText(Text(L"IDS_MSG_PUSH_MAN"), {name}));
         s->AddChatNotice(4, Text(L"IDS_MSG_PUSHSEND_CANCEL"));
     }
     if (pushReceive.sender == senderChannel)
@@ -1139,8 +1138,9 @@ void CRoomCtrlDlg::UpdateParent() {
 
 void CRoomCtrlDlg::ShowRoomTypePopup(int x, int y, BOOL fromButton) {
     // The room-type picker is part of the session's room-type selection.
-    AddLog(LOG_INFO, L"[CRoomCtrlDlg::ShowRoomTypePopup] (%d, %d) from %s: no room-type picker", x, y,
-           fromButton ? L"button" : L"menu");
+    LogNotAvailable(L"CRoomCtrlDlg::ShowRoomTypePopup",
+                    classlib::Format(L"(%d, %d) from the %s: the room-type picker is not built yet", x, y,
+                                     fromButton ? L"button" : L"menu"));
 }
 
 void CRoomCtrlDlg::DialFromWeb(const std::wstring &kind, const std::wstring &number) {

@@ -83,9 +83,8 @@ BOOL CRoomMediaShareViewDlg::IsToolBarVisible() const {
 BOOL CRoomMediaShareViewDlg::MakeKeyFrame() {
     if (!sender)
         return FALSE;
-    sender->ForceKeyFrame();
     ++keyFrames;
-    return TRUE;
+    return sender->ForceKeyFrame();
 }
 
 void CRoomMediaShareViewDlg::MovePane(HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {

@@ -33,6 +33,7 @@ public:
     void EnableSend(BOOL on);
     int GetToolBarHeight() const;
     BOOL IsToolBarVisible() const;
+    // The sender's answer to a key-frame request; FALSE without a sender.
     BOOL MakeKeyFrame();
     void MovePane(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
     // 20019 mute; 20017/20018 first ask the player for the previous/next item; 20014, 20015,

@@ -3,6 +3,8 @@
 #include "media/MediaWindows.h"
 #include "shell/ClientLog.h"
 
+#include "classlib/Format.h"
+
 namespace {
 void Place(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     if (!window)
@@ -46,8 +48,10 @@ void CRoomSecondVideoDlg::ApplySendProfile(int width, int height, int fps, int k
     sendHeight = height;
     sendFps = fps;
     sendKbps = kbps;
-    AddLog(LOG_DEBUG, L"[CRoomSecondVideoDlg::ApplySendProfile] %dx%d %d fps %d kbps", width, height, fps,
-           kbps);
+    LogNotAvailable(
+        L"CRoomSecondVideoDlg::ApplySendProfile",
+        classlib::Format(L"the second camera's send profile %dx%d %d fps %d kbps is not built yet", width,
+                         height, fps, kbps));
 }
 
 void CRoomSecondVideoDlg::CreateSender(BOOL) {
@@ -74,10 +78,7 @@ void CRoomSecondVideoDlg::EnableSend(BOOL on) {
 }
 
 BOOL CRoomSecondVideoDlg::MakeKeyFrame() {
-    if (!sender)
-        return FALSE;
-    sender->ForceKeyFrame();
-    return TRUE;
+    return sender ? sender->ForceKeyFrame() : FALSE;
 }
 
 void CRoomSecondVideoDlg::MovePane(HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {

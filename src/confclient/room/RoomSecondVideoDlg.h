@@ -20,11 +20,13 @@ public:
 
     BOOL Create();
 
+    // Keeps the send profile for the second camera's sender, which cannot take it yet: it says so.
     void ApplySendProfile(int width, int height, int fps, int kbps);
     // Nothing for an observer or in player mode.
     void CreateSender(BOOL);
     void DestroySender();
     void EnableSend(BOOL on);
+    // The sender's answer to a key-frame request; FALSE without a sender.
     BOOL MakeKeyFrame();
     void MovePane(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
     int OnReceiverFrameSize(WORD channel, const BYTE *data, UINT length);

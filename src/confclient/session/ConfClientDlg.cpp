@@ -278,9 +278,8 @@ const wchar_t *CConfClientDlg::BoardErrorKey(short code) {
     }
 }
 
-void CConfClientDlg::OnBoardSendData(long length, const void *) {
-    // The lobby board's packets go to the server as board data once a connection exists.
-    AddLog(LOG_DEBUG, L"[Lobby Board] %ld bytes to send%s", length, conn ? L"" : L", no connection");
+void CConfClientDlg::OnBoardSendData(long length, const void *data) {
+    SendLobbyBoardData(length, data);
 }
 
 void CConfClientDlg::OnBoardTransferStart(BOOL download) {

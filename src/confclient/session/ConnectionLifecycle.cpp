@@ -167,8 +167,7 @@ UINT IConfDlg::ReconnectCountdown() const {
 
 BOOL IConfDlg::OfferReconnect() {
     const UINT countdown = ReconnectCountdown();
-    const std::wstring format = LoadText(L"IDS_SOCK_RECONNECTION");
-    const std::wstring text = classlib::Format(format.c_str(), static_cast<int>(countdown));
+    const std::wstring text = FillText(LoadText(L"IDS_SOCK_RECONNECTION"), {std::to_wstring(countdown)});
     AddLog(LOG_ERROR, L"%s", text.c_str());
     // Mode 4 counts down and ends itself with OK when the time is up.
     const int answer = ShowMessageModal(text, 2, static_cast<WORD>(countdown), 4);

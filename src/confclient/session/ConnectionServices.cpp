@@ -1,8 +1,10 @@
-// Small services around the connection: a join asked for by the session itself, and the
-// progress of a file sent to a messenger peer as its packets leave.
+// Small services around the connection: a join asked for by the session itself, the lobby
+// board's packets, and the progress of a file sent to a messenger peer as its packets leave.
 #include "IConfDlg.h"
 
 #include "classlib/Format.h"
+#include "net/VLInterface.h"
+#include "net/wire/PacketHeader.h"
 #include "net/wire/ProtocolCodes.h"
 #include "people/MessangeDlg.h"
 #include "people/RoomUserInfo.h"
@@ -26,6 +28,19 @@ void IConfDlg::RequestJoinConference(WORD room) {
     data.lpData = const_cast<wchar_t *>(text.data());
     if (const HWND main = MainWindow())
         ::SendMessageW(main, WM_COPYDATA, reinterpret_cast<WPARAM>(main), reinterpret_cast<LPARAM>(&data));
+}
+
+void IConfDlg::SendLobbyBoardData(long length, const void *data) {
+    // The connection copies the packet; the board hears of it again once it has been sent.
+    if (!data || length <= 0 || static_cast<unsigned long>(length) > wire::kMaxControlBody) {
+        AddLog(LOG_ERROR, L"[Lobby Board] a packet of %ld bytes cannot be sent: dropped", length);
+        return;
+    }
+    if (!conn) {
+        AddLog(LOG_ERROR, L"[Lobby Board] %ld bytes to send and no connection: dropped", length);
+        return;
+    }
+    conn->SendBoardData(static_cast<const BYTE *>(data), static_cast<UINT>(length), 2);
 }
 
 WORD IConfDlg::FindMessengerSlot(const std::wstring &id, WORD userIndex) const {

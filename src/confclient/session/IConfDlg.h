@@ -190,8 +190,13 @@ public:
     void AnswerConfList(HWND target);
     void AnswerUserList(HWND target);
     // Steps of the room, the options and the sharing that the lobby commands start.
+    // FALSE while the room cannot be shown; the callers then refuse the open or join.
     virtual BOOL EnterRoomUI(WORD roomType, BOOL skipDepthCheck);
-    virtual void CompleteOpenJoin(const std::wstring &text);
+    // The server locked the agenda of the conference with this code: the pending opening goes on.
+    virtual void CompleteOpenJoin(const std::wstring &confCode);
+    // A refused open (302) or join (322): the reason's text to the user, the room left, the
+    // refusal to the page.
+    void OnConfRefused(WORD code, WORD reason);
     virtual void RequestRemoteControl(WORD userIndex);
     virtual void Relogin();
     virtual void OnWebSettingCommand(UINT code, const std::wstring &text);
@@ -286,6 +291,8 @@ public:
     virtual void OpenDrawTool(int show, int canvas);
     virtual void LeaveRoom(UINT reason);
     virtual void RequestJoinConference(WORD roomIndex);
+    // A packet of the lobby board to the server as lobby board data (3100); bad ones are dropped.
+    void SendLobbyBoardData(long length, const void *data);
     virtual void RunAVSettingMode();
     // The setup wizard closed: its object is deleted and a deferred start may go on.
     virtual void CloseAVSetting();
@@ -747,7 +754,7 @@ public:
     std::wstring loginServerAddress; // the second copy of the server address
     std::wstring webPageHost;
     uint32_t panelLogin = 0;
-    // Session timer periods; tests shorten them through the program key's "Test..." values.
+    // Session timer periods; only the test build lets its tests shorten them.
     UINT aliveIntervalMs = 30000;
     UINT aliveTimeoutMs = 6000;
     UINT reconnectCountdownOverride = 0;

@@ -1,11 +1,12 @@
-// Session steps whose full work belongs to the connection, the lobby and the room: here each
-// does the least that keeps the host honest (log what arrived, keep the state it owns), so the
-// main dialog can route every message from the start.
+// Session steps whose full work belongs to the connection, the lobby and the room: the refusal
+// of an open or a join is done here; the steps not built yet keep the state they own and say
+// that their work is not available, so the main dialog can route every message from the start.
 #include "IConfDlg.h"
 
 #include "classlib/Format.h"
 #include "media/MediaWindows.h"
 #include "net/VLInterface.h"
+#include "room/RoomMainViewDlg.h"
 #include "shell/ClientLog.h"
 #include "shell/CopyDataCodes.h"
 #include "shell/LoginText.h"
@@ -15,29 +16,97 @@
 #include <algorithm>
 #include <cwchar>
 
+namespace {
+// The text key of a refused open or join by the server's reason; null for other reasons.
+const wchar_t *RefusalKey(WORD reason) {
+    switch (reason) {
+    case 1002:
+        return L"IDS_NAK_LOBY_MAXUSEROVERFLOW";
+    case 1009:
+        return L"IDS_DESKTOP_16BIT";
+    case 1201:
+        return L"IDS_MSG_INVITE_ACCEPTFAILED";
+    case 1202:
+        return L"IDS_CONF_NOSEAT";
+    case 1205:
+        return L"IDS_EXCEED_MAXUSER";
+    case 1206:
+        return L"IDS_SERVERERROR_OPEN";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
 BOOL IConfDlg::EnterRoomUI(WORD type, BOOL) {
-    AddLog(LOG_INFO, L"[EnterRoomUI] room type %u", type);
-    return TRUE;
+    // The room windows are not built yet: the entry is refused, and each caller takes its
+    // refusal path, which tells the user and the page.
+    LogNotAvailable(L"EnterRoomUI", classlib::Format(L"the room of type %u cannot be built yet", type));
+    return FALSE;
 }
 
-void IConfDlg::CompleteOpenJoin(const std::wstring &text) {
-    AddLog(LOG_INFO, L"[CompleteOpenJoin] %s", text.c_str());
+void IConfDlg::CompleteOpenJoin(const std::wstring &confCode) {
+    // Only the acknowledgement of the pending opening goes on.
+    if (confCode != pendingConfCode) {
+        AddLog(LOG_ERROR, L"[CompleteOpenJoin] %s is not the pending conference %s: ignored",
+               confCode.c_str(), pendingConfCode.c_str());
+        return;
+    }
+    const std::vector<std::wstring> fields = SplitFields(pendingOpenText, L'\n');
+    const WORD type = static_cast<WORD>(fields.empty() ? 0 : _wtoi(fields[0].c_str()));
+    if (!EnterRoomUI(type, FALSE)) {
+        S_SERVERMSG refusal{1009, nullptr, 0};
+        OnConfMessage(302, reinterpret_cast<LPARAM>(&refusal));
+        return;
+    }
+    LogNotAvailable(L"CompleteOpenJoin", L"the open request of " + confCode + L" is not built yet");
+}
+
+void IConfDlg::OnConfRefused(WORD code, WORD reason) {
+    confState = 0;
+    const wchar_t *key = RefusalKey(reason);
+    const std::wstring text = key ? LoadText(key) : std::wstring();
+    if (key) {
+        if (roomType != 8 && roomFrame && roomFrame->m_hWnd)
+            ::SetWindowPos(roomFrame->m_hWnd, nullptr, -50000, -50000, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+        ShowMessageModeless(1, text, 1, MainWindow(), 0, 0xFFFF);
+    }
+    AddLog(LOG_ERROR, L"[%s] %s (%u)", code == 302 ? L"NAK_CONF_OPEN" : L"NAK_CONF_JOIN", text.c_str(),
+           reason);
+    // A document room stays: its refusal only shows the text.
+    if (roomType != 8)
+        LeaveRoom(210);
+    PostToWebWindows(WM_WEB_EVENT, code == 302 ? ToWeb_ConfOpenFailed : ToWeb_ConfInFailed, reason,
+                     agendaRequester);
+    if (code == 302)
+        agendaRequester = nullptr;
 }
 
 void IConfDlg::RequestRemoteControl(WORD userIndex) {
-    AddLog(LOG_INFO, L"[RequestRemoteControl] user %u", userIndex);
+    LogNotAvailable(L"RequestRemoteControl",
+                    classlib::Format(L"asking user %u for remote control is not built yet", userIndex));
 }
 
 void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
+    const auto *msg = reinterpret_cast<const S_SERVERMSG *>(message);
     if (code == 303) {
-        OnConfOpened(reinterpret_cast<const S_SERVERMSG *>(message));
+        OnConfOpened(msg);
         return;
     }
-    AddLog(LOG_DEBUG, L"[OnConfMessage] %u", static_cast<unsigned>(code));
+    if (code == 302 || code == 322) {
+        OnConfRefused(static_cast<WORD>(code), msg ? static_cast<WORD>(msg->nExtra) : 0);
+        return;
+    }
+    LogNotAvailable(L"OnConfMessage",
+                    classlib::Format(L"conference message %u is dropped: its handling is not built yet",
+                                     static_cast<unsigned>(code)));
 }
 
 void IConfDlg::OnBoardData(WPARAM code, LPARAM) {
-    AddLog(LOG_DEBUG, L"[OnBoardData] %u", static_cast<unsigned>(code));
+    LogNotAvailable(L"OnBoardData",
+                    classlib::Format(L"board data %u is dropped: the room board is not built yet",
+                                     static_cast<unsigned>(code)));
 }
 
 void IConfDlg::LeaveRoom(UINT reason) {
@@ -53,11 +122,13 @@ void IConfDlg::LeaveRoom(UINT reason) {
 }
 
 void IConfDlg::OnViewerEvent(UINT code, const std::wstring &) {
-    AddLog(LOG_DEBUG, L"[OnViewerEvent] %u", code);
+    LogNotAvailable(L"OnViewerEvent",
+                    classlib::Format(L"viewer report %u is dropped: its handling is not built yet", code));
 }
 
 void IConfDlg::OnSharerEvent(UINT code, const std::wstring &) {
-    AddLog(LOG_DEBUG, L"[OnSharerEvent] %u", code);
+    LogNotAvailable(L"OnSharerEvent",
+                    classlib::Format(L"sharer report %u is dropped: its handling is not built yet", code));
 }
 
 void IConfDlg::OnKeyCommand(UINT command) {
@@ -65,7 +136,8 @@ void IConfDlg::OnKeyCommand(UINT command) {
 }
 
 void IConfDlg::ReplyRemoteControl(WORD channel, int result) {
-    AddLog(LOG_INFO, L"[ReplyRemoteControl] CH:%u, result %d", channel, result);
+    LogNotAvailable(L"ReplyRemoteControl",
+                    classlib::Format(L"the answer %d to channel %u is not built yet", result, channel));
 }
 
 uint32_t IConfDlg::IsConnected() const {

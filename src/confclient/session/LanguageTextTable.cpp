@@ -97,3 +97,24 @@ bool LoadTextTableResource(LanguageTextTable &table, HMODULE library) {
     ParseTextTable(table, copy.data());
     return true;
 }
+
+std::wstring FillText(std::wstring_view text, std::initializer_list<std::wstring_view> values) {
+    std::wstring out;
+    out.reserve(text.size());
+    auto next = values.begin();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool placeholder =
+            text[i] == L'%' && i + 1 < text.size() && (text[i + 1] == L's' || text[i + 1] == L'd');
+        if (placeholder && next != values.end()) {
+            out.append(*next++);
+            ++i; // the value is not read again for placeholders of its own
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    for (; next != values.end(); ++next) {
+        out.push_back(L' ');
+        out.append(*next);
+    }
+    return out;
+}

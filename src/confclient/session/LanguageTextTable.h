@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 using LanguageTextTable = std::unordered_map<std::wstring, std::wstring>;
@@ -17,3 +19,9 @@ bool LoadTextTableResource(LanguageTextTable &table, HMODULE library);
 
 // The key's text, empty when the key is missing.
 std::wstring LookUpText(const LanguageTextTable &table, const std::wstring &key);
+
+// The text with its "%s" and "%d" replaced, in order, by the values: texts of the table are
+// never format strings. Every other '%' stays as it is ("%n", "%x", a lone '%'), and so
+// do placeholders beyond the last value; values beyond the last placeholder follow the text,
+// each after a space, so that a translation without its placeholder still shows them.
+std::wstring FillText(std::wstring_view text, std::initializer_list<std::wstring_view> values);

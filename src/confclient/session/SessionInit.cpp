@@ -25,6 +25,29 @@ bool EqualsNoCase(const std::wstring &a, const wchar_t *b) {
 bool StartsWith(const std::wstring &text, const wchar_t *prefix) {
     return text.compare(0, ::wcslen(prefix), prefix) == 0;
 }
+#ifdef VELMORA_TEST_SEAMS
+// Only in the test build: the tests that start the program shorten its session periods
+// through the environment they give it. The deliverable build holds none of this.
+UINT TestSeamValue(const wchar_t *name, UINT fallback) {
+    wchar_t text[16] = {};
+    const DWORD length = ::GetEnvironmentVariableW(name, text, 16);
+    if (length == 0)
+        return fallback;
+    UINT value = 0;
+    bool digits = length < 10;
+    for (DWORD i = 0; digits && i < length; ++i) {
+        digits = text[i] >= L'0' && text[i] <= L'9';
+        value = value * 10 + static_cast<UINT>(text[i] - L'0');
+    }
+    if (!digits || value == 0) {
+        AddLog(LOG_ERROR, L"[Test] %s is not a positive number: ignored", name);
+        return fallback;
+    }
+    AddLog(LOG_INFO, L"[Test] %s=%u", name, value);
+    return value;
+}
+#endif
+
 // A number field as the session reads it: not a number reads as 0.
 int NumberOf(const std::wstring &field) {
     return _wtoi(field.c_str());
@@ -87,10 +110,11 @@ void IConfDlg::ReadSessionSettings() {
     secondWidth = static_cast<uint32_t>(second.cx);
     secondHeight = static_cast<uint32_t>(second.cy);
 
-    // Test settings: absent in every real installation, where the products' periods hold.
-    aliveIntervalMs = read(L"TestAliveIntervalMs", 30000);
-    aliveTimeoutMs = read(L"TestAliveTimeoutMs", 6000);
-    reconnectCountdownOverride = read(L"TestReconnectSeconds", 0);
+#ifdef VELMORA_TEST_SEAMS
+    aliveIntervalMs = TestSeamValue(L"VELMORA_TEST_ALIVE_MS", aliveIntervalMs);
+    aliveTimeoutMs = TestSeamValue(L"VELMORA_TEST_ALIVE_TIMEOUT_MS", aliveTimeoutMs);
+    reconnectCountdownOverride = TestSeamValue(L"VELMORA_TEST_RECONNECT_SECONDS", reconnectCountdownOverride);
+#endif
 }
 
 BOOL IConfDlg::Initialize() {

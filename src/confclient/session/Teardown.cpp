@@ -120,8 +120,11 @@ void IConfDlg::StartAVSettingOrPlay(const std::wstring &text) {
     if (!conn)
         conn = new CVLInterface(this, MainWindow(), &IConfDlg::VoiceCallback);
     LoadLayoutAndNotify();
-    // The player's room is a document room.
-    EnterRoomUI(8, 1);
+    // The player's room is a document room; without it there is nothing to play a recording in.
+    if (!EnterRoomUI(8, 1)) {
+        AddLog(LOG_ERROR, L"[Player] no room to play in: %s not opened", text.c_str());
+        return;
+    }
     // A path opens that recording; a player word only starts the player.
     if (text.find_first_of(L"/\\") != std::wstring::npos && playerDlg)
         playerDlg->OpenFile(text);

@@ -24,14 +24,6 @@ namespace {
 HWND WindowFromText(const std::wstring &text) {
     return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(PageNumber(text)));
 }
-
-// The text with the first "%s" replaced: texts of the table are not format strings.
-std::wstring InsertText(std::wstring text, const std::wstring &value) {
-    const size_t at = text.find(L"%s");
-    if (at == std::wstring::npos)
-        return text + L" " + value;
-    return text.replace(at, 2, value);
-}
 } // namespace
 
 void IConfDlg::OnWebCommand(UINT code, LPARAM value) {
@@ -102,7 +94,7 @@ void IConfDlg::OnWebCommand(UINT code, LPARAM value) {
         }
         const S_ENTIRE_USER *user = FindLobbyUserById(id);
         if (!user) {
-            ShowMessageModeless(1, InsertText(LoadText(L"IDS_MSG_NONUSER"), id), 1, MainWindow(), 0, 0xFFFF);
+            ShowMessageModeless(1, FillText(LoadText(L"IDS_MSG_NONUSER"), {id}), 1, MainWindow(), 0, 0xFFFF);
             break;
         }
         DeliverToMessenger(code == ToClient_SendMessage ? 3 : 4, user->UserIndex(), L"", TRUE);

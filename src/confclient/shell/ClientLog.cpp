@@ -282,3 +282,7 @@ int AddLog(DWORD level, const wchar_t *format, ...) {
     va_end(args);
     return n;
 }
+
+void LogNotAvailable(const wchar_t *where, const std::wstring &what) {
+    AddLog(LOG_ERROR, L"[%s] not available: %s", where ? where : L"", what.c_str());
+}

@@ -81,3 +81,7 @@ extern ClientLog *g_pClientLog;
 // argument) is caught and logged as "AddLog Exception (<format>)".
 int AddLog(DWORD level, const wchar_t *format, ...);
 int AddLogV(DWORD level, const wchar_t *format, va_list args);
+
+// Work the program does not do yet, said as such: one ERROR line "[<where>] not available:
+// <what>". Callers that return a result report failure.
+void LogNotAvailable(const wchar_t *where, const std::wstring &what);

@@ -4,7 +4,6 @@
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
 
-#include "classlib/Format.h"
 #include "classlib/Gdi.h"
 #include "classlib/WinApp.h"
 
@@ -192,7 +191,7 @@ void CInfoDlg2::OnTimer(UINT_PTR id) {
     }
     if (id == kCountdownTimer && boxMode == kCountdown) {
         const int left = SecondsLeft(timeout, countdownStart, g_tickSource());
-        const std::wstring text = classlib::Format(SessionText(L"IDS_SOCK_RECONNECTION").c_str(), left);
+        const std::wstring text = FillText(SessionText(L"IDS_SOCK_RECONNECTION"), {std::to_wstring(left)});
         if (::lstrcmpiW(text.c_str(), message.c_str()) != 0) {
             message = text;
             messageText.SetWrappedText(message.c_str());

@@ -8,7 +8,6 @@
 #include "shell/ConfClientApp.h"
 #include "shell/InfoDlg2.h"
 
-#include "classlib/Format.h"
 #include "classlib/Gdi.h"
 #include "classlib/WinApp.h"
 
@@ -38,9 +37,8 @@ CInviteNoticeDlg::~CInviteNoticeDlg() = default;
 
 std::wstring CInviteNoticeDlg::NoticeText(WORD inviter, const std::wstring &text) {
     if (const S_ENTIRE_USER *user = g_pConfDlg ? g_pConfDlg->FindLobbyUserByIndex(inviter) : nullptr)
-        return classlib::Format(SessionText(L"IDS_MSG_INVITENOTICE").c_str(), Wide(user->Name()).c_str(),
-                                text.c_str(), L"\n\n");
-    return classlib::Format(SessionText(L"IDS_MSG_ANYONE_INVITENOTICE").c_str(), text.c_str(), L"\n\n");
+        return FillText(SessionText(L"IDS_MSG_INVITENOTICE"), {Wide(user->Name()), text, L"\n\n"});
+    return FillText(SessionText(L"IDS_MSG_ANYONE_INVITENOTICE"), {text, L"\n\n"});
 }
 
 BOOL CInviteNoticeDlg::OnInitDialog() {

@@ -10,10 +10,9 @@
 #include "shell/InviteNoticeDlg.h"
 #include "shell/WindowMessages.h"
 
-#include "classlib/Format.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -249,8 +248,7 @@ TEST_F(InviteFixture, TextNamesTheInviterTheLobbyKnows) {
     const HWND stranger = Open(99, 4, L"Budget");
     const std::wstring strangerText = WindowText(::GetDlgItem(stranger, CInviteNoticeDlg::kMessage));
     EXPECT_EQ(strangerText.find(L"Ada"), std::wstring::npos);
-    EXPECT_EQ(last->shownText,
-              classlib::Format(session.LoadText(L"IDS_MSG_ANYONE_INVITENOTICE").c_str(), L"Budget", L"\n\n"));
+    EXPECT_EQ(last->shownText, L"You are invited to a conference.Budget\n\n");
     // Both notices stand at the work area's bottom-right corner, topmost.
     RECT work{}, rect{};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -273,6 +271,17 @@ TEST_F(InviteFixture, TextNamesTheInviterTheLobbyKnows) {
     Click(known, CInviteNoticeDlg::kRefuse);
     Click(stranger, CInviteNoticeDlg::kRefuse);
     EXPECT_TRUE(session.invitations.empty());
+}
+
+// A translation's text is shown as written: its stray conversions are not formats that would
+// read arguments that are not there.
+TEST_F(InviteFixture, ATextWithStrayConversionsIsShownLiterally) {
+    session.textTable[L"IDS_MSG_INVITENOTICE"] = L"%s asks you%n to %x (100%): %s%s%s%n";
+    const HWND notice = Open(12, 3, L"Weekly review");
+    const std::wstring expected = L"Ada asks you%n to %x (100%): Weekly review\n\n%s%n";
+    EXPECT_EQ(last->shownText, expected);
+    EXPECT_EQ(WindowText(::GetDlgItem(notice, CInviteNoticeDlg::kMessage)), expected);
+    Click(notice, CInviteNoticeDlg::kRefuse);
 }
 
 TEST_F(InviteFixture, JoinGoesAtOnceFromTheLobbyAndAfterLeavingFromARoom) {
@@ -304,7 +313,14 @@ TEST_F(InviteFixture, RefuseSendsTheAnswerThroughTheConnection) {
     auto conn = CVLInterface::Ptr(new CVLInterface(&host, notify.Get(), nullptr));
     ASSERT_TRUE(conn->Connect(L"127.0.0.1", server.Port()));
     ASSERT_TRUE(PumpUntil([&] { return server.WaitForPacket(wire::CMD_SEED_KEY, 0); }, 5000));
-    PumpUntil([] { return false; }, 200); // the server's keys arrive
+    // The server's round keys arrive before anything is sent under them.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const uint32_t *keys = conn->ServerRoundKeys();
+            return std::any_of(keys, keys + wire::kSeedRoundKeyWords,
+                               [](uint32_t word) { return word != 0; });
+        },
+        5000));
     session.conn = conn.get();
 
     const HWND notice = Open(12, 3, L"a");

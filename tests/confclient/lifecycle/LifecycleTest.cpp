@@ -1,6 +1,6 @@
 // End to end: the real Velmora.exe against the stand-in conference server on loopback, with a
-// web-page test window named in its command line. The program's key carries the test settings
-// that shorten the keep-alive period and the reconnection countdown.
+// web-page test window named in its command line. The program's environment carries the test
+// build's settings that shorten the keep-alive period and the reconnection countdown.
 #include "ClientProcess.h"
 #include "ConfServer.h"
 #include "TestSupport.h"
@@ -45,8 +45,8 @@ protected:
         ASSERT_TRUE(ClientProcess::PrepareProgramFolder(program.Path()));
         WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 0);
         WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"AV_Setting", 1);
-        WriteRegDword(HKEY_CURRENT_USER, kAppKey, L"TestAliveIntervalMs", 200);
-        WriteRegDword(HKEY_CURRENT_USER, kAppKey, L"TestReconnectSeconds", 1);
+        client.SetEnvironment(L"VELMORA_TEST_ALIVE_MS", L"200");
+        client.SetEnvironment(L"VELMORA_TEST_RECONNECT_SECONDS", L"1");
         ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kAppKey, L"SavePath");
         ASSERT_TRUE(server.Start());
     }
@@ -62,8 +62,6 @@ protected:
 
     RegistryValueGuard logoutGuard{HKEY_CURRENT_USER, kCommonKey, L"Logout_State"};
     RegistryValueGuard avGuard{HKEY_CURRENT_USER, kCommonKey, L"AV_Setting"};
-    RegistryValueGuard aliveGuard{HKEY_CURRENT_USER, kAppKey, L"TestAliveIntervalMs"};
-    RegistryValueGuard reconnectGuard{HKEY_CURRENT_USER, kAppKey, L"TestReconnectSeconds"};
     RegistryValueGuard savePathGuard{HKEY_CURRENT_USER, kAppKey, L"SavePath"};
     TempFolder program;
     standin::ConfServer server;

@@ -3,8 +3,8 @@
 // to the stand-in server with its lobby, and the page hears the lobby lists with their ends,
 // then a user logging in and a conference opening as they happen on the server. A refused
 // login shows its box without holding up the server's messages, and the page learns the reason
-// when the client leaves. A first start with a login text opens the setup wizard and logs in
-// once it closes.
+// when the client leaves; a join it cannot carry out yet is refused to the page with its reason.
+// A first start with a login text opens the setup wizard and logs in once it closes.
 #include "ClientProcess.h"
 #include "ConfServer.h"
 #include "Lobby.h"
@@ -163,6 +163,30 @@ TEST_F(PageDriven, ThePageLogsTheClientInAndWatchesTheLobbyChange) {
     EXPECT_EQ(page.CountRecords(241), 2u);
     EXPECT_EQ(server.CountOf(wire::CMD_LOBY_CONFLIST), 0u);
 
+    // The page joins a conference whose room the client cannot build yet: it sends no join,
+    // shows the reason's text and the page hears the refusal with the reason.
+    page.Clear();
+    page.SendCommand(main, 401, L"3");
+    ASSERT_TRUE(
+        page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebEvent, 322) == 1; }, kTimeout));
+    for (const auto &n : page.Notices()) {
+        if (n.code == 322) {
+            EXPECT_EQ(n.value, 1009);
+        }
+    }
+    EXPECT_TRUE(page.WaitFor(
+        [&] { return client.FindWindowWithText(L"The conference room cannot be shown") != nullptr; },
+        kTimeout));
+    EXPECT_EQ(server.CountOf(wire::CMD_CONF_JOIN), 0u);
+
+    // The log is written by its own thread: the refusal's line comes soon after.
+    EXPECT_TRUE(page.WaitFor(
+        [&] {
+            return Log().find(
+                       "[NAK_CONF_JOIN] The conference room cannot be shown on this display. (1009)") !=
+                   std::string::npos;
+        },
+        kTimeout));
     EXPECT_NE(Log().find("[ACK_LOBY_LOGIN] ID:demo, Name:Demo User"), std::string::npos);
 }
 

@@ -1,6 +1,7 @@
 // The page's lobby commands against the stand-in server over loopback: each command that goes
 // to the server arrives there with the body the protocol gives it; commands answered from the
-// lobby lists reach only the asking page; a join while in a room changes nothing.
+// lobby lists reach only the asking page; a join while in a room changes nothing; a join or an
+// opening is refused while the room cannot be built.
 #include "ConfServer.h"
 #include "NetFixture.h"
 #include "SessionFixture.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 using testsupport::WebPageWindow;
 namespace body = wire::body;
@@ -78,8 +78,6 @@ protected:
 };
 
 TEST_F(WebCommands, EachCommandSendsItsServerCommandWithItsBody) {
-    const std::vector<uint8_t> conf7(session.confList.front().bytes.begin(),
-                                     session.confList.front().bytes.end());
     const struct {
         const char *name;
         UINT code;
@@ -87,22 +85,9 @@ TEST_F(WebCommands, EachCommandSendsItsServerCommandWithItsBody) {
         LPARAM value;
         uint16_t sent;
         std::vector<uint8_t> body;
-        // After it: the room flags a join copies from the flag word at 22 (bits 7, 9 and 10).
-        struct Flags {
-            uint32_t bit7, pageMove, openChat;
-        };
-        std::optional<Flags> joinFlags = std::nullopt;
     } rows[] = {
         {"400 open", 400, L"3\nC-100\nTitle\npw", 0, wire::CMD_LOBY_AGENDALOCK,
          body::AgendaLockCheck(u"C-100")},
-        {"401 join of a room with bits 7 and 10 clear",
-         401,
-         L"9",
-         0,
-         wire::CMD_CONF_JOIN,
-         body::ConfJoin(9, {}),
-         {{0, 1, 0}}},
-        {"401 join", 401, L" 7\nignored", 0, wire::CMD_CONF_JOIN, body::ConfJoin(7, {}), {{1, 1, 1}}},
         {"402 delete own conference", 402, nullptr, 7, wire::CMD_CONF_DELETE, body::ConfDelete(7, 21)},
         {"402 delete another's", 402, nullptr, 8, wire::CMD_CONF_DELETE, body::ConfDelete(8, 20)},
         {"403 participants", 403, nullptr, 8, wire::CMD_LOBY_CONFUSERLIST, body::ConfUserList(8)},
@@ -125,16 +110,76 @@ TEST_F(WebCommands, EachCommandSendsItsServerCommandWithItsBody) {
         standin::ServerPacket p;
         ASSERT_TRUE(server.WaitForPacket(r.sent, 3000, &p));
         EXPECT_EQ(p.body, r.body);
-        if (r.joinFlags) {
-            EXPECT_EQ(session.rightFlag12, r.joinFlags->bit7);
-            EXPECT_EQ(session.pageMoveAllowed, r.joinFlags->pageMove);
-            EXPECT_EQ(session.openChat, r.joinFlags->openChat);
-        }
     }
     EXPECT_EQ(session.pendingOpenText, L"3\nC-100\nTitle\npw");
-    EXPECT_EQ(session.pendingConfCode, L"C-7"); // the join took the conference's code
+    EXPECT_EQ(session.pendingConfCode, L"C-100");
     EXPECT_EQ(session.FindRoomIndexByCode(L"C-7"), 7);
-    EXPECT_EQ(conn->CurrentConference(), conf7);
+}
+
+// The room windows are not built yet: a join the page asks for copies the room's flags (bits 7,
+// 9 and 10 of the word at 22) and its code as any join does, then is refused before anything
+// goes to the server, and every page hears the refusal with reason 1009. An opening is refused
+// the same way once the server has locked the pending conference's agenda.
+TEST_F(WebCommands, AJoinOrAnOpenIsRefusedWhileTheRoomCannotBeBuilt) {
+    const std::vector<uint8_t> conference = conn->CurrentConference();
+    auto refusals = [](const WebPageWindow &w, WPARAM code) {
+        size_t n = 0;
+        for (const auto &notice : w.Notices())
+            n += notice.message == WebPageWindow::kWebEvent && notice.code == code && notice.value == 1009;
+        return n;
+    };
+    const struct {
+        const char *name;
+        const wchar_t *text;
+        uint32_t bit7, pageMove, openChat;
+        const wchar_t *code;
+    } joins[] = {
+        {"a room with bits 7 and 10 clear", L"9", 0, 1, 0, L"C-9"},
+        {"a room with its flags set", L" 7\nignored", 1, 1, 1, L"C-7"},
+    };
+    server.ClearReceived();
+    for (const auto &j : joins) {
+        SCOPED_TRACE(j.name);
+        page.Clear();
+        other.Clear();
+        Text(401, j.text);
+        EXPECT_EQ(session.rightFlag12, j.bit7);
+        EXPECT_EQ(session.pageMoveAllowed, j.pageMove);
+        EXPECT_EQ(session.openChat, j.openChat);
+        EXPECT_EQ(session.pendingConfCode, j.code);
+        EXPECT_TRUE(page.WaitFor([&] { return refusals(page, 322) == 1; }, 3000));
+        EXPECT_TRUE(other.WaitFor([&] { return refusals(other, 322) == 1; }, 3000));
+    }
+    EXPECT_TRUE(log.WaitFor("[EnterRoomUI] not available", 3000));
+    EXPECT_TRUE(log.WaitFor("[NAK_CONF_JOIN]", 3000));
+
+    // The open: the lock of another conference's agenda is not this opening's.
+    Text(400, L"3\nC-100\nTitle\npw");
+    ASSERT_TRUE(server.WaitForPacket(wire::CMD_LOBY_AGENDALOCK, 3000));
+    auto locked = [&](const std::u16string &code) {
+        std::vector<uint8_t> bytes;
+        for (char16_t c : code) {
+            bytes.push_back(static_cast<uint8_t>(c));
+            bytes.push_back(static_cast<uint8_t>(c >> 8));
+        }
+        bytes.resize(64);
+        S_SERVERMSG msg{0, bytes.data(), static_cast<uint32_t>(bytes.size())};
+        session.OnLobbyMessage(261, reinterpret_cast<LPARAM>(&msg));
+    };
+    page.Clear();
+    locked(u"C-999");
+    EXPECT_TRUE(log.WaitFor("C-999 is not the pending conference C-100: ignored", 3000));
+    EXPECT_EQ(refusals(page, 302), 0u);
+    locked(u"C-100");
+    EXPECT_TRUE(page.WaitFor([&] { return refusals(page, 302) == 1; }, 3000));
+    EXPECT_TRUE(log.WaitFor("[NAK_CONF_OPEN]", 3000));
+
+    // The marker: everything before it would have arrived first.
+    Text(406, L"END");
+    ASSERT_TRUE(server.WaitForPacket(wire::CMD_CONF_RSVDELETE, 3000));
+    EXPECT_EQ(server.CountOf(wire::CMD_CONF_JOIN), 0u);
+    EXPECT_EQ(server.CountOf(wire::CMD_CONF_OPEN), 0u);
+    EXPECT_EQ(conn->CurrentConference(), conference); // no conference record handed to the connection
 }
 
 TEST_F(WebCommands, CompleteListsAreAnsweredFromMemoryToTheAskingPageOnly) {
@@ -191,6 +236,33 @@ TEST_F(WebCommands, CommandsThatSendNothing) {
     EXPECT_TRUE(log.WaitFor("is refused", 2000));
     page.Pump(20);
     EXPECT_EQ(page.CountNotices(WebPageWindow::kWebEvent, 322), 1u);
+}
+
+// The lobby board's packets go to the server as lobby board data, as the board gave them; a
+// packet without bytes, with a length that is not one, or too long for a packet is dropped with
+// an error, and so is every packet while there is no connection.
+TEST_F(WebCommands, LobbyBoardPacketsReachTheServer) {
+    std::vector<uint8_t> packet(34);
+    for (size_t i = 0; i < packet.size(); ++i)
+        packet[i] = static_cast<uint8_t>(0xA0 + i);
+    const std::vector<uint8_t> tooLong(0x10000, 1);
+    server.ClearReceived();
+    session.SendLobbyBoardData(0, packet.data());
+    session.SendLobbyBoardData(-34, packet.data());
+    session.SendLobbyBoardData(34, nullptr);
+    session.SendLobbyBoardData(static_cast<long>(tooLong.size()), tooLong.data());
+    session.conn = nullptr;
+    session.SendLobbyBoardData(34, packet.data());
+    session.conn = conn.get();
+    session.SendLobbyBoardData(34, packet.data());
+    standin::ServerPacket sent;
+    ASSERT_TRUE(server.WaitForPacket(wire::DAT_BOARD_LOBBY, 3000, &sent));
+    EXPECT_EQ(sent.body, packet);
+    Text(406, L"END");
+    ASSERT_TRUE(server.WaitForPacket(wire::CMD_CONF_RSVDELETE, 3000));
+    EXPECT_EQ(server.CountOf(wire::DAT_BOARD_LOBBY), 1u);
+    EXPECT_TRUE(log.WaitFor("[Lobby Board] a packet of 65536 bytes cannot be sent: dropped", 3000));
+    EXPECT_TRUE(log.WaitFor("[Lobby Board] 34 bytes to send and no connection: dropped", 3000));
 }
 
 TEST_F(WebCommands, BanishAnswerSendsTheLoginAgain) {

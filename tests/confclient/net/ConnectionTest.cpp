@@ -191,10 +191,12 @@ TEST_F(Connection, PacketSplitAcrossThreeSends) {
     ConnectAndExchangeKeys();
     const auto b = Bytes(100, 5);
     const auto packet = server.BuildPacket(wire::INFO_CONF_CHAT, b);
+    // Each part is read by the client before the next is sent.
+    const uint64_t before = conn->BytesReceived();
     ASSERT_TRUE(server.SendRaw(std::vector<uint8_t>(packet.begin(), packet.begin() + 3)));
-    ::Sleep(30);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return conn->BytesReceived() == before + 3; }, 5000));
     ASSERT_TRUE(server.SendRaw(std::vector<uint8_t>(packet.begin() + 3, packet.begin() + 50)));
-    ::Sleep(30);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return conn->BytesReceived() == before + 50; }, 5000));
     EXPECT_EQ(window.Count(WM_CONF_MESSAGE, wire::INFO_CONF_CHAT), 0u);
     ASSERT_TRUE(server.SendRaw(std::vector<uint8_t>(packet.begin() + 50, packet.end())));
     ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_CONF_MESSAGE, wire::INFO_CONF_CHAT) == 1; }, 5000));
@@ -276,7 +278,8 @@ TEST_F(Connection, DisconnectWhileTheDispatchThreadWaitsInSendMessage) {
     const auto threads = conn->DuplicateThreadHandles();
     ASSERT_EQ(threads.size(), 3u);
     ASSERT_TRUE(server.Send(wire::INFO_CONF_CHAT, Bytes(8, 0)));
-    ::Sleep(200); // not pumping: the dispatch thread is now blocked in SendMessage to us
+    // Not pumping: the dispatch thread is then blocked in SendMessage to us.
+    ASSERT_TRUE(testsupport::WaitForIncomingSend(5000));
     const ULONGLONG start = ::GetTickCount64();
     conn->Disconnect();
     EXPECT_LT(::GetTickCount64() - start, 4000u);
@@ -438,7 +441,9 @@ TEST_F(Connection, InboundQueueIsBoundedWhileTheUserInterfaceIsBusy) {
         flood.insert(flood.end(), p.begin(), p.end());
     }
     ASSERT_TRUE(server.SendRaw(flood));
-    ::Sleep(200);
+    // Not pumping: the first chat message waits for us while the rest fill the inbound queue.
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return log.Text().find("inbound queue full") != std::string::npos; }, 5000));
     ASSERT_TRUE(server.Send(wire::DAT_VOICE, Bytes(4, 0), 1));
     EXPECT_TRUE(log.WaitFor("inbound queue full", 5000));
     // The connection goes on: what was queued is delivered, and later packets again.

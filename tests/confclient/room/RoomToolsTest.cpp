@@ -200,6 +200,7 @@ TEST_F(RoomFixture, QuestionPageAddressAndPlayerMode) {
     pane.Navigate();
     EXPECT_EQ(pane.lastUrl, L"http://conf.example/q/list.asp?confcode=C-77&auth=0");
     session->playerMode = 1;
-    pane.Navigate();
-    EXPECT_EQ(pane.navigations, 2);
+    session->chiefChannel = 3;
+    pane.Navigate(); // nothing in player mode: the address stays the last one
+    EXPECT_EQ(pane.lastUrl, L"http://conf.example/q/list.asp?confcode=C-77&auth=0");
 }

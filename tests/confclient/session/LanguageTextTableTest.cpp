@@ -43,3 +43,32 @@ TEST(LanguageTextTable, LaterKeyReplacesAndAFilledTableIsLeftAlone) {
     ParseTextTable(empty, L"");
     EXPECT_TRUE(empty.empty());
 }
+
+// Table texts are filled by plain replacement: nothing in a text or a value is read as a format.
+TEST(LanguageTextTable, FillTextReplacesPlaceholdersInOrderAndNothingElse) {
+    const struct {
+        const char *name;
+        const wchar_t *text;
+        std::initializer_list<std::wstring_view> values;
+        const wchar_t *expected;
+    } rows[] = {
+        {"one name", L"%s has joined the conference.", {L"Ann"}, L"Ann has joined the conference."},
+        {"a number", L"Reconnecting in %d seconds.", {L"10"}, L"Reconnecting in 10 seconds."},
+        {"in order, mixed", L"%s: %d of %s", {L"a", L"2", L"b"}, L"a: 2 of b"},
+        {"hostile: more placeholders than values", L"%s%s%s%n", {L"x"}, L"x%s%s%n"},
+        {"no values at all", L"%s and %d stay", {}, L"%s and %d stay"},
+        {"other conversions stay", L"%x %n %p %ls %5d %%s %", {L"v"}, L"%x %n %p %ls %5d %v %"},
+        {"a value is not read again", L"%s then %s", {L"%s%n", L"end"}, L"%s%n then end"},
+        {"a lone % at the end", L"100%", {}, L"100%"},
+        {"more values than placeholders follow the text",
+         L"No such user:",
+         {L"bob", L"2"},
+         L"No such user: bob 2"},
+        {"an empty text", L"", {L"bob"}, L" bob"},
+        {"an empty value", L"[%s]", {L""}, L"[]"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(FillText(r.text, r.values), r.expected);
+    }
+}

@@ -2,6 +2,7 @@
 // the page's option keys, the system options' caps, one loss handled once, and the media
 // forwarders against a room window that goes away.
 #include "SessionFixture.h"
+#include "TestSupport.h"
 
 #include "net/NetMessages.h"
 #include "people/RoomUserInfo.h"
@@ -145,7 +146,7 @@ struct Receiver : IMediaReceiver {
         if (!alive)
             ++callsAfterDeath;
         ++calls;
-        ::Sleep(0);
+        std::this_thread::yield(); // widens the window in which a removal could race this call
         if (!alive)
             ++callsAfterDeath;
         return TRUE;
@@ -160,17 +161,21 @@ TEST(MainRoad, ForwardersNeverCallAWindowThatIsGoingAway) {
         Receiver receiver;
         session.SetMediaReceiver(MediaTarget::Video, &receiver);
         std::atomic<bool> stop{false};
+        std::atomic<int> forwarded{0};
         std::thread hammer([&] {
             BYTE data[4] = {};
             MediaPacketView view{4, data, 1};
-            while (!stop)
+            while (!stop) {
                 session.OnVideoData(2000, &view);
+                ++forwarded;
+            }
         });
-        while (receiver.calls < 10)
-            ::Sleep(0);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return receiver.calls >= 10; }, 5000));
         session.SetMediaReceiver(MediaTarget::Video, nullptr); // the window goes away
         receiver.alive = 0;
-        ::Sleep(1);
+        // The forwarder goes on being called after the window has gone.
+        const int atRemoval = forwarded;
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return forwarded >= atRemoval + 100; }, 5000));
         stop = true;
         hammer.join();
         EXPECT_EQ(receiver.callsAfterDeath, 0);

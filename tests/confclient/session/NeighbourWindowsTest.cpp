@@ -1,13 +1,19 @@
+#include "NetFixture.h"
 #include "SessionFixture.h"
 
 #include "board/BoardWindows.h"
 #include "media/MediaWindows.h"
+#include "media/PlayerDlg.h"
+#include "net/NetMessages.h"
 #include "people/PeopleWindows.h"
 #include "people/RoomUserInfo.h"
 #include "room/RoomMainViewDlg.h"
 #include "room/RoomWindows.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 TEST(NeighbourWindows, ResizeBorderHitTest) {
     const RECT window = {100, 100, 300, 200};
@@ -157,6 +163,7 @@ TEST(NeighbourWindows, PhoneBookReachesTheOpenCallDialog) {
     call.SetNumberAndDial(L"1", L"0100-200");
     EXPECT_EQ(call.number, L"0100200");
     EXPECT_FALSE(call.terminalCall);
+    EXPECT_FALSE(call.calling); // dialling is not built: no call is claimed
     session.roomFrame = nullptr;
 }
 
@@ -223,4 +230,80 @@ TEST(NeighbourWindows, ClosingTheSetupDeletesItAndLetsTheStartGoOn) {
     session.avSettingDlg->OnOK();
     EXPECT_EQ(session.avSettingDlg, nullptr);
     EXPECT_EQ(session.firstLoginSetup, 0u);
+}
+
+// Work that is not built yet says so in one ERROR line and reports failure where it reports
+// anything: no call, camera move, layout, key frame or room is claimed.
+TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
+    nettest::LogCapture log;
+    TestConfDlg session;
+    CCallToHTerminal dialPad(nullptr);
+    CCamControlDlg cameraPad(nullptr);
+    CRVideoDlg pane(nullptr);
+    CEBookDlg ebook(nullptr);
+    CPlayerDlg player(nullptr);
+    CFloatingBoardToolDlg boardTool(nullptr);
+    CShareDrawToolDlg palette(nullptr);
+    CQuestionDlg questions(nullptr);
+    CRoomSecondVideoDlg secondVideo(nullptr);
+    secondVideo.CreateSender(FALSE);
+    ASSERT_NE(secondVideo.sender, nullptr);
+    S_SERVERMSG message{0, nullptr, 0};
+    const std::optional<BOOL> none;
+    const struct {
+        const char *name;
+        std::function<std::optional<BOOL>()> work;
+        const char *line;
+    } rows[] = {
+        {"dial", [&] { return dialPad.SetNumberAndDial(L"2", L"0100-200"), none; },
+         "[CCallToHTerminal::SetNumberAndDial] not available: dialling 0100200"},
+        {"camera move", [&] { return cameraPad.MoveCamera(3), none; },
+         "[CCamControlDlg::MoveCamera] not available: camera move 3"},
+        {"preset store", [&] { return cameraPad.StorePreset(2), none; },
+         "[CCamControlDlg::StorePreset] not available"},
+        {"preset recall", [&] { return cameraPad.RecallPreset(5), none; },
+         "[CCamControlDlg::RecallPreset] not available"},
+        {"refit without a window runs at once", [&] { return pane.PostRefit(0), none; },
+         "[CRVideoDlg::RefitControl] not available"},
+        {"e-book layout", [&] { return ebook.ResetLayout(), none; },
+         "[CEBookDlg::ResetLayout] not available"},
+        {"player buttons", [&] { return player.SetPlayState(TRUE, 1), none; },
+         "[CPlayerDlg::SetPlayState] not available"},
+        {"player picture", [&] { return player.LoadBackground(), none; },
+         "[CPlayerDlg::LoadBackground] not available"},
+        {"board tool buttons", [&] { return boardTool.ArrangeButtons(TRUE), none; },
+         "[CFloatingBoardToolDlg::ArrangeButtons] not available"},
+        {"annotation canvas", [&] { return palette.ShowTool(0, 5), none; },
+         "[CShareDrawToolDlg::ShowTool] not available"},
+        {"question page", [&] { return questions.Navigate(), none; },
+         "[CQuestionDlg::Navigate] not available"},
+        {"second video key frame", [&] { return std::optional<BOOL>(secondVideo.MakeKeyFrame()); },
+         "[CSVideoDlg::ForceKeyFrame] not available"},
+        {"second video profile", [&] { return secondVideo.ApplySendProfile(640, 480, 15, 512), none; },
+         "[CRoomSecondVideoDlg::ApplySendProfile] not available"},
+        {"room entry", [&] { return std::optional<BOOL>(session.EnterRoomUI(4, FALSE)); },
+         "[EnterRoomUI] not available: the room of type 4"},
+        {"remote control asked", [&] { return session.RequestRemoteControl(7), none; },
+         "[RequestRemoteControl] not available"},
+        {"remote control answered", [&] { return session.ReplyRemoteControl(3, 1), none; },
+         "[ReplyRemoteControl] not available"},
+        {"conference message",
+         [&] { return session.OnConfMessage(430, reinterpret_cast<LPARAM>(&message)), none; },
+         "[OnConfMessage] not available: conference message 430"},
+        {"room board data", [&] { return session.OnBoardData(3000, 0), none; },
+         "[OnBoardData] not available"},
+        {"viewer report", [&] { return session.OnViewerEvent(5025, L""), none; },
+         "[OnViewerEvent] not available"},
+        {"sharer report", [&] { return session.OnSharerEvent(6025, L""), none; },
+         "[OnSharerEvent] not available"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<BOOL> result = row.work();
+        EXPECT_EQ(result.value_or(FALSE), FALSE);
+        EXPECT_TRUE(log.WaitFor(std::string("[ERROR]    ") + row.line, 3000));
+    }
+    EXPECT_FALSE(dialPad.calling);
+    EXPECT_FALSE(palette.canvasRunning);
+    EXPECT_EQ(session.inRoom, 0u);
 }

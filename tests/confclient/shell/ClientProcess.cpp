@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <cwchar>
 #include <vector>
 
 bool ClientProcess::PrepareProgramFolder(const std::wstring &folder) {
@@ -10,6 +11,34 @@ bool ClientProcess::PrepareProgramFolder(const std::wstring &folder) {
         if (!testsupport::CopyFileTo(bin + L"\\" + name, folder + L"\\" + name))
             return false;
     return true;
+}
+
+void ClientProcess::SetEnvironment(const std::wstring &name, const std::wstring &value) {
+    environment.emplace_back(name, value);
+}
+
+std::vector<wchar_t> ClientProcess::EnvironmentBlock() const {
+    // This process's variables but those set here, then those set here; each ends with a zero,
+    // the block with one more.
+    std::vector<wchar_t> block;
+    if (wchar_t *own = ::GetEnvironmentStringsW()) {
+        for (const wchar_t *entry = own; *entry; entry += ::wcslen(entry) + 1) {
+            const std::wstring text(entry);
+            bool replaced = false;
+            for (const auto &[name, value] : environment)
+                replaced = replaced || (text.size() > name.size() && text[name.size()] == L'=' &&
+                                        ::_wcsnicmp(text.c_str(), name.c_str(), name.size()) == 0);
+            if (!replaced)
+                block.insert(block.end(), text.c_str(), text.c_str() + text.size() + 1);
+        }
+        ::FreeEnvironmentStringsW(own);
+    }
+    for (const auto &[name, value] : environment) {
+        const std::wstring entry = name + L"=" + value;
+        block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+    }
+    block.push_back(L'\0');
+    return block;
 }
 
 bool ClientProcess::Start(const std::wstring &folder, const std::wstring &commandLine) {
@@ -21,8 +50,9 @@ bool ClientProcess::Start(const std::wstring &folder, const std::wstring &comman
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
-    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                          &startup, &info))
+    std::vector<wchar_t> block = EnvironmentBlock();
+    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                          block.data(), folder.c_str(), &startup, &info))
         return false;
     ::CloseHandle(info.hThread);
     process.Reset(info.hProcess);

@@ -6,12 +6,17 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class ClientProcess {
 public:
     // Copies the program, its language library and the stand-in controls into the folder.
     static bool PrepareProgramFolder(const std::wstring &folder);
 
+    // A variable the program finds in its environment besides this process's own, from the
+    // next Start on: the test build's program takes its test settings from there.
+    void SetEnvironment(const std::wstring &name, const std::wstring &value);
     bool Start(const std::wstring &folder, const std::wstring &commandLine);
     // Pumps this thread's messages while it waits, so the client's sends to our windows land.
     bool WaitForExit(DWORD timeoutMs);
@@ -24,6 +29,9 @@ public:
     void Kill();
 
 private:
+    std::vector<wchar_t> EnvironmentBlock() const;
+
+    std::vector<std::pair<std::wstring, std::wstring>> environment;
     classlib::UniqueHandle process;
     DWORD processId = 0;
 };

@@ -14,7 +14,6 @@ using testsupport::TempFolder;
 
 namespace {
 constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
-constexpr wchar_t kLogin[] = L"127.0.0.1,9000,demo,Demo User,secret,0,1,0,Dialex_Eng.dll";
 constexpr DWORD kTimeout = 30000;
 
 struct Received {
@@ -68,13 +67,18 @@ protected:
         // The login's server: it takes the connection and never answers, so a started client
         // stays connected and waits (a failed first connect would end it).
         server.SetAutoKeyAnswer(false);
-        ASSERT_TRUE(server.Start(9000));
+        ASSERT_TRUE(server.Start()); // a free port of its own
+        port = std::to_string(server.Port());
+        login =
+            L"127.0.0.1," + std::to_wstring(server.Port()) + L",demo,Demo User,secret,0,1,0,Dialex_Eng.dll";
     }
     void TearDown() override {
         client.Kill();
         server.Stop();
     }
     standin::ConfServer server;
+    std::string port;   // the server's, as the log writes it
+    std::wstring login; // the page's login text naming the server
 
     std::string Log() const {
         SYSTEMTIME now;
@@ -121,7 +125,7 @@ TEST_F(ClientEndToEnd, SecondStartHandsItsCommandLineOver) {
     struct Case {
         const wchar_t *commandLine;
         ULONG_PTR code;
-    } cases[] = {{L"vlplayer", 4040}, {L"AVSetting", 4042}, {kLogin, 4041}};
+    } cases[] = {{L"vlplayer", 4040}, {L"AVSetting", 4042}, {login.c_str(), 4041}};
     RunningInstance first;
     ASSERT_TRUE(first.window);
     for (const Case &c : cases) {
@@ -135,13 +139,13 @@ TEST_F(ClientEndToEnd, SecondStartHandsItsCommandLineOver) {
         EXPECT_EQ(received[0].text, c.commandLine);
         EXPECT_EQ(received[0].bytes, 2 * wcslen(c.commandLine)); // no terminator
     }
-    EXPECT_EQ(received.back().bytes, 2 * wcslen(kLogin));
+    EXPECT_EQ(received.back().bytes, 2 * login.size());
 }
 
 TEST_F(ClientEndToEnd, WhileTheFirstIsLoggingOutTheSecondStartsFully) {
     RunningInstance first;
     WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 1);
-    ASSERT_TRUE(client.Start(program.Path(), kLogin));
+    ASSERT_TRUE(client.Start(program.Path(), login));
     const HWND main = client.WaitForWindow(L"Velmora", kTimeout);
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(received.empty());
@@ -151,7 +155,7 @@ TEST_F(ClientEndToEnd, WhileTheFirstIsLoggingOutTheSecondStartsFully) {
 
 TEST_F(ClientEndToEnd, UnreachableInstanceLeavesTheMutexProblemToShow) {
     classlib::UniqueHandle mutex(::CreateMutexW(nullptr, TRUE, L"TWX_CONF_SYSTEM")); // no window
-    ASSERT_TRUE(client.Start(program.Path(), kLogin));
+    ASSERT_TRUE(client.Start(program.Path(), login));
     HWND box = nullptr;
     ASSERT_TRUE(testsupport::WaitUntil(
         [&] { return (box = client.FindWindowWithText(L"already running")) != nullptr; }, kTimeout));
@@ -168,7 +172,7 @@ TEST_F(ClientEndToEnd, RegistersTheControlsFromItsOwnFolder) {
     Unregister(L"BLBoard2.BLBoard2Ctrl.1");
     ASSERT_FALSE(IsComServerRegisteredHere(L"BLVideoU", program.Path()));
 
-    ASSERT_TRUE(client.Start(program.Path(), kLogin));
+    ASSERT_TRUE(client.Start(program.Path(), login));
     HWND main = client.WaitForWindow(L"Velmora", kTimeout);
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(IsComServerRegisteredHere(L"BLVideoU", program.Path()));
@@ -182,7 +186,7 @@ TEST_F(ClientEndToEnd, RegistersTheControlsFromItsOwnFolder) {
     ASSERT_TRUE(RegisterFrom(other.File(L"BLBoardU.ocx")));
     ASSERT_FALSE(IsComServerRegisteredHere(L"BLVideoU", program.Path()));
     ClientProcess again;
-    ASSERT_TRUE(again.Start(program.Path(), kLogin));
+    ASSERT_TRUE(again.Start(program.Path(), login));
     main = again.WaitForWindow(L"Velmora", kTimeout);
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(IsComServerRegisteredHere(L"BLVideoU", program.Path()));
@@ -193,7 +197,7 @@ TEST_F(ClientEndToEnd, RegistersTheControlsFromItsOwnFolder) {
 
 TEST_F(ClientEndToEnd, LogsCopyDataAndNeverThePassword) {
     // Quoted as a shell quotes an argument with a space in it.
-    ASSERT_TRUE(client.Start(program.Path(), std::wstring(L"\"") + kLogin + L"\""));
+    ASSERT_TRUE(client.Start(program.Path(), L"\"" + login + L"\""));
     const HWND main = client.WaitForWindow(L"Velmora", kTimeout);
     ASSERT_NE(main, nullptr);
     std::wstring text = L"page command";
@@ -203,7 +207,7 @@ TEST_F(ClientEndToEnd, LogsCopyDataAndNeverThePassword) {
     CloseClient(main);
     const std::string log = Log();
     EXPECT_NE(log.find("[INFO]     [WM_COPYDATA] code 401, 24 bytes"), std::string::npos);
-    EXPECT_NE(log.find("command line: 127.0.0.1,9000,demo,Demo User,****,0,1,0,Dialex_Eng.dll"),
+    EXPECT_NE(log.find("command line: 127.0.0.1," + port + ",demo,Demo User,****,0,1,0,Dialex_Eng.dll"),
               std::string::npos);
     EXPECT_EQ(log.find("secret"), std::string::npos);
 }
