@@ -40,6 +40,8 @@ IConfDlg::~IConfDlg() {
         delete[] buffer;
         buffer = nullptr;
     }
+    delete[] mediaShareBackground;
+    mediaShareBackground = nullptr;
     delete avSettingDlg;
     avSettingDlg = nullptr;
     // Message windows delete themselves as they close and free their slots.

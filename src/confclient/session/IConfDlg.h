@@ -504,6 +504,26 @@ public:
     BOOL IsChannelDragging() const { return dragging ? TRUE : FALSE; }
     void SwapSelectedChannels();
 
+    // Room entry and leave.
+    CRoomInfo *GetRoomInfo(WORD type) const;
+    // The 18 placeholder pictures of the video panes and the media-share background; FALSE when
+    // the background has neither its skin file nor its resource.
+    BOOL LoadPlaceholderPictures();
+    // The room windows in their order; FALSE when one could not be made (those made stay for
+    // LeaveRoom to destroy).
+    BOOL CreateRoomWindows();
+    void DestroyRoomWindows();
+    // "Room_Position" (or none) checked against the virtual screen and the work area.
+    void LoadRoomPosition(RECT *rect, BOOL readRegistry);
+    static void PlaceRoomRect(RECT *rect, int vx, int vy, int vw, int vh, int workW, int workH);
+    BOOL ShowRoomWindow(BOOL enter);
+    void ShowIntroImage();
+    // The open request's record from the page's fields and the options in force.
+    S_CONFINFOEX BuildOpenRecord(WORD type, const std::wstring &code, const std::wstring &title,
+                                 const std::wstring &password) const;
+    void OnConfOpenAck(const S_SERVERMSG *message);
+    void OnConfJoinAck(const S_SERVERMSG *message);
+
     // ------------------------------------------------------------------ state
     CConfClientDlg *owner = nullptr; // the main dialog that contains this object
     classlib::CDialog *mainDlg = nullptr;
@@ -736,6 +756,10 @@ public:
     uint32_t presenterRequestPending = 0;
     int16_t previousChannel = -1;
     uint32_t confCreatedByMe = 0;
+    uint32_t quitPending = 0;      // PostQuitRoom stored the rectangle already
+    uint32_t roomTypeChanging = 0; // set around a room-type change
+    uint32_t videoViewFullRect = 1;
+    BYTE *mediaShareBackground = nullptr; // owned, delete[]
     std::wstring offeredFileName;
     std::wstring mp4FilePath;
     uint32_t serialCameraSetting = 0;

@@ -38,30 +38,6 @@ const wchar_t *RefusalKey(WORD reason) {
 }
 } // namespace
 
-BOOL IConfDlg::EnterRoomUI(WORD type, BOOL) {
-    // The room windows are not built yet: the entry is refused, and each caller takes its
-    // refusal path, which tells the user and the page.
-    LogNotAvailable(L"EnterRoomUI", classlib::Format(L"the room of type %u cannot be built yet", type));
-    return FALSE;
-}
-
-void IConfDlg::CompleteOpenJoin(const std::wstring &confCode) {
-    // Only the acknowledgement of the pending opening goes on.
-    if (confCode != pendingConfCode) {
-        AddLog(LOG_ERROR, L"[CompleteOpenJoin] %s is not the pending conference %s: ignored",
-               confCode.c_str(), pendingConfCode.c_str());
-        return;
-    }
-    const std::vector<std::wstring> fields = SplitFields(pendingOpenText, L'\n');
-    const WORD type = static_cast<WORD>(fields.empty() ? 0 : _wtoi(fields[0].c_str()));
-    if (!EnterRoomUI(type, FALSE)) {
-        S_SERVERMSG refusal{1009, nullptr, 0};
-        OnConfMessage(302, reinterpret_cast<LPARAM>(&refusal));
-        return;
-    }
-    LogNotAvailable(L"CompleteOpenJoin", L"the open request of " + confCode + L" is not built yet");
-}
-
 void IConfDlg::OnConfRefused(WORD code, WORD reason) {
     confState = 0;
     const wchar_t *key = RefusalKey(reason);
@@ -88,20 +64,6 @@ void IConfDlg::RequestRemoteControl(WORD userIndex) {
                     classlib::Format(L"asking user %u for remote control is not built yet", userIndex));
 }
 
-void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
-    const auto *msg = reinterpret_cast<const S_SERVERMSG *>(message);
-    if (code == 303) {
-        OnConfOpened(msg);
-        return;
-    }
-    if (code == 302 || code == 322) {
-        OnConfRefused(static_cast<WORD>(code), msg ? static_cast<WORD>(msg->nExtra) : 0);
-        return;
-    }
-    LogNotAvailable(L"OnConfMessage",
-                    classlib::Format(L"conference message %u is dropped: its handling is not built yet",
-                                     static_cast<unsigned>(code)));
-}
 
 void IConfDlg::OnBoardData(WPARAM code, LPARAM) {
     LogNotAvailable(L"OnBoardData",
@@ -109,17 +71,6 @@ void IConfDlg::OnBoardData(WPARAM code, LPARAM) {
                                      static_cast<unsigned>(code)));
 }
 
-void IConfDlg::LeaveRoom(UINT reason) {
-    AddLog(LOG_INFO, L"[LeaveRoom] reason %u", reason);
-    inRoom = 0;
-    roomIndex = -1;
-    roomType = 0;
-    myChannel = -1;
-    closePending = 0;
-    CloseMyVideo();
-    ownSendWidth = ownSendHeight = 0;
-    TellMessengersRoom();
-}
 
 void IConfDlg::OnViewerEvent(UINT code, const std::wstring &) {
     LogNotAvailable(L"OnViewerEvent",

@@ -3,6 +3,7 @@
 #include "IConfDlg.h"
 
 #include "RoomInfo.h"
+#include "RoomTypeTable.h"
 #include "classlib/Format.h"
 #include "people/RoomUserInfo.h"
 #include "room/RoomCtrlDlg.h"
@@ -49,10 +50,9 @@ WORD IConfDlg::GetRoomTypeMaxUser(WORD type) const {
 int IConfDlg::GetVideoCount(WORD type) const {
     if (type == 0)
         type = roomType;
-    if (type < 1 || type > 50)
-        return 0;
-    const CRoomInfo *info = roomInfo[static_cast<size_t>(type - 1)];
-    return info ? info->videoCount : 0;
+    // A code that is no room type has no panes, never 65535 of them.
+    const uint16_t panes = VideoPaneCount(type);
+    return panes == 65535 ? 0 : panes;
 }
 
 int IConfDlg::GetVisibleVideoCount() const {

@@ -214,6 +214,6 @@ void IConfDlg::RemoveInviteNotice(WORD inviter, WORD room) {
 
 void IConfDlg::PostQuitRoom(BOOL saveRect) {
     SaveRoomWindowRect(saveRect);
-    closePending = 1;
+    quitPending = 1;
     ::PostMessageW(MainWindow(), WM_QUIT_ROOM, 0, 0);
 }

@@ -1,0 +1,245 @@
+// The conference messages of the server (and of a replayed record): one switch over the code,
+// and the steps of opening and joining a room that answer it.
+#include "IConfDlg.h"
+
+#include "PageText.h"
+#include "classlib/Format.h"
+#include "net/VLInterface.h"
+#include "net/wire/ProtocolCodes.h"
+#include "room/RoomCtrlDlg.h"
+#include "room/RoomMainViewDlg.h"
+#include "shell/ClientLog.h"
+#include "shell/CopyDataCodes.h"
+#include "shell/LoginText.h"
+#include "shell/WindowMessages.h"
+
+#include <cstring>
+
+namespace {
+constexpr uint32_t kReplayed = 1; // nExtra of a message replayed from a record or the state copy
+constexpr uint16_t kChannels = 500;
+
+uint32_t Bits(uint32_t word, unsigned shift, unsigned width) {
+    return (word >> shift) & ((1u << width) - 1u);
+}
+
+// The page's text cut so that a terminating zero always stays in the field.
+void SetCutText(S_CONFINFOEX &record, size_t at, size_t units, const std::wstring &text) {
+    std::u16string cut(text.begin(), text.end());
+    if (cut.size() > units - 1)
+        cut.resize(units - 1);
+    record.SetText(at, units, cut);
+}
+
+std::wstring Wide16(const std::u16string &text) {
+    return std::wstring(text.begin(), text.end());
+}
+} // namespace
+
+S_CONFINFOEX IConfDlg::BuildOpenRecord(WORD type, const std::wstring &code, const std::wstring &title,
+                                       const std::wstring &password) const {
+    using C = S_CONFINFOEX;
+    C record;
+    const uint32_t o0 = confOption.U32(0), o4 = confOption.U32(4), o8 = confOption.U32(8);
+    const uint32_t o20 = confOption.U32(20);
+    uint32_t w14 = type & 0xFFu;
+    w14 |= (password.empty() ? 0u : 1u) << 11;
+    w14 |= (Bits(o0, 9, 2) == 2 ? 1u : 0u) << 14;
+    w14 |= Bits(o4, 0, 5) << 15;
+    w14 |= Bits(o8, 0, 5) << 20;
+    w14 |= Bits(o4, 5, 2) << 25;
+    w14 |= Bits(o8, 5, 1) << 27;
+    w14 |= Bits(o4, 7, 1) << 28;
+    w14 |= Bits(o0, 2, 1) << 31;
+    // Bit 7 of W18 is set by the record's reset and kept.
+    uint32_t w18 = record.U32(C::kWord18);
+    w18 = (w18 & ~0x3Fu) | Bits(o0, 3, 6);
+    w18 |= Bits(o8, 6, 1) << 10;
+    if (confOpenExtra != 0)
+        w18 = (w18 & ~(0xFFFFFu << 11)) | ((confOpenExtra & 0xFFFFFu) << 11);
+    w18 |= Bits(o4, 9, 1) << 31;
+    uint32_t w22 = Bits(o8, 7, 1);
+    w22 |= Bits(o8, 9, 1) << 2;
+    w22 |= Bits(o20, 6, 4) << 3;
+    w22 |= (rightFlag12 & 1u) << 7;
+    w22 |= (questionAvailable ? 1u : 0u) << 8;
+    w22 |= Bits(o20, 27, 1) << 9;
+    w22 |= (openChat & 1u) << 10;
+    w22 |= (secondVideoAvailable ? 1u : 0u) << 11;
+    w22 |= Bits(o0, 13, 3) << 12;
+    record.SetU32(C::kWord14, w14);
+    record.SetU32(C::kWord18, w18);
+    record.SetU32(C::kWord22, w22);
+    record.SetU16(C::kMaxUsers, static_cast<uint16_t>(roomMaxUsers));
+    record.SetU16(12, localUser.groupCode);
+    SetCutText(record, C::kOpenerId, C::kIdUnits, localUser.id);
+    SetCutText(record, C::kOpenerName, C::kNameUnits, localUser.name);
+    SetCutText(record, C::kPrivatePassword, C::kPasswordUnits, password);
+    SetCutText(record, C::kConfCode, C::kCodeUnits, code);
+    SetCutText(record, C::kTitle, C::kTitleUnits, title);
+    return record;
+}
+
+void IConfDlg::CompleteOpenJoin(const std::wstring &confCode) {
+    // Only the acknowledgement of the pending opening goes on.
+    if (confCode != pendingConfCode) {
+        AddLog(LOG_ERROR, L"[CompleteOpenJoin] %s is not the pending conference %s: ignored",
+               confCode.c_str(), pendingConfCode.c_str());
+        return;
+    }
+    const WORD type = static_cast<WORD>(PageNumber(PageField(pendingOpenText, 0)));
+    if (!EnterRoomUI(type, FALSE)) {
+        S_SERVERMSG refusal{1009, nullptr, 0};
+        OnConfMessage(wire::NAK_CONF_OPEN, reinterpret_cast<LPARAM>(&refusal));
+        return;
+    }
+    roomMaxUsers = GetRoomTypeMaxUser(type);
+    if (inRoom)
+        return;
+    if (roomCtrl)
+        roomCtrl->roomTypeFlag = (confOption.U32(20) & 1u) ? TRUE : FALSE;
+    if (type == 1 || type == 8 || (confOption.U32(0) & (1u << 12)))
+        confOption.SetU32(0, (confOption.U32(0) & ~(7u << 13)) | (1u << 13));
+    const S_CONFINFOEX record = BuildOpenRecord(type, PageField(pendingOpenText, 1),
+                                                PageField(pendingOpenText, 2), PageField(pendingOpenText, 3));
+    if (conn)
+        conn->SendConfOpen(record.bytes.data(), camState.ownType, static_cast<int>(camState.ownVideoStop),
+                           camState2.ownType, static_cast<int>(camState2.ownVideoStop));
+}
+
+void IConfDlg::OnConfOpenAck(const S_SERVERMSG *msg) {
+    agendaRequester = nullptr;
+    if (playerMode) {
+        // The recorded room is set up on playback with the room itself (not built here).
+        AddLog(LOG_DEBUG, L"[ACK_CONF_OPEN] replayed");
+        return;
+    }
+    if (conn)
+        conn->SendConfState(0, static_cast<WORD>(confState >> 16));
+    if (!msg || !msg->pData)
+        return;
+    if (msg->nLength < sizeof(S_CONFINFOEX)) {
+        AddLog(LOG_ERROR, L"[ACK_CONF_OPEN] %u bytes are short of a conference record; dropped",
+               msg->nLength);
+        return;
+    }
+    S_CONFINFOEX conf;
+    std::memcpy(conf.bytes.data(), msg->pData, conf.bytes.size());
+    const uint32_t w14 = conf.U32(S_CONFINFOEX::kWord14);
+    AddLog(
+        LOG_INFO,
+        L"[ACK_CONF_OPEN] RoomIndex:%d, Title:%s, ConfCode:%s, RoomType:%d, MaxUser:%d, ExtraLocalVideo:%d",
+        conf.U16(S_CONFINFOEX::kRoomIndex),
+        Wide16(conf.Text(S_CONFINFOEX::kTitle, S_CONFINFOEX::kTitleUnits)).c_str(),
+        Wide16(conf.Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits)).c_str(), w14 & 0xFFu,
+        conf.U16(S_CONFINFOEX::kMaxUsers), w14 >> 31);
+}
+
+void IConfDlg::OnConfJoinAck(const S_SERVERMSG *msg) {
+    if (roomType == 0)
+        return;
+    if (!msg || !msg->pData || msg->nLength < sizeof(S_CHANNELSTATE)) {
+        AddLog(LOG_ERROR, L"[ACK_CONF_JOIN] %u bytes are short of a participant record; dropped",
+               msg ? msg->nLength : 0);
+        return;
+    }
+    S_CHANNELSTATE own;
+    std::memcpy(own.bytes.data(), msg->pData, own.bytes.size());
+    const uint16_t channel = own.U16(12);
+    if (channel >= kChannels) {
+        // The 500-entry tables are never indexed by it: the join is refused instead.
+        AddLog(LOG_ERROR, L"[ACK_CONF_JOIN] channel %u is out of range; the room is left", channel);
+        S_SERVERMSG refusal{0, nullptr, 0};
+        OnConfMessage(wire::NAK_CONF_JOIN, reinterpret_cast<LPARAM>(&refusal));
+        return;
+    }
+    myChannel = static_cast<int16_t>(channel);
+    roomIndex = static_cast<int16_t>(own.U16(16));
+    if (!playerMode) {
+        localUser.userIndex = own.U16(14);
+        localUser.userLevel = own.U16(0);
+        localUser.groupCode = own.U16(18);
+        localUser.name = Wide16(own.Text(88, 32));
+        CloseMyVideo();
+    } else {
+        ShowRoomWindow(TRUE);
+    }
+    if (conn)
+        conn->SetRoomChannel(static_cast<WORD>(myChannel), static_cast<WORD>(roomIndex));
+    S_CONFINFOEX conf = playerMode ? currentConf : GetConfInfo(static_cast<WORD>(roomIndex));
+    if (!playerMode && conf.U16(S_CONFINFOEX::kRoomIndex) == static_cast<uint16_t>(roomIndex) &&
+        Wide16(conf.Text(S_CONFINFOEX::kOpenerId, S_CONFINFOEX::kIdUnits)) == localUser.id)
+        confCreatedByMe = 1;
+    const uint32_t w14 = conf.U32(S_CONFINFOEX::kWord14);
+    const std::wstring title = Wide16(conf.Text(S_CONFINFOEX::kTitle, S_CONFINFOEX::kTitleUnits));
+    AddLog(
+        LOG_INFO,
+        L"[ACK_CONF_JOIN] RoomIndex:%d, Title:%s, ConfCode:%s, RoomType:%d, MaxUser:%d, ExtraLocalVideo:%d",
+        roomIndex, title.c_str(),
+        Wide16(conf.Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits)).c_str(), w14 & 0xFFu,
+        conf.U16(S_CONFINFOEX::kMaxUsers), w14 >> 31);
+    ownJoinTime = own.U32(20);
+    if (msg->nExtra != kReplayed) {
+        PostToWebWindows(WM_WEB_EVENT, ToWeb_ConfJoinResult, static_cast<LPARAM>(roomIndex));
+        if (confOption.U8(52) & 1u) {
+            webWindows.clear();
+            if (const HWND main = MainWindow(); main && inRoom)
+                ::SetTimer(main, TIMER_WEB_CLOSED, 1000, &IConfDlg::TimerProc);
+        }
+    }
+    if (!playerMode && !inRoom)
+        ShowRoomWindow(TRUE);
+    if (roomFrame)
+        roomFrame->SetTitle(title);
+}
+
+void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
+    const auto *msg = reinterpret_cast<const S_SERVERMSG *>(message);
+    const uint32_t extra = msg ? msg->nExtra : 0;
+    switch (static_cast<uint32_t>(code)) {
+    case wire::ACK_CONF_OPEN:
+        OnConfOpenAck(msg);
+        break;
+    case wire::NAK_CONF_OPEN:
+    case wire::NAK_CONF_JOIN:
+        OnConfRefused(static_cast<WORD>(code), static_cast<WORD>(extra));
+        break;
+    case wire::INFO_CONF_OPEN:
+        OnConfOpened(msg);
+        break;
+    case wire::ACK_CONF_JOIN:
+        OnConfJoinAck(msg);
+        break;
+    case wire::INFO_CONF_JOIN:
+        // The participant store takes the newcomer with the participants' handlers.
+        if (roomType != 0 && extra != 0)
+            AddLog(LOG_DEBUG, L"[INFO_CONF_JOIN] %u bytes", extra);
+        break;
+    case wire::ACK_CONF_JOIN_CONFCODE:
+        if (!msg || !msg->pData || msg->nLength < 2) {
+            AddLog(LOG_ERROR, L"[ACK_CONF_JOIN_CONFCODE] short body; dropped");
+            break;
+        }
+        PostToWebWindows(WM_WEB_EVENT, ToWeb_ConfJoinByCodeResult,
+                         static_cast<LPARAM>(msg->pData[0] | msg->pData[1] << 8));
+        break;
+    case wire::NAK_CONF_JOIN_CONFCODE:
+        PostToWebWindows(WM_WEB_EVENT, ToWeb_ConfJoinByCodeResult, static_cast<LPARAM>(0xFFFFFFFFu));
+        break;
+    case wire::NAK_CONF_CONFTYPE:
+        if (!playerMode) {
+            const std::wstring text = LoadText(L"IDS_ROOMTYPE_NONCHANGE");
+            AddLog(LOG_ERROR, L"[NAK_CONF_CONFTYPE] %s", text.c_str());
+            ShowMessageModeless(1, text, 1, MainWindow(), 0, 0xFFFF);
+        }
+        break;
+    case wire::CMD_CONF_WINDOWSTATE:
+    case wire::INFO_CONF_WINDOWSTATE:
+        if (msg && msg->pData)
+            OnWindowState(msg->pData, msg->nLength);
+        break;
+    default:
+        // Codes whose handlers come with the participants, media and sharing are not taken yet.
+        break;
+    }
+}
