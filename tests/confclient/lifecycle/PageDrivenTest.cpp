@@ -168,7 +168,8 @@ TEST_F(PageDriven, ThePageLogsTheClientInAndWatchesTheLobbyChange) {
     page.Clear();
     page.SendCommand(main, 401, L"3");
     ASSERT_TRUE(
-        page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebEvent, 322) == 1; }, kTimeout));
+        page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebEvent, 322) == 1; }, kTimeout))
+        << Log() << " exit " << client.ExitCode();
     for (const auto &n : page.Notices()) {
         if (n.code == 322) {
             EXPECT_EQ(n.value, 1009);

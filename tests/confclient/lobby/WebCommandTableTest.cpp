@@ -116,11 +116,12 @@ TEST_F(WebCommands, EachCommandSendsItsServerCommandWithItsBody) {
     EXPECT_EQ(session.FindRoomIndexByCode(L"C-7"), 7);
 }
 
-// The room windows are not built yet: a join the page asks for copies the room's flags (bits 7,
-// 9 and 10 of the word at 22) and its code as any join does, then is refused before anything
-// goes to the server, and every page hears the refusal with reason 1009. An opening is refused
-// the same way once the server has locked the pending conference's agenda.
-TEST_F(WebCommands, AJoinOrAnOpenIsRefusedWhileTheRoomCannotBeBuilt) {
+// A room that cannot be built here (no camera window in this test program, no layout for the
+// type): a join the page asks for copies the room's flags (bits 7 and 9 of the word at 22) as any
+// join does, then is refused before anything goes to the server, the half-built room is left, and
+// every page hears the refusal with reason 1009. An opening is refused the same way once the
+// server has locked the pending conference's agenda.
+TEST_F(WebCommands, AJoinOrAnOpenIsRefusedWhenTheRoomCannotBeBuilt) {
     const std::vector<uint8_t> conference = conn->CurrentConference();
     auto refusals = [](const WebPageWindow &w, WPARAM code) {
         size_t n = 0;
@@ -131,11 +132,10 @@ TEST_F(WebCommands, AJoinOrAnOpenIsRefusedWhileTheRoomCannotBeBuilt) {
     const struct {
         const char *name;
         const wchar_t *text;
-        uint32_t bit7, pageMove, openChat;
-        const wchar_t *code;
+        uint32_t bit7, pageMove;
     } joins[] = {
-        {"a room with bits 7 and 10 clear", L"9", 0, 1, 0, L"C-9"},
-        {"a room with its flags set", L" 7\nignored", 1, 1, 1, L"C-7"},
+        {"a room with bit 7 clear", L"9", 0, 1},
+        {"a room with its flags set", L" 7\nignored", 1, 1},
     };
     server.ClearReceived();
     for (const auto &j : joins) {
@@ -145,12 +145,13 @@ TEST_F(WebCommands, AJoinOrAnOpenIsRefusedWhileTheRoomCannotBeBuilt) {
         Text(401, j.text);
         EXPECT_EQ(session.rightFlag12, j.bit7);
         EXPECT_EQ(session.pageMoveAllowed, j.pageMove);
-        EXPECT_EQ(session.openChat, j.openChat);
-        EXPECT_EQ(session.pendingConfCode, j.code);
+        // Leaving the half-built room puts the lobby state back.
+        EXPECT_EQ(session.inRoom, 0u);
+        EXPECT_EQ(session.roomFrame, nullptr);
+        EXPECT_TRUE(session.pendingConfCode.empty());
         EXPECT_TRUE(page.WaitFor([&] { return refusals(page, 322) == 1; }, 3000));
         EXPECT_TRUE(other.WaitFor([&] { return refusals(other, 322) == 1; }, 3000));
     }
-    EXPECT_TRUE(log.WaitFor("[EnterRoomUI] not available", 3000));
     EXPECT_TRUE(log.WaitFor("[NAK_CONF_JOIN]", 3000));
 
     // The open: the lock of another conference's agenda is not this opening's.

@@ -248,7 +248,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
     CRoomSecondVideoDlg secondVideo(nullptr);
     secondVideo.CreateSender(FALSE);
     ASSERT_NE(secondVideo.sender, nullptr);
-    S_SERVERMSG message{0, nullptr, 0};
     const std::optional<BOOL> none;
     const struct {
         const char *name;
@@ -281,15 +280,10 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
          "[CSVideoDlg::ForceKeyFrame] not available"},
         {"second video profile", [&] { return secondVideo.ApplySendProfile(640, 480, 15, 512), none; },
          "[CRoomSecondVideoDlg::ApplySendProfile] not available"},
-        {"room entry", [&] { return std::optional<BOOL>(session.EnterRoomUI(4, FALSE)); },
-         "[EnterRoomUI] not available: the room of type 4"},
         {"remote control asked", [&] { return session.RequestRemoteControl(7), none; },
          "[RequestRemoteControl] not available"},
         {"remote control answered", [&] { return session.ReplyRemoteControl(3, 1), none; },
          "[ReplyRemoteControl] not available"},
-        {"conference message",
-         [&] { return session.OnConfMessage(430, reinterpret_cast<LPARAM>(&message)), none; },
-         "[OnConfMessage] not available: conference message 430"},
         {"room board data", [&] { return session.OnBoardData(3000, 0), none; },
          "[OnBoardData] not available"},
         {"viewer report", [&] { return session.OnViewerEvent(5025, L""), none; },
