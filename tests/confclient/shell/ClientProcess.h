@@ -5,12 +5,18 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 class ClientProcess {
 public:
     // Copies the program, its language library and the stand-in controls into the folder.
     static bool PrepareProgramFolder(const std::wstring &folder);
+    // The login command line the web control gives the client: the stand-in server on loopback
+    // at this port, the test user "demo", and the page window that hears the client.
+    static std::wstring LoginLine(uint16_t port, HWND page);
+    // Today's log file of the client whose program folder this is.
+    static std::string ReadTodaysLog(const std::wstring &folder);
 
     bool Start(const std::wstring &folder, const std::wstring &commandLine);
     // Pumps this thread's messages while it waits, so the client's sends to our windows land.
