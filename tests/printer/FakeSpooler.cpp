@@ -164,31 +164,46 @@ int FakeSpooler::EscapeCalls() const {
     return escapeCalls;
 }
 
+int FakeSpooler::OpenAnsiHandles() const {
+    std::lock_guard lock(mutex);
+    int open = 0;
+    for (const OpenHandle &handle : handles)
+        open += handle.ansi && !handle.closed;
+    return open;
+}
+
 const FakeSpooler::OpenHandle *FakeSpooler::HandleOf(HANDLE handle) const {
     const size_t index = reinterpret_cast<size_t>(handle) - 0x1000;
-    return index < handles.size() ? &handles[index] : nullptr;
+    return index < handles.size() && !handles[index].closed ? &handles[index] : nullptr;
 }
 
-HANDLE FakeSpooler::OpenLocked(size_t printer, ACCESS_MASK access) {
-    handles.push_back({printer, access});
-    return reinterpret_cast<HANDLE>(0x1000 + handles.size() - 1);
-}
-
-HANDLE FakeSpooler::Open(const wchar_t *name, ACCESS_MASK access) {
-    std::lock_guard lock(mutex);
+HANDLE FakeSpooler::OpenLocked(const wchar_t *name, ACCESS_MASK access, bool ansi) {
     for (size_t i = 0; i < printers.size(); ++i)
-        if (name && printers[i].name == name)
-            return OpenLocked(i, access);
+        if (name && printers[i].name == name) {
+            handles.push_back({i, access, ansi, false});
+            return reinterpret_cast<HANDLE>(0x1000 + handles.size() - 1);
+        }
     ::SetLastError(ERROR_INVALID_PRINTER_NAME);
     return nullptr;
 }
 
-HANDLE FakeSpooler::OpenAnsi(const char *name) {
-    const std::string narrow = name ? name : "";
-    return Open(std::wstring(narrow.begin(), narrow.end()).c_str(), PRINTER_ACCESS_USE);
+HANDLE FakeSpooler::Open(const wchar_t *name, ACCESS_MASK access) {
+    std::lock_guard lock(mutex);
+    return OpenLocked(name, access, false);
 }
 
-void FakeSpooler::Close(HANDLE) {}
+HANDLE FakeSpooler::OpenAnsi(const char *name) {
+    const std::string narrow = name ? name : "";
+    std::lock_guard lock(mutex);
+    return OpenLocked(std::wstring(narrow.begin(), narrow.end()).c_str(), PRINTER_ACCESS_USE, true);
+}
+
+void FakeSpooler::Close(HANDLE printer) {
+    std::lock_guard lock(mutex);
+    const size_t index = reinterpret_cast<size_t>(printer) - 0x1000;
+    if (index < handles.size())
+        handles[index].closed = true;
+}
 
 BOOL FakeSpooler::QueryPrinter(HANDLE printer, DWORD level, BYTE *buffer, DWORD bytes, DWORD *needed) {
     std::lock_guard lock(mutex);

@@ -61,6 +61,8 @@ public:
     bool HasJob(DWORD id) const;
     DWORD AttributesOf(const std::wstring &printer) const;
     int EscapeCalls() const;
+    // Printers opened by name in ANSI (as the job deletion does) and not yet closed.
+    int OpenAnsiHandles() const;
 
     HANDLE Open(const wchar_t *name, ACCESS_MASK access) override;
     HANDLE OpenAnsi(const char *name) override;
@@ -87,9 +89,11 @@ private:
     struct OpenHandle {
         size_t printer;
         ACCESS_MASK access;
+        bool ansi;
+        bool closed;
     };
     const OpenHandle *HandleOf(HANDLE handle) const;
-    HANDLE OpenLocked(size_t printer, ACCESS_MASK access);
+    HANDLE OpenLocked(const wchar_t *name, ACCESS_MASK access, bool ansi);
 
     mutable std::mutex mutex;
     std::vector<Printer> printers;

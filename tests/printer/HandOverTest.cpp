@@ -77,8 +77,10 @@ protected:
         ui.documentEvent(printer, dc, DOCUMENTEVENT_CREATEDCPOST, sizeof(out), &out, 0, nullptr);
     }
     void EndDoc(HDC dc) { ui.documentEvent(printer, dc, DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr); }
+    // The job is gone from the queue, and the deletion thread is done with the spooler.
     bool JobDeleted(DWORD id) {
-        return testsupport::WaitUntil([&] { return !spooler.HasJob(id); }, 5000);
+        return testsupport::WaitUntil([&] { return !spooler.HasJob(id) && spooler.OpenAnsiHandles() == 0; },
+                                      5000);
     }
 
     FakeSpooler spooler;
