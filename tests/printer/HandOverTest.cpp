@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -257,12 +258,17 @@ TEST_F(HandOver, JobsEndingTogetherAreHandedOverInTurn) {
     const HDC second = reinterpret_cast<HDC>(0x7202);
     QueueJob(42);
     QueueJob(43);
+    // Both jobs reach their hand-over together (each escape waits until the other has come), and
+    // the client polls late: the first job's pipe is still there when the second job ends.
+    std::atomic<int> arrived = 0;
     spooler.SetEscape([&](HDC of, int, int outBytes, char *out) {
+        ++arrived;
+        testsupport::WaitUntil([&] { return arrived.load() == 2; }, 2000);
         const DWORD info[2] = {of == first ? 42u : 43u, 2u};
         std::memcpy(out, info, outBytes >= 8 ? 8 : 0);
         return 1;
     });
-    PipeReader reader(2, kReaderTimeout);
+    PipeReader reader(2, kReaderTimeout, 0, 300);
     std::thread other([&] { EndDoc(second); });
     EndDoc(first);
     other.join();

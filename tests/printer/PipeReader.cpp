@@ -37,8 +37,10 @@ std::vector<PipeReader::Reader> AllowedReaders(HANDLE pipe) {
 
 } // namespace
 
-PipeReader::PipeReader(size_t wanted, DWORD timeoutMs, DWORD readDelayMs)
-    : thread([this, wanted, timeoutMs, readDelayMs] { Run(wanted, timeoutMs, readDelayMs); }) {}
+PipeReader::PipeReader(size_t wanted, DWORD timeoutMs, DWORD readDelayMs, DWORD startDelayMs)
+    : thread([this, wanted, timeoutMs, readDelayMs, startDelayMs] {
+          Run(wanted, timeoutMs, readDelayMs, startDelayMs);
+      }) {}
 
 PipeReader::~PipeReader() {
     Join();
@@ -49,8 +51,9 @@ void PipeReader::Join() {
         thread.join();
 }
 
-void PipeReader::Run(size_t wanted, DWORD timeoutMs, DWORD readDelayMs) {
+void PipeReader::Run(size_t wanted, DWORD timeoutMs, DWORD readDelayMs, DWORD startDelayMs) {
     const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    ::Sleep(startDelayMs);
     while (records.size() < wanted && ::GetTickCount64() < end) {
         const HANDLE pipe = ::CreateFileW(printjob::kPipeName, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -17,8 +17,9 @@ public:
         std::wstring sid;
         ACCESS_MASK access;
     };
-    // readDelayMs: how long it waits between opening the pipe and reading it.
-    PipeReader(size_t records, DWORD timeoutMs, DWORD readDelayMs = 0);
+    // readDelayMs: how long it waits between opening the pipe and reading it; startDelayMs: how
+    // long before it first looks for the pipe.
+    PipeReader(size_t records, DWORD timeoutMs, DWORD readDelayMs = 0, DWORD startDelayMs = 0);
     ~PipeReader();
     PipeReader(const PipeReader &) = delete;
     PipeReader &operator=(const PipeReader &) = delete;
@@ -30,7 +31,7 @@ public:
     int failedReads = 0;
 
 private:
-    void Run(size_t wanted, DWORD timeoutMs, DWORD readDelayMs);
+    void Run(size_t wanted, DWORD timeoutMs, DWORD readDelayMs, DWORD startDelayMs);
     std::thread thread;
 };
 
