@@ -33,10 +33,7 @@ std::u16string Field(const std::vector<uint8_t> &body, size_t at, size_t units) 
 }
 
 std::string ReadLog(const TempFolder &program) {
-    SYSTEMTIME now;
-    ::GetLocalTime(&now);
-    return testsupport::ReadFileBytes(
-        program.File(classlib::Format(L"Log\\Velmora_%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay)));
+    return ClientProcess::ReadTodaysLog(program.Path());
 }
 
 class Lifecycle : public ::testing::Test {
@@ -54,11 +51,7 @@ protected:
         client.Kill();
         server.Stop();
     }
-    std::wstring Login() const {
-        return classlib::Format(L"127.0.0.1,%u,demo,Demo User,secret,%llu,7,0,Dialex_Eng.dll",
-                                static_cast<unsigned>(server.Port()),
-                                static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(page.Handle())));
-    }
+    std::wstring Login() const { return ClientProcess::LoginLine(server.Port(), page.Handle()); }
 
     RegistryValueGuard logoutGuard{HKEY_CURRENT_USER, kCommonKey, L"Logout_State"};
     RegistryValueGuard avGuard{HKEY_CURRENT_USER, kCommonKey, L"AV_Setting"};

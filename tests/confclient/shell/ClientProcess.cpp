@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include "classlib/Format.h"
+
 #include <cwchar>
 #include <vector>
 
@@ -39,6 +41,19 @@ std::vector<wchar_t> ClientProcess::EnvironmentBlock() const {
     }
     block.push_back(L'\0');
     return block;
+}
+
+std::wstring ClientProcess::LoginLine(uint16_t port, HWND page) {
+    return classlib::Format(L"127.0.0.1,%u,demo,Demo User,secret,%llu,7,0,Dialex_Eng.dll",
+                            static_cast<unsigned>(port),
+                            static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(page)));
+}
+
+std::string ClientProcess::ReadTodaysLog(const std::wstring &folder) {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    return testsupport::ReadFileBytes(
+        folder + classlib::Format(L"\\Log\\Velmora_%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay));
 }
 
 bool ClientProcess::Start(const std::wstring &folder, const std::wstring &commandLine) {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,11 @@ class ClientProcess {
 public:
     // Copies the program, its language library and the stand-in controls into the folder.
     static bool PrepareProgramFolder(const std::wstring &folder);
+    // The login command line the web control gives the client: the stand-in server on loopback
+    // at this port, the test user "demo", and the page window that hears the client.
+    static std::wstring LoginLine(uint16_t port, HWND page);
+    // Today's log file of the client whose program folder this is.
+    static std::string ReadTodaysLog(const std::wstring &folder);
 
     // A variable the program finds in its environment besides this process's own, from the
     // next Start on: the test build's program takes its test settings from there.
