@@ -36,4 +36,7 @@ public:
     virtual BOOL IsNetworkCongested() { return FALSE; }
     // The board's agenda cache folder, scanned by the join command.
     virtual std::wstring GetAgendaCacheFolder();
+    // Bytes of received packets that may wait for the dispatch thread; 0 keeps the
+    // connection's own limit. Read once, when the connection is made.
+    virtual size_t GetInboundLimitBytes() { return 0; }
 };
