@@ -111,7 +111,7 @@ std::string ReadFileBytes(const std::wstring &path) {
     return bytes;
 }
 
-bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
+bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs, DWORD periodMs) {
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
     for (;;) {
         MSG msg;
@@ -123,7 +123,10 @@ bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
             return true;
         if (::GetTickCount64() >= deadline)
             return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        if (periodMs)
+            ::Sleep(periodMs);
+        else
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
 }
 

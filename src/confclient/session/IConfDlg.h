@@ -384,6 +384,7 @@ public:
     BOOL IsPlayerMode() override { return playerMode ? TRUE : FALSE; }
     int GetReconnectCount() override { return static_cast<int>(reconnectCount); }
     WORD GetLocalUserIndex() override { return localUser.userIndex; }
+    size_t GetInboundLimitBytes() override { return inboundLimitOverride; }
 
     // Conference options and page settings.
     static BOOL ApplyOptionKeyToRecord(S_CONFOPTION &option, int key, uint32_t value);
@@ -749,6 +750,8 @@ public:
     UINT aliveIntervalMs = 30000;
     UINT aliveTimeoutMs = 6000;
     UINT reconnectCountdownOverride = 0;
+    // Received bytes that may wait for the dispatch thread; 0 keeps the connection's own.
+    UINT inboundLimitOverride = 0;
     // Page addresses by type, and the sizes kept for types 1, 3 and 5.
     std::array<std::wstring, 6> webPageUrls;
     std::array<SIZE, 6> webPageSizes{};

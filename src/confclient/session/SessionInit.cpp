@@ -91,6 +91,7 @@ void IConfDlg::ReadSessionSettings() {
     aliveIntervalMs = read(L"TestAliveIntervalMs", 30000);
     aliveTimeoutMs = read(L"TestAliveTimeoutMs", 6000);
     reconnectCountdownOverride = read(L"TestReconnectSeconds", 0);
+    inboundLimitOverride = read(L"TestInboundLimitBytes", 0);
 }
 
 BOOL IConfDlg::Initialize() {
