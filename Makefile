@@ -2,7 +2,8 @@
 # make run:  build, then start the stand-in server with a lobby and the client logged in to it.
 # make fuzz: fuzz the receive-side framing natively with libFuzzer for a bounded time
 #            (VELMORA_FUZZ_SECONDS, default 60).
-# make bench: native speed runs of the wire library, with the ratio to OpenSSL's SEED.
+# make bench: native speed runs of the wire library, with the ratio to OpenSSL's SEED,
+#            and, under Wine, lobby changes per second from socket to page through the real client.
 .PHONY: all setup build test run clean kit-screenshot fuzz bench
 
 all: build
