@@ -139,7 +139,7 @@ std::vector<std::wstring> FolderEntries(const std::wstring &folder) {
     return names;
 }
 
-bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
+bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs, DWORD periodMs) {
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
     for (;;) {
         MSG msg;
@@ -151,7 +151,10 @@ bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
             return true;
         if (::GetTickCount64() >= deadline)
             return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        if (periodMs)
+            ::Sleep(periodMs);
+        else
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
 }
 

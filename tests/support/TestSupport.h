@@ -60,8 +60,10 @@ bool WriteFileBytes(const std::wstring &path, const std::string &bytes);
 std::vector<std::wstring> FolderEntries(const std::wstring &folder);
 
 // Dispatches this thread's messages and checks the condition, again every 10 ms or on the next
-// message, until it holds or the time runs out.
-bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs);
+// message, until it holds or the time runs out. With a period, the thread sleeps that long
+// between its turns instead, as a thread busy with other work: what is sent to its windows
+// meanwhile waits (every message waiting is handled at each turn).
+bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs, DWORD periodMs = 0);
 
 // Polls the condition every 10 ms until it holds or the time runs out.
 bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs);

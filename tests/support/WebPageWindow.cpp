@@ -83,7 +83,7 @@ void WebPageWindow::Pump(DWORD milliseconds) {
 }
 
 bool WebPageWindow::WaitFor(const std::function<bool()> &condition, DWORD timeoutMs) {
-    return testsupport::PumpUntil(condition, timeoutMs);
+    return testsupport::PumpUntil(condition, timeoutMs, answerPeriodMs);
 }
 
 size_t WebPageWindow::CountNotices(UINT message, WPARAM code) const {

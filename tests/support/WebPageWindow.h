@@ -49,6 +49,9 @@ public:
     void Pump(DWORD milliseconds);
     // Pumps until the condition holds or the time runs out.
     bool WaitFor(const std::function<bool()> &condition, DWORD timeoutMs);
+    // A slow page: Pump and WaitFor handle the thread's messages only once every period, so
+    // the client's records wait that long for their answer; 0 (the default) answers at once.
+    void SetAnswerPeriod(DWORD milliseconds) { answerPeriodMs = milliseconds; }
 
     // Notices and records received, in arrival order; Clear forgets them.
     const std::vector<Notice> &Notices() const { return notices; }
@@ -60,6 +63,7 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND window = nullptr;
+    DWORD answerPeriodMs = 0;
     std::vector<Notice> notices;
     std::vector<Record> records;
 };

@@ -383,6 +383,7 @@ public:
     HWND GetRoomCtrlWindow() override;
     BOOL IsNetworkCongested() override;
     std::wstring GetAgendaCacheFolder() override { return DefaultAgendaCacheFolder(); }
+    size_t GetInboundLimitBytes() override { return inboundLimitOverride; }
 
     // Conference options and page settings.
     void OnOptionKey(int key, const std::wstring &value);
@@ -758,6 +759,8 @@ public:
     UINT aliveIntervalMs = 30000;
     UINT aliveTimeoutMs = 6000;
     UINT reconnectCountdownOverride = 0;
+    // Received bytes that may wait for the dispatch thread; 0 keeps the connection's own.
+    UINT inboundLimitOverride = 0;
     // Page addresses by type, and the sizes kept for types 1, 3 and 5.
     std::array<std::wstring, 6> webPageUrls;
     std::array<SIZE, 6> webPageSizes{};

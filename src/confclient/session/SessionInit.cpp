@@ -114,6 +114,7 @@ void IConfDlg::ReadSessionSettings() {
     aliveIntervalMs = TestSeamValue(L"VELMORA_TEST_ALIVE_MS", aliveIntervalMs);
     aliveTimeoutMs = TestSeamValue(L"VELMORA_TEST_ALIVE_TIMEOUT_MS", aliveTimeoutMs);
     reconnectCountdownOverride = TestSeamValue(L"VELMORA_TEST_RECONNECT_SECONDS", reconnectCountdownOverride);
+    inboundLimitOverride = TestSeamValue(L"VELMORA_TEST_INBOUND_LIMIT_BYTES", inboundLimitOverride);
 #endif
 }
 

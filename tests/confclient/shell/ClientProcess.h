@@ -12,6 +12,10 @@
 
 class ClientProcess {
 public:
+    // The registry keys the client reads at start: the product family's and its own.
+    static constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
+    static constexpr wchar_t kAppKey[] = L"Software\\BrenloSoft\\Velmora\\";
+
     // Copies the program, its language library and the stand-in controls into the folder.
     static bool PrepareProgramFolder(const std::wstring &folder);
     // The login command line the web control gives the client: the stand-in server on loopback
