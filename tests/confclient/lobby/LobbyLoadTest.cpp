@@ -26,6 +26,10 @@ struct LoadCase {
 
 class LobbyLoad : public ::testing::TestWithParam<LoadCase> {};
 
+std::string LogTail(const std::string &log) {
+    return log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+}
+
 TEST_P(LobbyLoad, EveryChangeOfABurstReachesThePageWhileTheClientKeepsAnswering) {
     const LoadCase &c = GetParam();
     LobbyRig rig(kInboundLimitBytes);
@@ -47,7 +51,8 @@ TEST_P(LobbyLoad, EveryChangeOfABurstReachesThePageWhileTheClientKeepsAnswering)
     EXPECT_LT(rig.PageChanges(), c.changes) << "answered only after the burst";
 
     ASSERT_TRUE(page.WaitFor([&] { return rig.PageChanges() >= c.changes; }, c.timeoutMs))
-        << rig.PageChanges();
+        << rig.PageChanges() << " changes; the client's log ends:\n"
+        << LogTail(rig.ClientLog());
     std::printf("[ %s ] %zu lobby changes reached the page in %llu ms\n", c.name, rig.PageChanges(),
                 static_cast<unsigned long long>(::GetTickCount64() - start));
     EXPECT_EQ(rig.JoinFlood(), c.changes);
@@ -69,5 +74,22 @@ INSTANTIATE_TEST_SUITE_P(Pages, LobbyLoad,
                          [](const ::testing::TestParamInfo<LoadCase> &info) {
                              return std::string(info.param.pagePeriodMs ? "SlowPage" : "FastPage");
                          });
+
+// A page whose thread looks at no message for six seconds in the middle of a burst. Disabled:
+// the records are sent with SMTO_ABORTIFHUNG and a 5 s bound, so once the page counts as hung
+// every record of the backlog fails at once ("not delivered", error 1460) and the page misses
+// them; under Wine 8 about 2,500 of 3,000 changes are lost this way. Kept as the reproduction
+// for the page outbox that will let a stalled page catch up.
+TEST(LobbyLoadStall, DISABLED_APageThatStallsSixSecondsStillGetsEveryChange) {
+    LobbyRig rig(kInboundLimitBytes);
+    WebPageWindow &page = rig.page;
+    ASSERT_TRUE(rig.Start(kStartTimeout));
+    rig.StartFlood(3000);
+    ASSERT_TRUE(page.WaitFor([&] { return rig.PageChanges() >= 500; }, 60000));
+    ::Sleep(6500);
+    EXPECT_TRUE(page.WaitFor([&] { return rig.PageChanges() >= 3000; }, 60000)) << rig.PageChanges();
+    std::set<std::wstring> users;
+    EXPECT_TRUE(rig.PageUsers(users) && users == rig.ServerUsers());
+}
 
 } // namespace

@@ -65,6 +65,13 @@ bool LobbyRig::PageUsers(std::set<std::wstring> &users) const {
     return true;
 }
 
+std::string LobbyRig::ClientLog() const {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    return testsupport::ReadFileBytes(
+        program.File(classlib::Format(L"Log\\Velmora_%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay)));
+}
+
 std::set<std::wstring> LobbyRig::ServerUsers() const {
     std::set<std::wstring> users;
     for (const standin::LobbyUser &u : lobby.Users())

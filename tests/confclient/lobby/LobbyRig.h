@@ -42,6 +42,8 @@ public:
     // change lost or out of order.
     bool PageUsers(std::set<std::wstring> &users) const;
     std::set<std::wstring> ServerUsers() const;
+    // The client's log of today, as far as it is written.
+    std::string ClientLog() const;
 
     testsupport::WebPageWindow page;
 
