@@ -135,7 +135,7 @@ std::u16string ReceiveIntoBuffer(const char16_t *units, size_t count, size_t buf
 LoginRefusal CheckLogin(const LoginRequest &login) {
     if (login.server.empty())
         return LoginRefusal::NoServer;
-    if (login.port <= 0)
+    if (login.port == 0)
         return LoginRefusal::NoPort;
     if (login.groupCode == 65535 && (login.id.empty() || login.password.empty()))
         return LoginRefusal::NoCredentials;
@@ -151,7 +151,7 @@ LoginRefusal CheckLogin(const LoginRequest &login) {
 
 std::u16string FormatLogin(const LoginRequest &login) {
     const std::u16string fields[] = {login.server,
-                                     DecimalText(login.port),
+                                     UnsignedText(login.port),
                                      login.id,
                                      login.name,
                                      login.password,

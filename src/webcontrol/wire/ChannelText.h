@@ -39,7 +39,9 @@ std::u16string ReceiveIntoBuffer(const char16_t *units, size_t count, size_t buf
 // The login the page hands over, before it becomes the text "%s,%d,%s,%s,%s,%d,%d,%d,%s".
 struct LoginRequest {
     std::u16string server;
-    int16_t port = 0;
+    // The page passes the port in a 16-bit short: ports above 32767 arrive negative, so the
+    // 16 bits are read unsigned.
+    uint16_t port = 0;
     std::u16string id;
     std::u16string name;
     std::u16string password;

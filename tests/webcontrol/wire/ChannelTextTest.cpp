@@ -90,7 +90,8 @@ TEST(ChannelText, TheLoginTextHasNineCommaFields) {
     LoginRequest negative = GoodLogin();
     negative.executeMode = -1;
     negative.groupCode = 65535;
-    EXPECT_EQ(FormatLogin(negative), u"127.0.0.1,9000,demo,Demo User,secret,65572,65535,-1,Dialex_Eng.dll");
+    negative.port = static_cast<uint16_t>(int16_t{-15536}); // 50000 through the page's short
+    EXPECT_EQ(FormatLogin(negative), u"127.0.0.1,50000,demo,Demo User,secret,65572,65535,-1,Dialex_Eng.dll");
 }
 
 TEST(ChannelText, LoginsThatWouldMisleadTheClientAreRefused) {
@@ -102,7 +103,7 @@ TEST(ChannelText, LoginsThatWouldMisleadTheClientAreRefused) {
     const Case cases[] = {
         {"empty server", [](LoginRequest &l) { l.server.clear(); }, LoginRefusal::NoServer},
         {"port 0", [](LoginRequest &l) { l.port = 0; }, LoginRefusal::NoPort},
-        {"negative port", [](LoginRequest &l) { l.port = -5; }, LoginRefusal::NoPort},
+        {"port above 32767", [](LoginRequest &l) { l.port = 50000; }, LoginRefusal::None},
         {"group 65535 without password",
          [](LoginRequest &l) {
              l.groupCode = 65535;
