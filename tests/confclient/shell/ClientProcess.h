@@ -13,6 +13,8 @@ public:
     static bool PrepareProgramFolder(const std::wstring &folder);
 
     bool Start(const std::wstring &folder, const std::wstring &commandLine);
+    // Watches a client that something else started (the web control), by one of its windows.
+    bool Attach(HWND window);
     // Pumps this thread's messages while it waits, so the client's sends to our windows land.
     bool WaitForExit(DWORD timeoutMs);
     // The client's top-level "#32770" window with the given title, once it exists.
