@@ -77,15 +77,31 @@ RegistryValueGuard::~RegistryValueGuard() {
 }
 
 bool RegisterControlLibrary(const std::wstring &path, bool on) {
+    return SUCCEEDED(CallLibraryEntry(path, on ? "DllRegisterServer" : "DllUnregisterServer"));
+}
+
+HRESULT CallLibraryEntry(const std::wstring &path, const char *name) {
     const HMODULE module = ::LoadLibraryW(path.c_str());
     if (!module)
-        return false;
+        return HRESULT_FROM_WIN32(::GetLastError());
     using Entry = HRESULT(STDAPICALLTYPE *)();
-    const auto entry = reinterpret_cast<Entry>(
-        reinterpret_cast<void *>(::GetProcAddress(module, on ? "DllRegisterServer" : "DllUnregisterServer")));
-    const bool ok = entry && SUCCEEDED(entry());
+    const auto entry = reinterpret_cast<Entry>(reinterpret_cast<void *>(::GetProcAddress(module, name)));
+    const HRESULT hr = entry ? entry() : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     ::FreeLibrary(module);
-    return ok;
+    return hr;
+}
+
+void RegisterPlainWindowClass(const wchar_t *name) {
+    WNDCLASSEXW cls = {};
+    cls.cbSize = sizeof(cls);
+    if (::GetClassInfoExW(::GetModuleHandleW(nullptr), name, &cls))
+        return;
+    cls = {};
+    cls.cbSize = sizeof(cls);
+    cls.lpfnWndProc = &::DefWindowProcW;
+    cls.hInstance = ::GetModuleHandleW(nullptr);
+    cls.lpszClassName = name;
+    ::RegisterClassExW(&cls);
 }
 
 std::wstring BinFolder() {

@@ -51,6 +51,13 @@ std::wstring BinFolder();
 
 // Registers (or unregisters) a control library through its own DllRegisterServer entry.
 bool RegisterControlLibrary(const std::wstring &path, bool on);
+// Loads the library and calls one of its exports that take nothing and answer an HRESULT
+// (DllRegisterServer, DllUnregisterServer, DllCanUnloadNow).
+HRESULT CallLibraryEntry(const std::wstring &path, const char *entry);
+
+// Registers, once, a window class of this program that does nothing of its own (DefWindowProc);
+// test windows subclass such windows or host children in them.
+void RegisterPlainWindowClass(const wchar_t *name);
 
 bool CopyFileTo(const std::wstring &from, const std::wstring &to);
 std::string ReadFileBytes(const std::wstring &path);

@@ -75,6 +75,19 @@ bool ClientProcess::Start(const std::wstring &folder, const std::wstring &comman
     return true;
 }
 
+bool ClientProcess::Attach(HWND window) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    const HANDLE h =
+        pid ? ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)
+            : nullptr;
+    if (!h)
+        return false;
+    process.Reset(h);
+    processId = pid;
+    return true;
+}
+
 bool ClientProcess::WaitForExit(DWORD timeoutMs) {
     const ULONGLONG end = ::GetTickCount64() + timeoutMs;
     for (;;) {

@@ -28,6 +28,8 @@ public:
     // next Start on: the test build's program takes its test settings from there.
     void SetEnvironment(const std::wstring &name, const std::wstring &value);
     bool Start(const std::wstring &folder, const std::wstring &commandLine);
+    // Watches a client that something else started (the web control), by one of its windows.
+    bool Attach(HWND window);
     // Pumps this thread's messages while it waits, so the client's sends to our windows land.
     bool WaitForExit(DWORD timeoutMs);
     // The client's top-level "#32770" window with the given title, once it exists.
