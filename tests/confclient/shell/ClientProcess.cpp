@@ -7,7 +7,8 @@
 
 bool ClientProcess::PrepareProgramFolder(const std::wstring &folder) {
     const std::wstring bin = testsupport::BinFolder();
-    for (const wchar_t *name : {L"Velmora.exe", L"Dialex_Eng.dll", L"BLVideoU.ocx", L"BLBoardU.ocx"})
+    for (const wchar_t *name :
+         {L"Velmora.exe", L"Dialex_Eng.dll", L"BLVideoU.ocx", L"BLBoardU.ocx", L"WBSignalDll.dll"})
         if (!testsupport::CopyFileTo(bin + L"\\" + name, folder + L"\\" + name))
             return false;
     return true;
@@ -41,7 +42,8 @@ std::vector<wchar_t> ClientProcess::EnvironmentBlock() const {
     return block;
 }
 
-bool ClientProcess::Start(const std::wstring &folder, const std::wstring &commandLine) {
+bool ClientProcess::Start(const std::wstring &folder, const std::wstring &commandLine,
+                          const std::wstring &currentFolder) {
     std::wstring line = L"\"" + folder + L"\\Velmora.exe\"";
     if (!commandLine.empty())
         line += L" " + commandLine;
@@ -52,7 +54,8 @@ bool ClientProcess::Start(const std::wstring &folder, const std::wstring &comman
     PROCESS_INFORMATION info = {};
     std::vector<wchar_t> block = EnvironmentBlock();
     if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                          block.data(), folder.c_str(), &startup, &info))
+                          block.data(), currentFolder.empty() ? folder.c_str() : currentFolder.c_str(),
+                          &startup, &info))
         return false;
     ::CloseHandle(info.hThread);
     process.Reset(info.hProcess);

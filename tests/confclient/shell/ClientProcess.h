@@ -11,13 +11,16 @@
 
 class ClientProcess {
 public:
-    // Copies the program, its language library and the stand-in controls into the folder.
+    // Copies the program, its language library, the stand-in controls and the board notification
+    // library into the folder.
     static bool PrepareProgramFolder(const std::wstring &folder);
 
     // A variable the program finds in its environment besides this process's own, from the
     // next Start on: the test build's program takes its test settings from there.
     void SetEnvironment(const std::wstring &name, const std::wstring &value);
-    bool Start(const std::wstring &folder, const std::wstring &commandLine);
+    // Starts the program of the folder; it runs in currentFolder, or in its own folder when empty.
+    bool Start(const std::wstring &folder, const std::wstring &commandLine,
+               const std::wstring &currentFolder = {});
     // Pumps this thread's messages while it waits, so the client's sends to our windows land.
     bool WaitForExit(DWORD timeoutMs);
     // The client's top-level "#32770" window with the given title, once it exists.
