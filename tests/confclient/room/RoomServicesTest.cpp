@@ -8,6 +8,7 @@
 
 #include "board/FloatingBoardToolDlg.h"
 #include "board/ShareDrawToolDlg.h"
+#include "media/RoomVideoViewDlg.h"
 #include "classlib/Wnd.h"
 #include "net/NetMessages.h"
 #include "net/VLInterface.h"
@@ -18,6 +19,8 @@
 #include "people/RoomUserListDlg.h"
 #include "room/RoomMediaShareViewDlg.h"
 #include "room/RoomResourceIds.h"
+
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -464,6 +467,221 @@ TEST_F(RoomServices, TheMediaPositionRefreshesTheShareViewAtMostOnceASecondAndIs
     session->OnVoiceData(2202, &packet);
     EXPECT_EQ(view.refreshes, 3);
     session->SetMediaReceiver(MediaTarget::MediaShare, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panes, channels and the room's queries
+
+TEST_F(RoomServices, ThePictureInPictureRoomMovesTheLowerChannelsIntoItsTwoPanes) {
+    Connect(kOwnChannel);
+    struct Row {
+        const char *name;
+        uint16_t roomType, own, other; // other 0xFFFF: alone
+        std::vector<std::pair<uint16_t, uint16_t>> swaps;
+    } rows[] = {
+        {"alone on channel 3 takes channel 0", 50, 3, 0xFFFF, {{0, 3}}},
+        {"alone on channel 0 stays", 50, 0, 0xFFFF, {}},
+        {"both outside the two panes, the own one lower", 50, 4, 7, {{0, 4}, {1, 7}}},
+        {"the own one on 0, the other outside", 50, 0, 5, {{1, 5}}},
+        {"the own one on 1, the other outside", 50, 1, 9, {{0, 9}}},
+        {"the other holds the lower channel", 50, 5, 1, {}},
+        {"another room type", 6, 3, 0xFFFF, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CRoomUserInfo present;
+        S_ROOMUSERINFO user;
+        user.channel = row.own;
+        present.Add(user);
+        if (row.other != 0xFFFF) {
+            user.channel = row.other;
+            present.Add(user);
+        }
+        session->roomUsers = &present;
+        session->roomType = row.roomType;
+        session->myChannel = static_cast<int16_t>(row.own);
+        session->roomUserCount = static_cast<uint16_t>(present.Count());
+        server.ClearReceived();
+        session->AutoSwapChannels();
+        Flush();
+        std::vector<std::pair<uint16_t, uint16_t>> swaps;
+        for (const standin::ServerPacket &p : server.Received())
+            if (p.code == wire::CMD_CONF_CHGCHANNEL && p.body.size() >= 4)
+                swaps.push_back({wire::LoadLE16(p.body.data()), wire::LoadLE16(p.body.data() + 2)});
+        EXPECT_EQ(swaps, row.swaps);
+        session->roomUsers = &users;
+    }
+    // A third participant leaves the channels as they are.
+    session->roomType = 50;
+    session->myChannel = 4;
+    session->roomUserCount = 3;
+    server.ClearReceived();
+    session->AutoSwapChannels();
+    Flush();
+    EXPECT_EQ(server.CountOf(wire::CMD_CONF_CHGCHANNEL), 0u);
+}
+
+TEST_F(RoomServices, RoomQueriesAnswerByTypeViewAndPanes) {
+    // The cropped panes of the 7 and 5 video rooms: always in the video view, else while the
+    // video view floats.
+    CRoomVideoViewDlg view(frame.get());
+    session->videoView = &view;
+    struct Crop {
+        uint16_t type, channel;
+        uint32_t viewMode;
+        BOOL floating, cropped;
+    } crops[] = {
+        {31, 0, 0, FALSE, FALSE}, {31, 1, 0, FALSE, TRUE}, {31, 1, 1, FALSE, FALSE}, {31, 6, 1, TRUE, TRUE},
+        {30, 1, 0, FALSE, FALSE}, {30, 2, 0, FALSE, TRUE}, {30, 2, 2, TRUE, TRUE},   {6, 3, 0, FALSE, FALSE},
+    };
+    for (const Crop &c : crops) {
+        SCOPED_TRACE(testing::Message()
+                     << "type " << c.type << " channel " << c.channel << " view " << c.viewMode);
+        session->roomType = c.type;
+        session->viewMode = c.viewMode;
+        view.floating = c.floating;
+        EXPECT_EQ(session->IsSideCroppedPane(c.channel), c.cropped);
+    }
+
+    // Open panes: docked with their saved state open; the e-book only when the room offers it,
+    // the docked video list only outside the video view.
+    CRoomTxtChatDlg chatPane(nullptr);
+    CRoomUserListDlg listPane(nullptr);
+    session->txtChat = &chatPane;
+    session->userList = &listPane;
+    session->paneStates = {0, 1, 1, 1};
+    session->viewMode = 0;
+    EXPECT_EQ(session->CountOpenPanes(), 2);
+    EXPECT_TRUE(session->HasSeveralOpenPanes());
+    listPane.poppedOut = TRUE;
+    EXPECT_EQ(session->CountOpenPanes(), 1);
+    EXPECT_FALSE(session->HasSeveralOpenPanes());
+    session->viewMode = 1;
+    view.poppedOut = FALSE;
+    EXPECT_EQ(session->CountOpenPanes(), 2);
+    session->videoViewFullRect = 0;
+    EXPECT_EQ(session->CountOpenPanes(), 1);
+    session->videoView = nullptr;
+    session->txtChat = nullptr;
+    session->userList = nullptr;
+
+    // Names of room types by their keys; an unknown code has none.
+    std::wstring name = L"x";
+    session->textTable[L"IDS_ROOMTYPE_PIP"] = L"Picture in picture";
+    session->roomType = 50;
+    session->GetRoomTypeName(name, -1);
+    EXPECT_EQ(name, L"Picture in picture");
+    session->GetRoomTypeName(name, 9);
+    EXPECT_EQ(name, L"");
+
+    // Colour prefixes of chat lines.
+    struct Colour {
+        const wchar_t *text;
+        COLORREF colour;
+    } colours[] = {{L"ff8000", RGB(0xFF, 0x80, 0x00)},
+                   {L"0A0b0Chello", RGB(0x0A, 0x0B, 0x0C)},
+                   {L"ff80", 0},
+                   {L"gg0000", 0},
+                   {L"", 0}};
+    for (const Colour &c : colours) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        EXPECT_EQ(IConfDlg::HexStringToColor(c.text), c.colour);
+    }
+    EXPECT_NE(LogText().find("[HexStringToColor] \"gg0000\" is not a colour of six hexadecimal digits"),
+              std::string::npos);
+}
+
+TEST_F(RoomServices, DesktopVideoNeedsATerminalAndIsNotAvailableHere) {
+    CreateRoom();
+    EXPECT_FALSE(session->StartDesktopVideo(TRUE)); // no terminal in the room
+    users.FindByChannel(kOtherChannel)->terminalType = 4;
+    EXPECT_FALSE(session->StartDesktopVideo(TRUE));
+    EXPECT_EQ(session->desktopVideo, nullptr);
+    EXPECT_TRUE(session->StartDesktopVideo(FALSE));
+    const std::string log = LogText();
+    const std::string line = "[StartDesktopVideo] not available";
+    ASSERT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos); // only with the terminal
+}
+
+TEST_F(RoomServices, TheOwnVideoPausesForAShareOutsideTheVisiblePanes) {
+    S_CONFINFOEX listed;
+    listed.SetU16(S_CONFINFOEX::kRoomIndex, 3);
+    session->confList.push_back(listed);
+    session->roomType = 6;
+    session->confOption.SetU32(0, 4u << 3); // four visible panes
+    struct Row {
+        const char *name;
+        uint32_t sharer, viewMode;
+        int16_t room, channel;
+        uint32_t state3, state1;
+        BOOL paused;
+    } rows[] = {
+        {"no share", 0xFFFF, 1, 3, 6, 0, 0, FALSE},
+        {"the video view shows everybody", 7, 0, 3, 6, 0, 0, FALSE},
+        {"a room not in the list", 7, 1, 9, 0, 0, 0, TRUE},
+        {"a channel beyond the visible panes", 7, 1, 3, 4, 0, 0, TRUE},
+        {"a channel within them", 7, 1, 3, 3, 0, 0, FALSE},
+        {"beyond, but another floats his video", 7, 1, 3, 4, 1, 0, FALSE},
+        {"beyond, but another presents full screen", 7, 1, 3, 4, 0, 1, FALSE},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        session->desktopSharer = row.sharer;
+        session->viewMode = row.viewMode;
+        session->roomIndex = row.room;
+        session->myChannel = row.channel;
+        session->windowStateFlags = {row.state3, 0, 1, row.state1};
+        EXPECT_EQ(session->IsVideoPausedForShare(), row.paused);
+    }
+}
+
+TEST_F(RoomServices, PanesBecomeLayeredAndOpaqueAgain) {
+    classlib::UniqueWindow pane(::CreateWindowExW(0, L"STATIC", L"pane", WS_POPUP, 0, 0, 50, 50, nullptr,
+                                                  nullptr, ::GetModuleHandleW(nullptr), nullptr));
+    classlib::UniqueWindow slider(::CreateWindowExW(0, TRACKBAR_CLASSW, L"", WS_POPUP, 0, 0, 80, 20, nullptr,
+                                                    nullptr, ::GetModuleHandleW(nullptr), nullptr));
+    ::SendMessageW(slider.Get(), TBM_SETRANGE, TRUE, MAKELPARAM(0, 255));
+    WORD alpha = 120;
+    session->ApplyPaneTransparency(TRUE, &alpha, slider.Get(), pane.Get());
+    EXPECT_TRUE(::GetWindowLongPtrW(pane.Get(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    BYTE shown = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(pane.Get(), nullptr, &shown, &flags));
+    EXPECT_EQ(shown, 120);
+    EXPECT_EQ(flags & LWA_ALPHA, static_cast<DWORD>(LWA_ALPHA));
+    EXPECT_EQ(::SendMessageW(slider.Get(), TBM_GETPOS, 0, 0), 120);
+    // Disabling keeps where the user left the slider as the alpha for the next time.
+    ::SendMessageW(slider.Get(), TBM_SETPOS, TRUE, 200);
+    session->ApplyPaneTransparency(FALSE, &alpha, slider.Get(), pane.Get());
+    EXPECT_EQ(alpha, 200);
+    EXPECT_FALSE(::GetWindowLongPtrW(pane.Get(), GWL_EXSTYLE) & WS_EX_LAYERED);
+}
+
+TEST_F(RoomServices, TheDrawRightReachesTheBoardUnlessTheUserHasTheControlRight) {
+    CreateRoom();
+    session->inRoom = 1;
+    session->SetDrawRight(FALSE, FALSE);
+    EXPECT_EQ(session->drawRightGranted, 0u);
+    EXPECT_TRUE(frame->boardReadOnly);
+    session->SetDrawRight(TRUE, TRUE);
+    EXPECT_FALSE(frame->boardReadOnly);
+    session->chiefChannel = kOwnChannel;
+    session->SetDrawRight(FALSE, FALSE);
+    EXPECT_EQ(session->drawRightGranted, 0u);
+    EXPECT_FALSE(frame->boardReadOnly); // the chief always draws
+
+    // Editing is the board's mode 5, outside the full-screen view.
+    frame->board.SetMode(5);
+    EXPECT_TRUE(session->IsBoardEditing());
+    session->fullScreen = 1;
+    EXPECT_FALSE(session->IsBoardEditing());
+    session->fullScreen = 0;
+    frame->board.SetMode(1);
+    EXPECT_FALSE(session->IsBoardEditing());
+    session->inRoom = 0;
+    frame->board.SetMode(5);
+    EXPECT_FALSE(session->IsBoardEditing());
 }
 
 // ---------------------------------------------------------------------------------------------
