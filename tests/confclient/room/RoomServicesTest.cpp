@@ -684,6 +684,53 @@ TEST_F(RoomServices, TheDrawRightReachesTheBoardUnlessTheUserHasTheControlRight)
     EXPECT_FALSE(session->IsBoardEditing());
 }
 
+TEST_F(RoomServices, AShareStartsInTheBoardViewWhenTheRoomSwitchesItsView) {
+    CreateRoom();
+    Connect(kOwnChannel);
+    for (const bool viewSwitch : {false, true}) {
+        SCOPED_TRACE(viewSwitch ? "the room switches its view" : "the view stays");
+        session->confOption.SetU32(32, viewSwitch ? 1u << 27 : 0u);
+        session->viewMode = 0;
+        server.ClearReceived();
+        session->SendShareDesktopStart(kOtherIndex);
+        Flush();
+        std::vector<uint16_t> codes;
+        for (const standin::ServerPacket &p : server.Received())
+            if (p.code != wire::CMD_CONF_CHAT)
+                codes.push_back(p.code);
+        const std::vector<uint16_t> expected =
+            viewSwitch ? std::vector<uint16_t>{wire::CMD_CONF_VIEWMODE, wire::CMD_SHARE_DESKTOP}
+                       : std::vector<uint16_t>{wire::CMD_SHARE_DESKTOP};
+        EXPECT_EQ(codes, expected);
+        standin::ServerPacket share;
+        ASSERT_TRUE(server.WaitForPacket(wire::CMD_SHARE_DESKTOP, 0, &share));
+        ASSERT_EQ(share.body.size(), 3u);
+        EXPECT_EQ(share.body[0], 1);
+        EXPECT_EQ(wire::LoadLE16(share.body.data() + 1), kOtherIndex);
+    }
+}
+
+TEST_F(RoomServices, APlaybackSeekEmptiesTheRoomUnlessItKeepsIt) {
+    AttachPanes();
+    list.AddUserRow(L"me", L"Me", kOwnChannel, 0, TRUE, FALSE, 2, 0);
+    list.AddUserRow(L"ann", L"Ann", kOtherChannel, 0, TRUE, FALSE, 2, 0);
+    chat.AppendChatMessage(1, L"hello", L"Ann", 0);
+    session->roomUserCount = 2;
+    session->roomReady = 1;
+    session->chiefChannel = kOtherChannel;
+    session->ResetPlayback(0, FALSE, TRUE); // the room is kept
+    EXPECT_EQ(users.Count(), 2u);
+    EXPECT_EQ(session->roomReady, 1u);
+    session->ResetPlayback(0, TRUE, FALSE);
+    EXPECT_EQ(users.Count(), 0u);
+    EXPECT_TRUE(list.rows.empty());
+    EXPECT_TRUE(chat.chatText.empty());
+    EXPECT_EQ(session->roomUserCount, 0u);
+    EXPECT_EQ(session->roomReady, 0u);
+    EXPECT_EQ(session->chiefChannel, -1);
+    EXPECT_NE(LogText().find("[ResetPlayback] not available"), std::string::npos);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The board notification library
 
