@@ -11,6 +11,7 @@
 #include "media/RoomVideoViewDlg.h"
 #include "classlib/Wnd.h"
 #include "net/NetMessages.h"
+#include "net/RegistryHelpers.h"
 #include "net/VLInterface.h"
 #include "net/wire/ProtocolCodes.h"
 #include "net/wire/WireBytes.h"
@@ -729,6 +730,38 @@ TEST_F(RoomServices, APlaybackSeekEmptiesTheRoomUnlessItKeepsIt) {
     EXPECT_EQ(session->roomReady, 0u);
     EXPECT_EQ(session->chiefChannel, -1);
     EXPECT_NE(LogText().find("[ResetPlayback] not available"), std::string::npos);
+}
+
+TEST_F(RoomServices, DocumentSettingsReachTheRoomBoardAndTheTitleIsTheListsOwn) {
+    CreateRoom();
+    testsupport::RegistryValueGuard preview(HKEY_CURRENT_USER, session->AppRegistryKey(), L"Use_EditPreview");
+    ClearJournal(frame->board);
+    session->SetPptSlideShow(TRUE);
+    session->confOption.SetU32(20, 1u << 23); // the open dialog hides the slide-show choice
+    session->SetPptSlideShow(TRUE);
+    session->SetHwpAutomation(TRUE);
+    session->EnableEditPreview(TRUE);
+    EXPECT_EQ(Journal(frame->board), L"19: bool 1\n19: bool 0\n55: i4 1\n47: bool 1\n");
+    EXPECT_EQ(session->pptSlideShow, 1u);
+    EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, session->AppRegistryKey().c_str(), L"Use_EditPreview", 7), 1u);
+
+    // The entered room's entry in the lobby list names it; a recording played names itself.
+    session->currentConf.SetText(S_CONFINFOEX::kTitle, S_CONFINFOEX::kTitleUnits, u"As opened");
+    S_CONFINFOEX listed;
+    listed.SetU16(S_CONFINFOEX::kRoomIndex, 3);
+    listed.SetText(S_CONFINFOEX::kTitle, S_CONFINFOEX::kTitleUnits, u"Renamed since");
+    session->confList.push_back(listed);
+    std::wstring title;
+    session->roomIndex = 3;
+    session->GetCurrentConfTitle(title);
+    EXPECT_EQ(title, L"Renamed since");
+    session->playerMode = 1;
+    session->GetCurrentConfTitle(title);
+    EXPECT_EQ(title, L"As opened");
+    session->playerMode = 0;
+    session->roomIndex = 4;
+    session->GetCurrentConfTitle(title);
+    EXPECT_EQ(title, L"As opened");
 }
 
 // ---------------------------------------------------------------------------------------------
