@@ -57,6 +57,8 @@ IConfDlg::~IConfDlg() {
             ::DestroyMenu(menu);
             menu = nullptr;
         }
+    DestroyServiceWindows();
+    FreeBoardNotifyLib();
     if (g_pConfDlg == this)
         g_pConfDlg = nullptr;
 }

@@ -103,12 +103,6 @@ void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
                                      static_cast<unsigned>(code)));
 }
 
-void IConfDlg::OnBoardData(WPARAM code, LPARAM) {
-    LogNotAvailable(L"OnBoardData",
-                    classlib::Format(L"board data %u is dropped: the room board is not built yet",
-                                     static_cast<unsigned>(code)));
-}
-
 void IConfDlg::LeaveRoom(UINT reason) {
     AddLog(LOG_INFO, L"[LeaveRoom] reason %u", reason);
     inRoom = 0;
@@ -129,10 +123,6 @@ void IConfDlg::OnViewerEvent(UINT code, const std::wstring &) {
 void IConfDlg::OnSharerEvent(UINT code, const std::wstring &) {
     LogNotAvailable(L"OnSharerEvent",
                     classlib::Format(L"sharer report %u is dropped: its handling is not built yet", code));
-}
-
-void IConfDlg::OnKeyCommand(UINT command) {
-    AddLog(LOG_DEBUG, L"[OnKeyCommand] %u", command);
 }
 
 void IConfDlg::ReplyRemoteControl(WORD channel, int result) {

@@ -138,3 +138,33 @@ TEST_F(Lifecycle, ControlPanelModeEndsTheProgram) {
     EXPECT_NE(log.find("no control-panel server to listen on port 7000"), std::string::npos);
     EXPECT_EQ(server.CountOf(20), 0u); // it never connected anywhere
 }
+
+// The board notification library the client runs is its program folder's own, given the main
+// window; a copy in the folder the client runs in is never loaded, with or without its own.
+TEST_F(Lifecycle, TheBoardNotificationLibraryIsTheProgramFoldersOwn) {
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "a library in the program folder" : "none in the program folder");
+        TempFolder folder; // a program folder of its own for each start
+        TempFolder current;
+        ASSERT_TRUE(ClientProcess::PrepareProgramFolder(folder.Path()));
+        ASSERT_TRUE(testsupport::CopyFileTo(testsupport::BinFolder() + L"\\WBSignalDll.dll",
+                                            current.File(L"WBSignalDll.dll")));
+        if (!own) {
+            ASSERT_TRUE(::DeleteFileW(folder.File(L"WBSignalDll.dll").c_str()));
+        }
+        page.Clear();
+        ASSERT_TRUE(client.Start(folder.Path(), Login(), current.Path()));
+        // The library is loaded as the connection is made, before the login is answered.
+        ASSERT_TRUE(
+            page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebEvent, 201) >= 1; }, kTimeout));
+        const HWND main = client.WaitForWindow(L"Velmora", kTimeout);
+        ASSERT_NE(main, nullptr);
+        const std::string attached = "attach " + std::to_string(reinterpret_cast<ULONG_PTR>(main)) + "\r\n";
+        EXPECT_EQ(testsupport::ReadFileBytes(folder.File(L"WBSignalDll.journal")), own ? attached : "");
+        EXPECT_EQ(testsupport::ReadFileBytes(current.File(L"WBSignalDll.journal")), "");
+        ASSERT_TRUE(page.UnregisterFrom(main));
+        ASSERT_TRUE(client.WaitForExit(kTimeout));
+        const std::string log = ReadLog(folder);
+        EXPECT_EQ(log.find("WBSignalDll.dll LoadLibrary") != std::string::npos, own);
+    }
+}

@@ -290,8 +290,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
         {"conference message",
          [&] { return session.OnConfMessage(430, reinterpret_cast<LPARAM>(&message)), none; },
          "[OnConfMessage] not available: conference message 430"},
-        {"room board data", [&] { return session.OnBoardData(3000, 0), none; },
-         "[OnBoardData] not available"},
         {"viewer report", [&] { return session.OnViewerEvent(5025, L""), none; },
          "[OnViewerEvent] not available"},
         {"sharer report", [&] { return session.OnSharerEvent(6025, L""), none; },

@@ -9,7 +9,8 @@
 
 bool ClientProcess::PrepareProgramFolder(const std::wstring &folder) {
     const std::wstring bin = testsupport::BinFolder();
-    for (const wchar_t *name : {L"Velmora.exe", L"Dialex_Eng.dll", L"BLVideoU.ocx", L"BLBoardU.ocx"})
+    for (const wchar_t *name :
+         {L"Velmora.exe", L"Dialex_Eng.dll", L"BLVideoU.ocx", L"BLBoardU.ocx", L"WBSignalDll.dll"})
         if (!testsupport::CopyFileTo(bin + L"\\" + name, folder + L"\\" + name))
             return false;
     return true;
@@ -56,7 +57,8 @@ std::string ClientProcess::ReadTodaysLog(const std::wstring &folder) {
         folder + classlib::Format(L"\\Log\\Velmora_%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay));
 }
 
-bool ClientProcess::Start(const std::wstring &folder, const std::wstring &commandLine) {
+bool ClientProcess::Start(const std::wstring &folder, const std::wstring &commandLine,
+                          const std::wstring &currentFolder) {
     std::wstring line = L"\"" + folder + L"\\Velmora.exe\"";
     if (!commandLine.empty())
         line += L" " + commandLine;
@@ -67,7 +69,8 @@ bool ClientProcess::Start(const std::wstring &folder, const std::wstring &comman
     PROCESS_INFORMATION info = {};
     std::vector<wchar_t> block = EnvironmentBlock();
     if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                          block.data(), folder.c_str(), &startup, &info))
+                          block.data(), currentFolder.empty() ? folder.c_str() : currentFolder.c_str(),
+                          &startup, &info))
         return false;
     ::CloseHandle(info.hThread);
     process.Reset(info.hProcess);

@@ -16,7 +16,8 @@ public:
     static constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
     static constexpr wchar_t kAppKey[] = L"Software\\BrenloSoft\\Velmora\\";
 
-    // Copies the program, its language library and the stand-in controls into the folder.
+    // Copies the program, its language library, the stand-in controls and the board notification
+    // library into the folder.
     static bool PrepareProgramFolder(const std::wstring &folder);
     // The login command line the web control gives the client: the stand-in server on loopback
     // at this port, the test user "demo", and the page window that hears the client.
@@ -27,7 +28,9 @@ public:
     // A variable the program finds in its environment besides this process's own, from the
     // next Start on: the test build's program takes its test settings from there.
     void SetEnvironment(const std::wstring &name, const std::wstring &value);
-    bool Start(const std::wstring &folder, const std::wstring &commandLine);
+    // Starts the program of the folder; it runs in currentFolder, or in its own folder when empty.
+    bool Start(const std::wstring &folder, const std::wstring &commandLine,
+               const std::wstring &currentFolder = {});
     // Watches a client that something else started (the web control), by one of its windows.
     bool Attach(HWND window);
     // Pumps this thread's messages while it waits, so the client's sends to our windows land.
