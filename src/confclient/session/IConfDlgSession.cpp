@@ -98,6 +98,27 @@ void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
         OnConfRefused(static_cast<WORD>(code), msg ? static_cast<WORD>(msg->nExtra) : 0);
         return;
     }
+    const BYTE *body = msg ? msg->pData : nullptr;
+    const uint32_t length = msg && msg->pData ? msg->nLength : 0;
+    switch (code) {
+    case 545: // an observer records: every local encoder sends a key frame
+    case 581:
+        MakeKeyFrames();
+        return;
+    case 546: // a participant's window state
+    case 547:
+        OnWindowState(body, length);
+        return;
+    case 553: // the presenter set
+    case 555:
+        OnSetPresenterMessage(body, length);
+        return;
+    case 731: // a key of the screen annotation tool
+        OnDrawToolKeyMessage(body, length);
+        return;
+    default:
+        break;
+    }
     LogNotAvailable(L"OnConfMessage",
                     classlib::Format(L"conference message %u is dropped: its handling is not built yet",
                                      static_cast<unsigned>(code)));

@@ -231,20 +231,25 @@ TEST_F(RoomServices, ThePresenterReachesTheButtonChatListAndPaletteByThePresente
     EXPECT_NE(LogText().find("Ann is now the presenter."), std::string::npos);
 }
 
+// Through the conference dispatch, as the server's 555 and 731 arrive.
 TEST_F(RoomServices, PresenterAndDrawToolKeyBodiesShorterThanTheirReadsAreDropped) {
     CreateRoom();
     AttachPanes();
     CShareDrawToolDlg palette(nullptr);
     session->shareDrawTool = &palette;
     session->presenter = kOtherIndex;
-    const BYTE presenter[] = {kOwnIndex, 0};
-    const BYTE key[] = {0, 0, 0x02, 0x04, 0, 0};
-    session->OnSetPresenterMessage(presenter, 1);
-    session->OnDrawToolKeyMessage(key, 5);
+    BYTE presenter[] = {kOwnIndex, 0};
+    BYTE key[] = {0, 0, 0x02, 0x04, 0, 0};
+    auto dispatch = [&](WPARAM code, BYTE *body, uint32_t length) {
+        S_SERVERMSG message{0, body, length};
+        session->OnConfMessage(code, reinterpret_cast<LPARAM>(&message));
+    };
+    dispatch(555, presenter, 1);
+    dispatch(731, key, 5);
     EXPECT_EQ(session->presenter, kOtherIndex);
     EXPECT_EQ(palette.lastCommand, 0u);
-    session->OnSetPresenterMessage(presenter, 2);
-    session->OnDrawToolKeyMessage(key, 6);
+    dispatch(555, presenter, 2);
+    dispatch(731, key, 6);
     EXPECT_EQ(session->presenter, kOwnIndex);
     EXPECT_EQ(palette.lastCommand, 0x402u);
     session->shareDrawTool = nullptr;
