@@ -6,6 +6,7 @@
 #include "PipeReader.h"
 #include "PrinterLibraries.h"
 
+#include "ClientFixture.h"
 #include "ClientProcess.h"
 #include "ConfServer.h"
 #include "TestSupport.h"
@@ -30,33 +31,21 @@ using testsupport::WebPageWindow;
 
 namespace {
 
-constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
+constexpr const wchar_t *kCommonKey = ClientProcess::kCommonKey;
 constexpr wchar_t kPrinter[] = L"VL Virtual Image Printer";
 constexpr DWORD kTimeout = 30000;
 
-class PrintToClient : public ::testing::Test {
+class PrintToClient : public RealClientTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ClientProcess::PrepareProgramFolder(program.Path()));
-        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 0);
-        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"AV_Setting", 1);
+        RealClientTest::SetUp();
+        if (HasFatalFailure())
+            return;
         WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"RemoveMargin", 0);
-        ASSERT_TRUE(server.Start()); // a free port of the server's choosing
         FakeEngine::Instance().Reset();
     }
-    void TearDown() override {
-        client.Kill();
-        server.Stop();
-    }
-    std::wstring Login() const { return ClientProcess::LoginLine(server.Port(), page.Handle()); }
 
-    RegistryValueGuard logoutGuard{HKEY_CURRENT_USER, kCommonKey, L"Logout_State"};
-    RegistryValueGuard avGuard{HKEY_CURRENT_USER, kCommonKey, L"AV_Setting"};
     RegistryValueGuard modeGuard{HKEY_CURRENT_USER, kCommonKey, L"RemoveMargin"};
-    TempFolder program;
-    standin::ConfServer server;
-    WebPageWindow page;
-    ClientProcess client;
 };
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace vip {
 namespace {
 
-// The public sizes of the device mode's versions and their spec versions.
+// The public sizes of the device mode's versions and the dmSpecVersion each carries.
 constexpr WORD kSize351 = 188;
 constexpr WORD kSize400 = 212;
 constexpr WORD kSpec351 = 0x320;

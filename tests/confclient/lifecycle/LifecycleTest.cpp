@@ -1,6 +1,7 @@
 // End to end: the real Velmora.exe against the stand-in conference server on loopback, with a
 // web-page test window named in its command line. The program's environment carries the test
 // build's settings that shorten the keep-alive period and the reconnection countdown.
+#include "ClientFixture.h"
 #include "ClientProcess.h"
 #include "ConfServer.h"
 #include "TestSupport.h"
@@ -17,8 +18,8 @@ using testsupport::TempFolder;
 using testsupport::WebPageWindow;
 
 namespace {
-constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
-constexpr wchar_t kAppKey[] = L"Software\\BrenloSoft\\Velmora\\";
+constexpr const wchar_t *kCommonKey = ClientProcess::kCommonKey;
+constexpr const wchar_t *kAppKey = ClientProcess::kAppKey;
 constexpr DWORD kTimeout = 30000;
 
 std::u16string Field(const std::vector<uint8_t> &body, size_t at, size_t units) {
@@ -36,30 +37,18 @@ std::string ReadLog(const TempFolder &program) {
     return ClientProcess::ReadTodaysLog(program.Path());
 }
 
-class Lifecycle : public ::testing::Test {
+class Lifecycle : public RealClientTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ClientProcess::PrepareProgramFolder(program.Path()));
-        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 0);
-        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"AV_Setting", 1);
+        RealClientTest::SetUp();
+        if (HasFatalFailure())
+            return;
         client.SetEnvironment(L"VELMORA_TEST_ALIVE_MS", L"200");
         client.SetEnvironment(L"VELMORA_TEST_RECONNECT_SECONDS", L"1");
         ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kAppKey, L"SavePath");
-        ASSERT_TRUE(server.Start());
     }
-    void TearDown() override {
-        client.Kill();
-        server.Stop();
-    }
-    std::wstring Login() const { return ClientProcess::LoginLine(server.Port(), page.Handle()); }
 
-    RegistryValueGuard logoutGuard{HKEY_CURRENT_USER, kCommonKey, L"Logout_State"};
-    RegistryValueGuard avGuard{HKEY_CURRENT_USER, kCommonKey, L"AV_Setting"};
     RegistryValueGuard savePathGuard{HKEY_CURRENT_USER, kAppKey, L"SavePath"};
-    TempFolder program;
-    standin::ConfServer server;
-    WebPageWindow page;
-    ClientProcess client;
 };
 } // namespace
 
