@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Checks the PE headers of the deliverables: the 32-bit tree holds i386 PE32 images (the program
 # a GUI executable, the libraries DLLs), the 64-bit printer libraries are x86-64 PE32+ DLLs.
+# The printer libraries run inside the print spooler with nothing beside them: they import system
+# libraries only (no C or C++ runtime DLL), export their entry points and nothing else, and, since
+# no C runtime runs constructors for them, their objects hold none.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_BUILD_DIR:-$top/build}
@@ -33,10 +36,45 @@ check "$build/i686/bin/Velmora.exe" 332 267 gui || status=1
 for f in "$build"/i686/bin/*.dll "$build"/i686/bin/*.ocx; do
     check "$f" 332 267 dll || status=1
 done
-for f in "$build"/x86_64/bin/VLVIP*.dll "$build"/x86_64/bin/printer_placeholder.dll; do
-    [ -e "$f" ] || continue
-    check "$f" 34404 523 dll || status=1
-done
+objdump=x86_64-w64-mingw32-objdump
+
+# check_printer FILE IMPORT... -- EXPORT...: the imports within the list, the exports exactly it.
+check_printer() {
+    local file=$1; shift
+    local allowed=() exports=()
+    while [ "$1" != -- ]; do allowed+=("$1"); shift; done
+    shift
+    exports=("$@")
+    check "$file" 34404 523 dll || return 1
+    local dll ok=0
+    while read -r dll; do
+        if ! printf '%s\n' "${allowed[@]}" | grep -qixF "$dll"; then
+            echo "check-binaries: $file imports $dll" >&2
+            ok=1
+        fi
+    done < <("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    local found wanted
+    found=$("$objdump" -p "$file" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+        sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')
+    wanted=$(printf '%s\n' "${exports[@]}" | sort | tr '\n' ' ')
+    if [ "$found" != "$wanted" ]; then
+        echo "check-binaries: $file exports '$found', expected '$wanted'" >&2
+        ok=1
+    fi
+    return $ok
+}
+
+system_dlls=(KERNEL32.dll USER32.dll ADVAPI32.dll GDI32.dll WINSPOOL.DRV COMPSTUI.dll)
+check_printer "$build/x86_64/bin/VLVIPui.dll" "${system_dlls[@]}" -- DrvDeviceCapabilities DrvDocumentEvent \
+    DrvDocumentPropertySheets DrvDevicePropertySheets DrvPrinterEvent DevQueryPrintEx DrvConvertDevMode || status=1
+check_printer "$build/x86_64/bin/VLVIPdr.dll" "${system_dlls[@]}" -- DrvEnableDriver DrvQueryDriverInfo \
+    DrvDisableDriver DllMain || status=1
+while read -r object; do
+    if "$objdump" -h "$object" | grep -qE '[[:space:]]\.(ctors|init_array)'; then
+        echo "check-binaries: $object has static constructors, which nothing runs in the printer libraries" >&2
+        status=1
+    fi
+done < <(find "$build/x86_64/src/printer" -name '*.obj')
 # The test seams (settings the tests give the program through its environment) are built into
 # the test tree's program only, never into the deliverable.
 seam=$(printf '%s' VELMORA_TEST_ | sed 's/./&\\x00/g')
@@ -44,5 +82,6 @@ if LC_ALL=C grep -q -a -P "$seam" "$build/i686/bin/Velmora.exe"; then
     echo "check-binaries: $build/i686/bin/Velmora.exe holds the test seams" >&2
     status=1
 fi
-[ $status = 0 ] && echo "check-binaries: deliverables are PE32 (i386) and PE32+ (x86-64) images as expected"
+[ $status = 0 ] && echo "check-binaries: deliverables are PE32 (i386) and PE32+ (x86-64) images as expected," \
+    "the printer libraries without runtime DLLs"
 exit $status

@@ -77,6 +77,29 @@ private:
     T *ptr = nullptr;
 };
 
+// The reference count of an object made with new that offers the given COM interfaces: it
+// starts with its maker's reference and deletes itself when the last one goes. The derived
+// class answers QueryInterface; its destructor runs through this base's virtual one.
+template <typename... Interfaces> class ComObject : public Interfaces... {
+public:
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&refs)); }
+    STDMETHODIMP_(ULONG) Release() override {
+        const LONG n = ::InterlockedDecrement(&refs);
+        if (n == 0)
+            delete this;
+        return static_cast<ULONG>(n);
+    }
+
+protected:
+    ComObject() = default;
+    virtual ~ComObject() = default;
+    ComObject(const ComObject &) = delete;
+    ComObject &operator=(const ComObject &) = delete;
+
+private:
+    LONG refs = 1;
+};
+
 // A BSTR owner.
 class Bstr {
 public:

@@ -272,6 +272,8 @@ public:
             *out = static_cast<IOleControlSite *>(this);
         else if (iid == IID_IDispatch)
             *out = static_cast<IDispatch *>(this);
+        else if (iid == IID_IServiceProvider && host && host->documentServices)
+            return host->documentServices->QueryInterface(iid, out);
         else
             return E_NOINTERFACE;
         AddRef();
@@ -287,10 +289,15 @@ public:
 
     // IOleClientSite
     STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
-    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker **m) override {
-        if (m)
-            *m = nullptr;
-        return E_NOTIMPL;
+    STDMETHODIMP GetMoniker(DWORD, DWORD which, IMoniker **m) override {
+        if (!m)
+            return E_POINTER;
+        *m = nullptr;
+        if (which != OLEWHICHMK_CONTAINER || !host || !host->documentMoniker)
+            return E_NOTIMPL;
+        *m = host->documentMoniker.Get();
+        (*m)->AddRef();
+        return S_OK;
     }
     STDMETHODIMP GetContainer(IOleContainer **c) override {
         if (c)
@@ -513,15 +520,18 @@ bool CControlHost::RegisterWindowClass() {
     return ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HRESULT CControlHost::CreateControl(REFCLSID clsid, HWND parent, const RECT &rect, UINT id, DWORD style) {
+void CControlHost::SetDocument(IMoniker *moniker, IServiceProvider *services) {
+    documentMoniker = ComPtr<IMoniker>(moniker);
+    documentServices = ComPtr<IServiceProvider>(services);
+}
+
+HRESULT CControlHost::CreateHostWindow(const wchar_t *name, HWND parent, const RECT &rect, UINT id,
+                                       DWORD style) {
     DestroyControl();
     threadId = ::GetCurrentThreadId();
-    wchar_t clsidText[64] = {};
-    ::StringFromGUID2(clsid, clsidText, 64);
     if (!RegisterWindowClass()) {
         const HRESULT hr = HRESULT_FROM_WIN32(::GetLastError());
-        ReportError(
-            Format(L"control %s: host window class not registered: %s", clsidText, ErrorText(hr).c_str()));
+        ReportError(Format(L"control %s: host window class not registered: %s", name, ErrorText(hr).c_str()));
         return hr;
     }
     const HWND hwnd = ::CreateWindowExW(0, kHostClass, L"", style | WS_CLIPCHILDREN, rect.left, rect.top,
@@ -530,15 +540,45 @@ HRESULT CControlHost::CreateControl(REFCLSID clsid, HWND parent, const RECT &rec
                                         ::GetModuleHandleW(nullptr), this);
     if (!hwnd) {
         const HRESULT hr = HRESULT_FROM_WIN32(::GetLastError());
-        ReportError(Format(L"control %s: host window not created: %s", clsidText, ErrorText(hr).c_str()));
+        ReportError(Format(L"control %s: host window not created: %s", name, ErrorText(hr).c_str()));
         return hr;
     }
-    const HRESULT hr = Activate(clsid, rect);
+    return S_OK;
+}
+
+HRESULT CControlHost::CreateControl(REFCLSID clsid, HWND parent, const RECT &rect, UINT id, DWORD style) {
+    wchar_t clsidText[64] = {};
+    ::StringFromGUID2(clsid, clsidText, 64);
+    HRESULT hr = CreateHostWindow(clsidText, parent, rect, id, style);
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IUnknown> object;
+    hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.ReceiveVoid());
+    if (FAILED(hr)) {
+        ReportError(Format(L"control %s could not be created: %s", clsidText, ErrorText(hr).c_str()));
+        DestroyControl();
+        return hr;
+    }
+    hr = Activate(object.Get(), clsidText, rect);
     if (FAILED(hr)) {
         DestroyControl();
         return hr;
     }
     return S_OK;
+}
+
+HRESULT CControlHost::CreateControl(IUnknown *object, HWND parent, const RECT &rect, UINT id, DWORD style) {
+    const wchar_t name[] = L"object";
+    if (!object) {
+        ReportError(L"no control object to host");
+        return E_POINTER;
+    }
+    HRESULT hr = CreateHostWindow(name, parent, rect, id, style);
+    if (SUCCEEDED(hr))
+        hr = Activate(object, name, rect);
+    if (FAILED(hr))
+        DestroyControl();
+    return hr;
 }
 
 HRESULT CControlHost::CreateControlInPlaceOf(REFCLSID clsid, HWND dialog, UINT id) {
@@ -562,13 +602,10 @@ HRESULT CControlHost::CreateControlInPlaceOf(REFCLSID clsid, HWND dialog, UINT i
     return hr;
 }
 
-HRESULT CControlHost::Activate(REFCLSID clsid, const RECT &rect) {
-    wchar_t clsidText[64] = {};
-    ::StringFromGUID2(clsid, clsidText, 64);
-    HRESULT hr =
-        ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, oleObject.ReceiveVoid());
+HRESULT CControlHost::Activate(IUnknown *object, const wchar_t *clsidText, const RECT &rect) {
+    HRESULT hr = object->QueryInterface(IID_IOleObject, oleObject.ReceiveVoid());
     if (FAILED(hr)) {
-        ReportError(Format(L"control %s could not be created: %s", clsidText, ErrorText(hr).c_str()));
+        ReportError(Format(L"control %s is not an embeddable object: %s", clsidText, ErrorText(hr).c_str()));
         return hr;
     }
     site = new Site(this);

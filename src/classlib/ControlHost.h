@@ -15,6 +15,7 @@
 
 #include <oaidl.h>
 #include <ocidl.h>
+#include <servprov.h>
 
 #include <cstdint>
 #include <functional>
@@ -115,6 +116,9 @@ public:
     // On failure nothing is left behind; the error handler gets the reason.
     HRESULT CreateControl(REFCLSID clsid, HWND parent, const RECT &rect, UINT id,
                           DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+    // The same for a control object the caller has made already; the host takes a reference.
+    HRESULT CreateControl(IUnknown *object, HWND parent, const RECT &rect, UINT id,
+                          DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP);
     // Creates the control in place of the dialog's child window with this id (a placeholder of
     // the dialog template): same rectangle, place in the tab order and visibility; the
     // placeholder is destroyed. Fails with E_INVALIDARG, reported, when there is no such child.
@@ -140,6 +144,11 @@ public:
     short GetShortProperty(DISPID id, short failValue = 0);
     void SetProperty(DISPID id, const DispArg &value);
 
+    // The document this host shows, for the controls it creates afterwards: the site answers
+    // the control's question for the container's moniker with the document's moniker, and its
+    // service requests with the document's services. Either may be null.
+    void SetDocument(IMoniker *moniker, IServiceProvider *services);
+
     // Called for each event the control fires, on this thread.
     void SetEventHandler(EventHandler handler) { eventHandler = std::move(handler); }
     void SetErrorHandler(ErrorHandler handler) { errorHandler = std::move(handler); }
@@ -163,7 +172,8 @@ private:
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static bool RegisterWindowClass();
-    HRESULT Activate(REFCLSID clsid, const RECT &rect);
+    HRESULT CreateHostWindow(const wchar_t *name, HWND parent, const RECT &rect, UINT id, DWORD style);
+    HRESULT Activate(IUnknown *object, const wchar_t *name, const RECT &rect);
     HRESULT ConnectEvents();
     void ReleaseControl();
     void ReportError(const std::wstring &text) const;
@@ -173,6 +183,8 @@ private:
     ComPtr<IOleInPlaceObject> inPlaceObject;
     ComPtr<IDispatch> dispatch;
     ComPtr<IConnectionPoint> connectionPoint;
+    ComPtr<IMoniker> documentMoniker;
+    ComPtr<IServiceProvider> documentServices;
     DWORD adviseCookie = 0;
     Site *site = nullptr; // one reference held
     Sink *sink = nullptr; // one reference held

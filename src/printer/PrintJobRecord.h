@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace printjob {
 
@@ -68,7 +69,7 @@ struct PrintJobRecord {
         return text;
     }
     // Cut to 259 bytes so the terminator stays inside the field; every byte behind it is 0.
-    void SetText(size_t offset, const std::string &text) {
+    void SetText(size_t offset, std::string_view text) {
         for (size_t i = 0; i < kTextBytes; ++i)
             bytes[offset + i] = i < text.size() && i < kTextBytes - 1 ? static_cast<uint8_t>(text[i]) : 0;
     }

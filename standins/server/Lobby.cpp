@@ -4,6 +4,8 @@
 #include "net/wire/WireBytes.h"
 
 #include <algorithm>
+#include <deque>
+#include <string>
 
 namespace standin {
 
@@ -205,6 +207,34 @@ bool Lobby::ConfCloses(uint16_t roomIndex) {
     std::vector<uint8_t> body(2);
     wire::StoreLE16(body.data(), roomIndex);
     return server.Send(wire::INFO_CONF_CLOSE, body);
+}
+
+size_t Lobby::FloodUserChanges(uint16_t firstIndex, size_t changes, size_t online) {
+    std::deque<uint16_t> in; // the flooded users still logged in, oldest first
+    uint16_t next = firstIndex;
+    for (size_t sent = 0; sent < changes; ++sent) {
+        const bool logout = in.size() >= std::max<size_t>(online, 1);
+        bool ok;
+        if (logout) {
+            ok = UserLogsOut(in.front());
+            in.pop_front();
+        } else {
+            const uint16_t index = next++;
+            std::u16string number;
+            for (char c : std::to_string(index))
+                number.push_back(static_cast<char16_t>(c));
+            ok = UserLogsIn({index, u"u" + number, u"User " + number, index % 3 == 0});
+            in.push_back(index);
+        }
+        if (!ok)
+            return sent;
+    }
+    return changes;
+}
+
+std::vector<LobbyUser> Lobby::Users() const {
+    std::lock_guard<std::mutex> g(lock);
+    return users;
 }
 
 } // namespace standin

@@ -53,6 +53,14 @@ public:
     bool ConfOpens(const LobbyConf &conf);
     bool ConfUsersChange(uint16_t roomIndex, uint16_t curUsers);
     bool ConfCloses(uint16_t roomIndex);
+    // A burst of `changes` user changes, sent as fast as the connection takes them: users with
+    // the indexes from firstIndex on (id "u<index>", name "User <index>", a camera on every
+    // third) log in until `online` of them are in (at least one); from then on the changes
+    // alternate the logout of the one longest in and the login of the next. Returns the changes sent,
+    // fewer when the client goes away. The lobby's users afterwards are the truth to check
+    // a client's list against.
+    size_t FloodUserChanges(uint16_t firstIndex, size_t changes, size_t online);
+    std::vector<LobbyUser> Users() const;
 
     // The records as the client reads them.
     static std::vector<uint8_t> UserRecord(const LobbyUser &user);

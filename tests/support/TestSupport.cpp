@@ -77,15 +77,31 @@ RegistryValueGuard::~RegistryValueGuard() {
 }
 
 bool RegisterControlLibrary(const std::wstring &path, bool on) {
+    return SUCCEEDED(CallLibraryEntry(path, on ? "DllRegisterServer" : "DllUnregisterServer"));
+}
+
+HRESULT CallLibraryEntry(const std::wstring &path, const char *name) {
     const HMODULE module = ::LoadLibraryW(path.c_str());
     if (!module)
-        return false;
+        return HRESULT_FROM_WIN32(::GetLastError());
     using Entry = HRESULT(STDAPICALLTYPE *)();
-    const auto entry = reinterpret_cast<Entry>(
-        reinterpret_cast<void *>(::GetProcAddress(module, on ? "DllRegisterServer" : "DllUnregisterServer")));
-    const bool ok = entry && SUCCEEDED(entry());
+    const auto entry = reinterpret_cast<Entry>(reinterpret_cast<void *>(::GetProcAddress(module, name)));
+    const HRESULT hr = entry ? entry() : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     ::FreeLibrary(module);
-    return ok;
+    return hr;
+}
+
+void RegisterPlainWindowClass(const wchar_t *name) {
+    WNDCLASSEXW cls = {};
+    cls.cbSize = sizeof(cls);
+    if (::GetClassInfoExW(::GetModuleHandleW(nullptr), name, &cls))
+        return;
+    cls = {};
+    cls.cbSize = sizeof(cls);
+    cls.lpfnWndProc = &::DefWindowProcW;
+    cls.hInstance = ::GetModuleHandleW(nullptr);
+    cls.lpszClassName = name;
+    ::RegisterClassExW(&cls);
 }
 
 std::wstring BinFolder() {
@@ -139,7 +155,7 @@ std::vector<std::wstring> FolderEntries(const std::wstring &folder) {
     return names;
 }
 
-bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
+bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs, DWORD periodMs) {
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
     for (;;) {
         MSG msg;
@@ -151,7 +167,10 @@ bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
             return true;
         if (::GetTickCount64() >= deadline)
             return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        if (periodMs)
+            ::Sleep(periodMs);
+        else
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
 }
 

@@ -51,6 +51,13 @@ std::wstring BinFolder();
 
 // Registers (or unregisters) a control library through its own DllRegisterServer entry.
 bool RegisterControlLibrary(const std::wstring &path, bool on);
+// Loads the library and calls one of its exports that take nothing and answer an HRESULT
+// (DllRegisterServer, DllUnregisterServer, DllCanUnloadNow).
+HRESULT CallLibraryEntry(const std::wstring &path, const char *entry);
+
+// Registers, once, a window class of this program that does nothing of its own (DefWindowProc);
+// test windows subclass such windows or host children in them.
+void RegisterPlainWindowClass(const wchar_t *name);
 
 bool CopyFileTo(const std::wstring &from, const std::wstring &to);
 std::string ReadFileBytes(const std::wstring &path);
@@ -60,8 +67,10 @@ bool WriteFileBytes(const std::wstring &path, const std::string &bytes);
 std::vector<std::wstring> FolderEntries(const std::wstring &folder);
 
 // Dispatches this thread's messages and checks the condition, again every 10 ms or on the next
-// message, until it holds or the time runs out.
-bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs);
+// message, until it holds or the time runs out. With a period, the thread sleeps that long
+// between its turns instead, as a thread busy with other work: what is sent to its windows
+// meanwhile waits (every message waiting is handled at each turn).
+bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs, DWORD periodMs = 0);
 
 // Polls the condition every 10 ms until it holds or the time runs out.
 bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs);

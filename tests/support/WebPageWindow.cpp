@@ -6,28 +6,19 @@ namespace testsupport {
 
 namespace {
 constexpr wchar_t kClassName[] = L"VelmoraTestWebPage";
-
-void RegisterClassOnce() {
-    WNDCLASSEXW cls = {};
-    cls.cbSize = sizeof(cls);
-    if (::GetClassInfoExW(::GetModuleHandleW(nullptr), kClassName, &cls))
-        return;
-    cls = {};
-    cls.cbSize = sizeof(cls);
-    cls.lpfnWndProc = &::DefWindowProcW;
-    cls.hInstance = ::GetModuleHandleW(nullptr);
-    cls.lpszClassName = kClassName;
-    ::RegisterClassExW(&cls);
-}
 } // namespace
 
-WebPageWindow::WebPageWindow() {
-    RegisterClassOnce();
-    window = ::CreateWindowExW(0, kClassName, L"web page", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                               ::GetModuleHandleW(nullptr), nullptr);
+WebPageWindow::WebPageWindow() : WebPageWindow(nullptr) {}
+
+WebPageWindow::WebPageWindow(const wchar_t *dialogTitle) {
+    RegisterPlainWindowClass(kClassName);
+    window =
+        ::CreateWindowExW(0, dialogTitle ? L"#32770" : kClassName, dialogTitle ? dialogTitle : L"web page",
+                          WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (window) {
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WebPageWindow::WindowProc));
+        previous = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+            window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WebPageWindow::WindowProc)));
     }
 }
 
@@ -53,6 +44,8 @@ LRESULT CALLBACK WebPageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPara
             self->records.push_back({data->dwData, text, data->cbData});
             return TRUE;
         }
+        if (self->previous)
+            return ::CallWindowProcW(self->previous, hwnd, message, wParam, lParam);
     }
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -83,7 +76,7 @@ void WebPageWindow::Pump(DWORD milliseconds) {
 }
 
 bool WebPageWindow::WaitFor(const std::function<bool()> &condition, DWORD timeoutMs) {
-    return testsupport::PumpUntil(condition, timeoutMs);
+    return testsupport::PumpUntil(condition, timeoutMs, answerPeriodMs);
 }
 
 size_t WebPageWindow::CountNotices(UINT message, WPARAM code) const {

@@ -3,6 +3,9 @@
 // sends copy-data and WM_USER+337 commands, and records every notice (WM_USER+335 and
 // WM_USER+337) and copy-data record it receives. Lives on the thread that creates it; call
 // Pump or WaitFor on that thread so posted notices and sent records arrive.
+// Made with a title, it is a dialog-class ("#32770") window with that title instead, as the
+// client's main window looks to the web control: a fake client that records what the control
+// sends it.
 #pragma once
 
 #include <windows.h>
@@ -32,6 +35,7 @@ public:
     };
 
     WebPageWindow();
+    explicit WebPageWindow(const wchar_t *dialogTitle);
     ~WebPageWindow();
     WebPageWindow(const WebPageWindow &) = delete;
     WebPageWindow &operator=(const WebPageWindow &) = delete;
@@ -49,6 +53,9 @@ public:
     void Pump(DWORD milliseconds);
     // Pumps until the condition holds or the time runs out.
     bool WaitFor(const std::function<bool()> &condition, DWORD timeoutMs);
+    // A slow page: Pump and WaitFor handle the thread's messages only once every period, so
+    // the client's records wait that long for their answer; 0 (the default) answers at once.
+    void SetAnswerPeriod(DWORD milliseconds) { answerPeriodMs = milliseconds; }
 
     // Notices and records received, in arrival order; Clear forgets them.
     const std::vector<Notice> &Notices() const { return notices; }
@@ -60,6 +67,8 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND window = nullptr;
+    DWORD answerPeriodMs = 0;
+    WNDPROC previous = nullptr; // the class's own procedure
     std::vector<Notice> notices;
     std::vector<Record> records;
 };

@@ -38,6 +38,9 @@ public:
     virtual BOOL IsNetworkCongested() = 0;
     // The board's agenda cache folder, scanned by the join command.
     virtual std::wstring GetAgendaCacheFolder() = 0;
+    // Bytes of received packets that may wait for the dispatch thread; 0 keeps the
+    // connection's own limit. Read once, when the connection is made.
+    virtual size_t GetInboundLimitBytes() = 0;
 
     // The temporary folder's "BLBoard\\Agenda", where the board keeps its agenda documents.
     static std::wstring DefaultAgendaCacheFolder();

@@ -32,7 +32,10 @@ bool IsVideoCode(WORD code) {
 
 CVLInterface::CVLInterface(IConnectionHost *h, HWND notify, VoiceCallback voice)
     : CVLSocket(h, notify), host(h), voiceCallback(voice), currentConference(wire::kConfInfoExSize, 0),
-      mediaShareRecord(wire::kMediaShareInfoSize, 0) {}
+      mediaShareRecord(wire::kMediaShareInfoSize, 0) {
+    if (const size_t limit = h ? h->GetInboundLimitBytes() : 0)
+        inboundLimit = limit;
+}
 
 CVLInterface::~CVLInterface() {
     // Reached through the last reference only: Release has disconnected and no thread runs.
@@ -86,6 +89,8 @@ BOOL CVLInterface::Connect(const std::wstring &hostName, UINT port) {
 void CVLInterface::Disconnect() {
     host = nullptr;
     CloseSocket();
+    if (inboundSpace)
+        ::SetEvent(inboundSpace.Get()); // a receive thread waiting for room sees the close now
     // Every thread watches the flags CloseSocket cleared, and closing the socket ends a blocked
     // send or receive, so each wait normally has an end. Waits let window messages that the
     // threads send to this thread through, so a thread inside SendMessage can finish.
@@ -183,17 +188,8 @@ int CVLInterface::OnPacket(WORD code, WORD extra, PacketHeader *packet) {
     if (!::IsWindow(notifyWindow))
         return 0;
     const size_t copyBytes = total + (IsVideoCode(code) ? 8 : 0);
-    {
-        classlib::ScopedLock g(inboundLock);
-        if (inboundBytes + copyBytes > inboundLimit) {
-            // The user-interface thread is not keeping up; drop rather than grow without end.
-            if (!inboundOverflowLogged)
-                AddLog(LOG_ERROR, L"[RECV] inbound queue full (%u bytes): code %u dropped",
-                       static_cast<unsigned>(inboundBytes), static_cast<unsigned>(code));
-            inboundOverflowLogged = true;
-            return 0;
-        }
-    }
+    if (!WaitForInboundRoom(copyBytes))
+        return 0; // closing: what was not read goes with the connection
     PacketHeader *copy = AllocPacket(copyBytes);
     if (!copy)
         return 0;
@@ -206,6 +202,33 @@ int CVLInterface::OnPacket(WORD code, WORD extra, PacketHeader *packet) {
     return 0;
 }
 
+bool CVLInterface::WaitForInboundRoom(size_t bytes) {
+    for (;;) {
+        {
+            classlib::ScopedLock g(inboundLock);
+            if (inbound.empty() || inboundBytes + bytes <= inboundLimit) {
+                receiveWaiting = false;
+                return true;
+            }
+            // The user-interface thread is behind (a slow handler, a slow page): rather than
+            // drop a message or grow without end, stop reading; TCP holds the server back.
+            if (!inboundPauseLogged)
+                AddLog(LOG_INFO,
+                       L"[RECV] %u bytes wait for the dispatch thread: reading paused until it catches up",
+                       static_cast<unsigned>(inboundBytes));
+            inboundPauseLogged = true;
+            receiveWaiting = true;
+        }
+        if (!running)
+            return false;
+        // The bound re-reads the running flag should a wake-up be missed.
+        if (inboundSpace)
+            ::WaitForSingleObject(inboundSpace.Get(), 50);
+        else
+            ::Sleep(1);
+    }
+}
+
 PacketHeader *CVLInterface::TakeInbound() {
     classlib::ScopedLock g(inboundLock);
     if (inbound.empty())
@@ -215,7 +238,9 @@ PacketHeader *CVLInterface::TakeInbound() {
     const uint16_t code = p->Code();
     inboundBytes -= p->TotalLength() + (IsVideoCode(code) ? 8 : 0);
     if (inbound.empty())
-        inboundOverflowLogged = false;
+        inboundPauseLogged = false;
+    if (receiveWaiting && inboundSpace)
+        ::SetEvent(inboundSpace.Get());
     return p;
 }
 
@@ -237,6 +262,8 @@ void CVLInterface::PurgeInboundMedia() {
         }
     }
     inbound.swap(kept);
+    if (receiveWaiting && inboundSpace)
+        ::SetEvent(inboundSpace.Get());
 }
 
 unsigned __stdcall CVLInterface::DispatchThreadProc(void *arg) {

@@ -156,8 +156,10 @@ public:
     // Test access to the thread handles (to check that Disconnect ended them).
     std::vector<HANDLE> DuplicateThreadHandles() const;
 
-    // Received packets waiting for the dispatch thread are capped at this many bytes; beyond
-    // that new packets are dropped (and the drop logged once) until the queue empties.
+    // Received packets waiting for the dispatch thread are held to this many bytes: beyond it
+    // the receive thread stops reading (logged once until the queue empties) until the
+    // dispatch thread has made room, so TCP holds the server back and no message is lost. A
+    // packet larger than the limit still passes when the queue is empty.
     static constexpr size_t kInboundLimitBytes = 64u << 20;
     void SetInboundLimit(size_t bytes) { inboundLimit = bytes; }
 
@@ -189,6 +191,9 @@ private:
     // Waits for the thread and closes its handle; a thread that is sending to this thread (slot
     // not -1) is not waited for, as it can only go on once this thread returns.
     void WaitForThread(classlib::UniqueHandle &thread, int slot, const wchar_t *name);
+    // Receive thread: waits until `bytes` more fit in the inbound queue; false once the
+    // connection is closing.
+    bool WaitForInboundRoom(size_t bytes);
     void SendBody(WORD code, const wire::Bytes &body, WORD extra = 0xFFFF);
     bool InRoom() const { return roomIndex != 0xFFFF; }
     bool HasChannel() const { return ownChannel != 0xFFFF; }
@@ -207,7 +212,11 @@ private:
     std::deque<PacketHeader *> inbound;
     size_t inboundBytes = 0;
     std::atomic<size_t> inboundLimit{kInboundLimitBytes};
-    bool inboundOverflowLogged = false;
+    bool inboundPauseLogged = false;
+    // Set while the receive thread waits for room; the dispatch thread then signals
+    // inboundSpace as it takes a packet.
+    bool receiveWaiting = false;
+    classlib::UniqueHandle inboundSpace{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
     classlib::UniqueHandle sendThread, receiveThread, dispatchThread;
     DWORD threadWaitMs = kThreadWaitMs;
 };

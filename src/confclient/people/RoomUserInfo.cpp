@@ -142,6 +142,13 @@ int CRoomUserInfo::CountState3() const {
     return count;
 }
 
+std::vector<uint16_t> CRoomUserInfo::Channels() const {
+    std::vector<uint16_t> channels;
+    for (const S_ROOMUSERINFO &user : users)
+        channels.push_back(user.channel);
+    return channels;
+}
+
 void CRoomUserInfo::RemoveByChannel(uint16_t channel) {
     for (auto it = users.begin(); it != users.end(); ++it)
         if (it->channel == channel) {

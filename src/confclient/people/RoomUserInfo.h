@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 // One participant of the room as the session keeps it.
 struct S_ROOMUSERINFO {
@@ -67,6 +68,8 @@ public:
     bool HasTerminalType3to5();
     bool HasTerminalType6or7();
     size_t Count() const { return users.size(); }
+    // The channel of every record, in the list's order.
+    std::vector<uint16_t> Channels() const;
     // TRUE when a participant other than that channel has window state n (1 to 4) on.
     bool OtherHasState(int n, uint16_t ownChannel) const;
     bool OtherHasState1(uint16_t own) const { return OtherHasState(1, own); }

@@ -49,6 +49,7 @@ public:
     void ShowToolBar(BOOL show);
     void UpdateReceiverView(BOOL show);
     BOOL OnMediaFrame(WORD code, WORD channel, const BYTE *data, UINT length) override;
+    void OnMediaPosition() override { RefreshThrottled(); }
 
     CMediaShareToolDlg *toolBar = nullptr; // owned
     CSVideoDlg *sender = nullptr;          // owned

@@ -196,6 +196,8 @@ void IConfDlg::OnConfJoinAck(const S_SERVERMSG *msg) {
 void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
     const auto *msg = reinterpret_cast<const S_SERVERMSG *>(message);
     const uint32_t extra = msg ? msg->nExtra : 0;
+    const BYTE *body = msg ? msg->pData : nullptr;
+    const uint32_t length = msg && msg->pData ? msg->nLength : 0;
     switch (static_cast<uint32_t>(code)) {
     case wire::ACK_CONF_OPEN:
         OnConfOpenAck(msg);
@@ -235,8 +237,18 @@ void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
         break;
     case wire::CMD_CONF_WINDOWSTATE:
     case wire::INFO_CONF_WINDOWSTATE:
-        if (msg && msg->pData)
-            OnWindowState(msg->pData, msg->nLength);
+        OnWindowState(body, length);
+        break;
+    case wire::INFO_CONF_OBSERVER_RECORD: // an observer records: every local encoder sends a key frame
+    case wire::INFO_CONF_581:
+        MakeKeyFrames();
+        break;
+    case wire::CMD_CONF_SET_PRESENTER:
+    case wire::INFO_CONF_SET_PRESENTER:
+        OnSetPresenterMessage(body, length);
+        break;
+    case wire::INFO_CONF_DRAWTOOLKEY:
+        OnDrawToolKeyMessage(body, length);
         break;
     default:
         // Codes whose handlers come with the participants, media and sharing are not taken yet.

@@ -84,6 +84,7 @@ BOOL IConfDlg::ConnectLobby() {
         Teardown(FALSE);
         return FALSE;
     }
+    LoadBoardNotifyLib();
     return TRUE;
 }
 

@@ -59,6 +59,8 @@ IConfDlg::~IConfDlg() {
             ::DestroyMenu(menu);
             menu = nullptr;
         }
+    DestroyServiceWindows();
+    FreeBoardNotifyLib();
     if (g_pConfDlg == this)
         g_pConfDlg = nullptr;
 }

@@ -129,6 +129,8 @@ public:
     virtual ~IMediaReceiver() = default;
     // Non-zero when the window took the frame as a key frame.
     virtual BOOL OnMediaFrame(WORD code, WORD channel, const BYTE *data, UINT length) = 0;
+    // The shared media's play position moved (2202): the media-share view shows it again.
+    virtual void OnMediaPosition() {}
 };
 
 // Which room window a media forwarder hands its packets to.
@@ -383,6 +385,7 @@ public:
     HWND GetRoomCtrlWindow() override;
     BOOL IsNetworkCongested() override;
     std::wstring GetAgendaCacheFolder() override { return DefaultAgendaCacheFolder(); }
+    size_t GetInboundLimitBytes() override { return inboundLimitOverride; }
 
     // Conference options and page settings.
     void OnOptionKey(int key, const std::wstring &value);
@@ -523,6 +526,109 @@ public:
                                  const std::wstring &password) const;
     void OnConfOpenAck(const S_SERVERMSG *message);
     void OnConfJoinAck(const S_SERVERMSG *message);
+
+    // ------------------------------------------------------------------ room services
+    // Recordings the server makes: the file recording (command 500) and the MP4 recording fed
+    // by this client (503). A toggle starts when neither runs nor is asked for, else it stops.
+    void ToggleServerRecord();
+    void ToggleMp4Record();
+    // Tried at most once per room each, when the rule of option word 24 (bits 4..11) allows:
+    // the room's first rights, a participant joining the ready room, the conference running.
+    void AutoStartServerRecord();
+    void AutoStartMp4Record();
+    // The automatic-start rule: 0 and 4 never; 1 below 2 participants; 2 with the control right;
+    // 3 with it and 2 or more participants; any other value always.
+    static BOOL AutoStartRuleAllows(uint32_t rule, BOOL hasControlRight, uint32_t participants);
+    // The presenter (a user index; 0xFFFF clears) applied to every room window.
+    void SetPresenter(WORD user);
+    // Codes 553 and 555: the presenter's user index is the body's first u16.
+    void OnSetPresenterMessage(const BYTE *body, uint32_t length);
+    // Presenter mode: bits 6..7 of the option byte 20.
+    uint32_t PresenterMode() const { return (confOption.U8(20) >> 6) & 3u; }
+    // The second video is switched on for the conference and this room.
+    BOOL IsSecondVideoAllowed() const {
+        return (confOption.U8(306) & 1u) && secondVideoAvailable ? TRUE : FALSE;
+    }
+
+    // Desktop video to terminals and the room view while a desktop is shared.
+    BOOL StartDesktopVideo(BOOL start);
+    void OnShareViewSwitch(BOOL start);
+    void SendShareDesktopStart(WORD sharer);
+    BOOL IsVideoPausedForShare() const;
+    // Outside player mode, another participant's desktop is shared.
+    BOOL IsRemoteSharing() const;
+    // Copy-data to the viewer program's window, the text without its terminator.
+    void SendCopyDataToViewer(WORD code, const wchar_t *text);
+
+    // The whiteboard notification library, loaded from the program folder once a connection
+    // is made; freed with the session.
+    void LoadBoardNotifyLib();
+    void FreeBoardNotifyLib();
+    static constexpr wchar_t kBoardNotifyLibName[] = L"WBSignalDll.dll";
+
+    // Keys and the room board.
+    // Ctrl with 'P' ('D' with the German library), 'E', 'O', 'S'.
+    void OnRoomHotKey(WORD key);
+    BOOL IsBoardEditing() const;
+    // The granted flag is the local user's draw right; the board follows it unless the local
+    // user has the control right.
+    void SetDrawRight(BOOL enable, BOOL granted);
+    // Code 731: the annotation tool's key command, the u32 at offset 2.
+    void OnDrawToolKeyMessage(const BYTE *body, uint32_t length);
+
+    // Room-type services, panes and transparency.
+    // The text of the type's key; a negative type means the current one.
+    void GetRoomTypeName(std::wstring &out, int type) const;
+    BOOL IsSideCroppedPane(WORD channel) const;
+    // Every local encoder sends a key frame.
+    void MakeKeyFrames();
+    void AutoSwapChannels();
+    void RenumberChannel(WORD oldChannel, WORD newChannel);
+    void OnRoomTypeChanged(WORD oldType);
+    S_MEDIASHAREINFO *GetMediaShareInfo() { return &mediaShare; }
+    void RefreshMediaShareRight();
+    int CountOpenPanes() const;
+    BOOL HasSeveralOpenPanes() const;
+    void GetPaneAnchor(POINT *anchor) const;
+    void SaveVideoViewRect();
+    // Layered-window alpha; disabling makes the window opaque again.
+    static void SetWindowTransparency(BOOL enable, BYTE alpha, HWND window);
+    void ApplyPaneTransparency(BOOL enable, WORD *alpha, HWND slider, HWND window);
+    // The printed-document window of the main dialog: created once, then placed.
+    void ShowPrintView();
+    void PlacePrintView();
+    // The camera control pad, created once, and its target.
+    void ShowCamControl();
+    void SetCamControlTarget(WORD channel, WORD port);
+    void SetPptSlideShow(BOOL on);
+    void SetHwpAutomation(BOOL on);
+    void EnableEditPreview(BOOL on);
+    void ShowShareNotice(UINT value);
+    void FocusChatInput();
+    void NotifyRecordEnd();
+
+    // Participants, playback and lookups.
+    BOOL GetRoomUserIdentity(WORD channel, WORD *userIndex, std::wstring *id, std::wstring *name);
+    void RemoveAllRoomUsers();
+    void ResetPlayback(WORD keepBoard, BOOL reset, BOOL keepRoom);
+    void GetPositionName(std::wstring &out, WORD position) const;
+    void GetCurrentConfTitle(std::wstring &out) const;
+    BOOL HasInviteNotice(WORD a, WORD b) const;
+    BOOL SetMessengerPeerIndex(WORD userIndex);
+    std::list<S_CONFINFOEX>::iterator FindConfNode(WORD roomIndex);
+    std::list<S_ENTIRE_USER>::iterator FindLobbyUserNode(WORD userIndex);
+    // "rrggbb" as R + G*256 + B*65536; 0 for a text that is not six hexadecimal digits.
+    static COLORREF HexStringToColor(const std::wstring &text);
+    // The five lines of the credits the chat's "/credit" command shows.
+    static void GetCreditNames(std::array<std::wstring, 5> &names);
+
+    // The print view, camera pad and notice bar the session made, destroyed with it.
+    void DestroyServiceWindows();
+
+    // The docked video list is expanded (1) or collapsed to its caption (0).
+    uint32_t videoViewFullRect = 1;
+    // The printed-document window ShowPrintView made; printView may name the room frame's.
+    CVirtualPrinterDlg *printViewOwned = nullptr;
 
     // ------------------------------------------------------------------ state
     CConfClientDlg *owner = nullptr; // the main dialog that contains this object
@@ -758,7 +864,6 @@ public:
     uint32_t confCreatedByMe = 0;
     uint32_t quitPending = 0;      // PostQuitRoom stored the rectangle already
     uint32_t roomTypeChanging = 0; // set around a room-type change
-    uint32_t videoViewFullRect = 1;
     BYTE *mediaShareBackground = nullptr; // owned, delete[]
     std::wstring offeredFileName;
     std::wstring mp4FilePath;
@@ -782,6 +887,8 @@ public:
     UINT aliveIntervalMs = 30000;
     UINT aliveTimeoutMs = 6000;
     UINT reconnectCountdownOverride = 0;
+    // Received bytes that may wait for the dispatch thread; 0 keeps the connection's own.
+    UINT inboundLimitOverride = 0;
     // Page addresses by type, and the sizes kept for types 1, 3 and 5.
     std::array<std::wstring, 6> webPageUrls;
     std::array<SIZE, 6> webPageSizes{};

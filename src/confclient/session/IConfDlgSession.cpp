@@ -65,13 +65,6 @@ void IConfDlg::RequestRemoteControl(WORD userIndex) {
 }
 
 
-void IConfDlg::OnBoardData(WPARAM code, LPARAM) {
-    LogNotAvailable(L"OnBoardData",
-                    classlib::Format(L"board data %u is dropped: the room board is not built yet",
-                                     static_cast<unsigned>(code)));
-}
-
-
 void IConfDlg::OnViewerEvent(UINT code, const std::wstring &) {
     LogNotAvailable(L"OnViewerEvent",
                     classlib::Format(L"viewer report %u is dropped: its handling is not built yet", code));
@@ -80,10 +73,6 @@ void IConfDlg::OnViewerEvent(UINT code, const std::wstring &) {
 void IConfDlg::OnSharerEvent(UINT code, const std::wstring &) {
     LogNotAvailable(L"OnSharerEvent",
                     classlib::Format(L"sharer report %u is dropped: its handling is not built yet", code));
-}
-
-void IConfDlg::OnKeyCommand(UINT command) {
-    AddLog(LOG_DEBUG, L"[OnKeyCommand] %u", command);
 }
 
 void IConfDlg::ReplyRemoteControl(WORD channel, int result) {

@@ -114,6 +114,7 @@ void IConfDlg::ReadSessionSettings() {
     aliveIntervalMs = TestSeamValue(L"VELMORA_TEST_ALIVE_MS", aliveIntervalMs);
     aliveTimeoutMs = TestSeamValue(L"VELMORA_TEST_ALIVE_TIMEOUT_MS", aliveTimeoutMs);
     reconnectCountdownOverride = TestSeamValue(L"VELMORA_TEST_RECONNECT_SECONDS", reconnectCountdownOverride);
+    inboundLimitOverride = TestSeamValue(L"VELMORA_TEST_INBOUND_LIMIT_BYTES", inboundLimitOverride);
 #endif
 }
 
@@ -277,6 +278,9 @@ void IConfDlg::RunAVSettingMode() {
         refuse(L"IDS_MUTEX");
         return;
     }
+    // Set before the wizard is made: making a window lets messages sent to this thread in, and a
+    // page's login arriving then must find the setup run, not a running session.
+    avSettingMode = 1;
     AddLog(LOG_INFO, L"[Execute Mode] AVSetting Mode");
     if (!avSettingDlg) {
         auto wizard = std::make_unique<CAVSettingDlg>(mainDlg);
@@ -301,7 +305,6 @@ void IConfDlg::RunAVSettingMode() {
         }
     }
     PostToWebWindows(WM_WEB_NOTIFY, ToWeb_Busy, 1);
-    avSettingMode = 1;
     // Without a wizard a first-login setup ends at once, so the login goes on; a run for the
     // setup alone keeps waiting for the page's login (copy-data 1).
     if (!avSettingDlg && firstLoginSetup)

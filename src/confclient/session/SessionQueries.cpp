@@ -212,10 +212,11 @@ void IConfDlg::OnVoiceData(WORD code, MediaPacketView *view) {
     ReceiverUse use(*this, MediaTarget::Voice);
     if (use.receiver)
         use.receiver->OnMediaFrame(code, static_cast<WORD>(view->source), view->data, view->length);
+    // The position is no frame: the view only shows it again, at most once a second.
     if (code == 2202 && !(mediaShare.U32(528) & 1u)) {
         ReceiverUse share(*this, MediaTarget::MediaShare);
         if (share.receiver)
-            share.receiver->OnMediaFrame(code, static_cast<WORD>(view->source), view->data, view->length);
+            share.receiver->OnMediaPosition();
     }
 }
 

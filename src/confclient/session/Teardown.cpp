@@ -1,6 +1,7 @@
 // The end of a session in order, the start of the player of recorded conferences, and the
 // hiding of the mouse cursor in the full-screen room view.
 #include "IConfDlg.h"
+#include "DestroyOwned.h"
 #include "SessionTimers.h"
 
 #include "RoomInfo.h"
@@ -17,18 +18,6 @@
 
 #include <utility>
 #include <vector>
-
-namespace {
-// Destroys a session window the session owns by pointer and forgets it.
-template <typename Window> void DestroyOwned(Window *&window) {
-    if (!window)
-        return;
-    if (window->m_hWnd)
-        window->DestroyWindow();
-    delete window;
-    window = nullptr;
-}
-} // namespace
 
 void IConfDlg::Teardown(BOOL) {
     ::InterlockedExchange(&printerPipeStop, 1);

@@ -49,17 +49,18 @@ public:
                s->roomUsers->GetDrawRight(static_cast<uint16_t>(s->myChannel)) != 0;
     }
     bool IsMediaSharer() const override {
-        const IConfDlg *s = Session();
+        IConfDlg *s = Session();
         if (!s || s->myChannel == -1)
             return false;
+        const S_MEDIASHAREINFO &share = *s->GetMediaShareInfo();
         // The record's file name (260 units at 8) must not be empty.
-        const bool namesFile = s->mediaShare.U16(8) != 0;
+        const bool namesFile = share.U16(8) != 0;
         return namesFile && s->HasMediaShareRight(static_cast<WORD>(s->myChannel)) &&
-               s->mediaShare.U16(4) == s->localUser.userIndex;
+               share.U16(4) == s->localUser.userIndex;
     }
     uint32_t MediaShareState() const override {
-        const IConfDlg *s = Session();
-        return s ? s->mediaShare.U32(0) & 0xCu : 0;
+        IConfDlg *s = Session();
+        return s ? s->GetMediaShareInfo()->U32(0) & 0xCu : 0;
     }
     bool IsDocumentOrSeminarRoom() const override {
         const IConfDlg *s = Session();
@@ -117,7 +118,7 @@ public:
 
     void OnRoomHotKey(UINT key) override {
         if (Session())
-            Session()->OnKeyCommand(key);
+            Session()->OnRoomHotKey(static_cast<WORD>(key));
     }
     void RearrangeRoom(bool sendOptions) override {
         if (Session() && Session()->manageTool)

@@ -199,6 +199,7 @@ public:
     HWND GetRoomCtrlWindow() override { return nullptr; }
     BOOL IsNetworkCongested() override { return FALSE; }
     std::wstring GetAgendaCacheFolder() override { return {}; }
+    size_t GetInboundLimitBytes() override { return 0; }
 };
 
 // One lobby user record: index at 0, name at 68.

@@ -1,6 +1,7 @@
 // End to end: the real Velmora.exe against the stand-in conference server on loopback, with a
 // web-page test window named in its command line. The program's environment carries the test
 // build's settings that shorten the keep-alive period and the reconnection countdown.
+#include "ClientFixture.h"
 #include "ClientProcess.h"
 #include "ConfServer.h"
 #include "TestSupport.h"
@@ -17,8 +18,8 @@ using testsupport::TempFolder;
 using testsupport::WebPageWindow;
 
 namespace {
-constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
-constexpr wchar_t kAppKey[] = L"Software\\BrenloSoft\\Velmora\\";
+constexpr const wchar_t *kCommonKey = ClientProcess::kCommonKey;
+constexpr const wchar_t *kAppKey = ClientProcess::kAppKey;
 constexpr DWORD kTimeout = 30000;
 
 std::u16string Field(const std::vector<uint8_t> &body, size_t at, size_t units) {
@@ -33,40 +34,21 @@ std::u16string Field(const std::vector<uint8_t> &body, size_t at, size_t units) 
 }
 
 std::string ReadLog(const TempFolder &program) {
-    SYSTEMTIME now;
-    ::GetLocalTime(&now);
-    return testsupport::ReadFileBytes(
-        program.File(classlib::Format(L"Log\\Velmora_%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay)));
+    return ClientProcess::ReadTodaysLog(program.Path());
 }
 
-class Lifecycle : public ::testing::Test {
+class Lifecycle : public RealClientTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ClientProcess::PrepareProgramFolder(program.Path()));
-        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 0);
-        WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"AV_Setting", 1);
+        RealClientTest::SetUp();
+        if (HasFatalFailure())
+            return;
         client.SetEnvironment(L"VELMORA_TEST_ALIVE_MS", L"200");
         client.SetEnvironment(L"VELMORA_TEST_RECONNECT_SECONDS", L"1");
         ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kAppKey, L"SavePath");
-        ASSERT_TRUE(server.Start());
-    }
-    void TearDown() override {
-        client.Kill();
-        server.Stop();
-    }
-    std::wstring Login() const {
-        return classlib::Format(L"127.0.0.1,%u,demo,Demo User,secret,%llu,7,0,Dialex_Eng.dll",
-                                static_cast<unsigned>(server.Port()),
-                                static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(page.Handle())));
     }
 
-    RegistryValueGuard logoutGuard{HKEY_CURRENT_USER, kCommonKey, L"Logout_State"};
-    RegistryValueGuard avGuard{HKEY_CURRENT_USER, kCommonKey, L"AV_Setting"};
     RegistryValueGuard savePathGuard{HKEY_CURRENT_USER, kAppKey, L"SavePath"};
-    TempFolder program;
-    standin::ConfServer server;
-    WebPageWindow page;
-    ClientProcess client;
 };
 } // namespace
 
@@ -144,4 +126,34 @@ TEST_F(Lifecycle, ControlPanelModeEndsTheProgram) {
     EXPECT_NE(log.find("[Execute Mode] PannelMode"), std::string::npos);
     EXPECT_NE(log.find("no control-panel server to listen on port 7000"), std::string::npos);
     EXPECT_EQ(server.CountOf(20), 0u); // it never connected anywhere
+}
+
+// The board notification library the client runs is its program folder's own, given the main
+// window; a copy in the folder the client runs in is never loaded, with or without its own.
+TEST_F(Lifecycle, TheBoardNotificationLibraryIsTheProgramFoldersOwn) {
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "a library in the program folder" : "none in the program folder");
+        TempFolder folder; // a program folder of its own for each start
+        TempFolder current;
+        ASSERT_TRUE(ClientProcess::PrepareProgramFolder(folder.Path()));
+        ASSERT_TRUE(testsupport::CopyFileTo(testsupport::BinFolder() + L"\\WBSignalDll.dll",
+                                            current.File(L"WBSignalDll.dll")));
+        if (!own) {
+            ASSERT_TRUE(::DeleteFileW(folder.File(L"WBSignalDll.dll").c_str()));
+        }
+        page.Clear();
+        ASSERT_TRUE(client.Start(folder.Path(), Login(), current.Path()));
+        // The library is loaded as the connection is made, before the login is answered.
+        ASSERT_TRUE(
+            page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebEvent, 201) >= 1; }, kTimeout));
+        const HWND main = client.WaitForWindow(L"Velmora", kTimeout);
+        ASSERT_NE(main, nullptr);
+        const std::string attached = "attach " + std::to_string(reinterpret_cast<ULONG_PTR>(main)) + "\r\n";
+        EXPECT_EQ(testsupport::ReadFileBytes(folder.File(L"WBSignalDll.journal")), own ? attached : "");
+        EXPECT_EQ(testsupport::ReadFileBytes(current.File(L"WBSignalDll.journal")), "");
+        ASSERT_TRUE(page.UnregisterFrom(main));
+        ASSERT_TRUE(client.WaitForExit(kTimeout));
+        const std::string log = ReadLog(folder);
+        EXPECT_EQ(log.find("WBSignalDll.dll LoadLibrary") != std::string::npos, own);
+    }
 }

@@ -163,13 +163,14 @@ TEST_F(PageDriven, ThePageLogsTheClientInAndWatchesTheLobbyChange) {
     EXPECT_EQ(page.CountRecords(241), 2u);
     EXPECT_EQ(server.CountOf(wire::CMD_LOBY_CONFLIST), 0u);
 
-    // The page joins a conference whose room the client cannot build yet: it sends no join,
-    // shows the reason's text and the page hears the refusal with the reason.
+    // The page joins a conference the server then refuses: the room built for it is left again,
+    // the reason's text shows and the page hears the refusal with the reason.
     page.Clear();
+    server.Reply(wire::CMD_CONF_JOIN, wire::NAK_CONF_JOIN, {}, 1009);
     page.SendCommand(main, 401, L"3");
     ASSERT_TRUE(
         page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebEvent, 322) == 1; }, kTimeout))
-        << Log() << " exit " << client.ExitCode();
+        << Log();
     for (const auto &n : page.Notices()) {
         if (n.code == 322) {
             EXPECT_EQ(n.value, 1009);
@@ -178,7 +179,7 @@ TEST_F(PageDriven, ThePageLogsTheClientInAndWatchesTheLobbyChange) {
     EXPECT_TRUE(page.WaitFor(
         [&] { return client.FindWindowWithText(L"The conference room cannot be shown") != nullptr; },
         kTimeout));
-    EXPECT_EQ(server.CountOf(wire::CMD_CONF_JOIN), 0u);
+    EXPECT_EQ(server.CountOf(wire::CMD_CONF_JOIN), 1u);
 
     // The log is written by its own thread: the refusal's line comes soon after.
     EXPECT_TRUE(page.WaitFor(
@@ -189,6 +190,10 @@ TEST_F(PageDriven, ThePageLogsTheClientInAndWatchesTheLobbyChange) {
         },
         kTimeout));
     EXPECT_NE(Log().find("[ACK_LOBY_LOGIN] ID:demo, Name:Demo User"), std::string::npos);
+    // Never in the room, so nothing to quit and no leave notice; the room built is gone.
+    EXPECT_NE(Log().find("[LeaveRoom] reason 210"), std::string::npos);
+    EXPECT_EQ(server.CountOf(wire::CMD_CONF_QUIT), 0u);
+    EXPECT_EQ(page.CountNotices(WebPageWindow::kWebEvent, 330), 0u);
 }
 
 TEST_F(PageDriven, ARefusedLoginReachesThePageWithItsReason) {

@@ -422,17 +422,19 @@ TEST_F(Connection, ReleasedObjectLivesUntilAThreadHeldInACallbackEnds) {
     }
 }
 
-TEST_F(Connection, InboundQueueIsBoundedWhileTheUserInterfaceIsBusy) {
+TEST_F(Connection, InboundQueueHoldsTheServerBackWhileTheUserInterfaceIsBusy) {
     ConnectAndExchangeKeys();
     conn->SetInboundLimit(400); // room for a few 42-byte packets
-    ::ResetEvent(VoiceEvent());
+    size_t waitingWhileBusy = 0;
     bool blocked = false;
     window.onMessage = [&](UINT msg, WPARAM code, LPARAM) {
-        // The first chat message holds the user-interface thread until the voice packet sent
-        // after the flood arrives: everything else piles up in the inbound queue meanwhile.
+        // The first chat message holds the user-interface thread until the receive thread has
+        // stopped reading: the rest of the flood waits in the socket, not in memory.
         if (msg == WM_CONF_MESSAGE && code == wire::INFO_CONF_CHAT && !blocked) {
             blocked = true;
-            ::WaitForSingleObject(VoiceEvent(), 5000);
+            EXPECT_TRUE(log.WaitFor("reading paused", 5000));
+            ::Sleep(100);
+            waitingWhileBusy = conn->InboundPacketCount();
         }
     };
     std::vector<uint8_t> flood;
@@ -441,16 +443,21 @@ TEST_F(Connection, InboundQueueIsBoundedWhileTheUserInterfaceIsBusy) {
         flood.insert(flood.end(), p.begin(), p.end());
     }
     ASSERT_TRUE(server.SendRaw(flood));
-    // Not pumping: the first chat message waits for us while the rest fill the inbound queue.
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] { return log.Text().find("inbound queue full") != std::string::npos; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_CONF_MESSAGE, wire::INFO_CONF_CHAT) == 40; }, 5000));
+    EXPECT_GE(waitingWhileBusy, 2u);
+    EXPECT_LE(waitingWhileBusy, 400u / 42u);
+    // Every message arrives once the thread is free, in the server's order.
+    int next = 0;
+    for (const auto &m : window.Messages())
+        if (m.msg == WM_CONF_MESSAGE && m.wParam == wire::INFO_CONF_CHAT) {
+            ASSERT_FALSE(m.data.empty());
+            EXPECT_EQ(m.data[0], next++);
+        }
+    // The connection goes on: a voice packet and a later message arrive again.
+    ::ResetEvent(VoiceEvent());
     ASSERT_TRUE(server.Send(wire::DAT_VOICE, Bytes(4, 0), 1));
-    EXPECT_TRUE(log.WaitFor("inbound queue full", 5000));
-    // The connection goes on: what was queued is delivered, and later packets again.
+    EXPECT_EQ(::WaitForSingleObject(VoiceEvent(), 5000), WAIT_OBJECT_0);
     ASSERT_TRUE(ServerSends(WM_CONF_MESSAGE, wire::INFO_CONF_STATE, Bytes(12, 0)));
-    const size_t delivered = window.Count(WM_CONF_MESSAGE, wire::INFO_CONF_CHAT);
-    EXPECT_GE(delivered, 2u);
-    EXPECT_LT(delivered, 40u);
 }
 
 TEST_F(Connection, ScriptedServerAnswers) {

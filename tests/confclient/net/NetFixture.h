@@ -88,6 +88,7 @@ public:
     HWND GetRoomCtrlWindow() override { return roomCtrl; }
     BOOL IsNetworkCongested() override { return congested; }
     std::wstring GetAgendaCacheFolder() override { return agendaFolder; }
+    size_t GetInboundLimitBytes() override { return 0; }
     std::vector<MediaFrame> Frames();
 
     volatile BOOL playerMode = FALSE;

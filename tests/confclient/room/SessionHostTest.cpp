@@ -1,9 +1,7 @@
 // The session answers what its connection asks: the chat colour of 460, the rights flag in bit
 // 23 of 420 and the room control window's network lamp come from the session's own state, as the
 // stand-in server records them over a real loopback connection.
-#include "ConfServer.h"
-#include "NetFixture.h"
-#include "RoomFixture.h"
+#include "ConnectedRoomFixture.h"
 
 #include "net/VLInterface.h"
 #include "net/wire/ProtocolCodes.h"
@@ -19,28 +17,8 @@ using namespace roomtest;
 
 namespace {
 
-class SessionAsHost : public RoomFixture {
+class SessionAsHost : public ConnectedRoomFixture {
 protected:
-    void SetUp() override {
-        RoomFixture::SetUp();
-        ASSERT_TRUE(server.Start());
-    }
-    void TearDown() override {
-        if (conn) {
-            session->conn = nullptr;
-            conn.reset();
-        }
-        server.Stop();
-        RoomFixture::TearDown();
-    }
-    void Connect() {
-        conn = CVLInterface::Ptr(new CVLInterface(session.get(), notify.Hwnd(), &nettest::VoiceCallback));
-        ASSERT_TRUE(conn->Connect(L"127.0.0.1", server.Port()));
-        ASSERT_TRUE(nettest::PumpUntil(
-            [&] { return notify.Find(WM_LOBBY_MESSAGE, wire::ACK_SEED_KEY) != nullptr; }, 5000));
-        session->conn = conn.get();
-        conn->SetRoomChannel(2, 3);
-    }
     void SendRights() { conn->SendRoomRights(1, 1, 1, 1, 0, 5, 0, 0, 0, 0, 1, 20, 0, 0, 0, 0, 0, 0, 1); }
     uint32_t LastRightsWord() {
         uint32_t word = 0;
@@ -49,10 +27,6 @@ protected:
                 word = wire::LoadLE32(p.body.data() + 14);
         return word;
     }
-
-    standin::ConfServer server;
-    nettest::NotifyWindow notify;
-    CVLInterface::Ptr conn;
 };
 
 TEST_F(SessionAsHost, TheServerRecordsTheSessionsColourRightsAndNetworkState) {

@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+#include "net/RegistryHelpers.h"
 #include "session/ConfClientDlg.h"
 
 #include <gtest/gtest.h>
@@ -95,4 +97,48 @@ TEST(CopyData, StoredTextsAndASecondStartsLogin) {
     dialog.Send(4041, L"h,1,id,n,p,0,1,0,");
     EXPECT_EQ(dialog.commandLine, L"h,1,id,n,p,0,1,0,");
     EXPECT_EQ(dialog.sessionStarted, 1u);
+}
+
+namespace {
+// The main dialog without its window, whose page commands go to the session's own handlers.
+class SettingsDlg : public CConfClientDlg {
+public:
+    BOOL Send(ULONG_PTR code, const std::wstring &text) {
+        COPYDATASTRUCT data = {};
+        data.dwData = code;
+        data.cbData = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+        data.lpData = const_cast<wchar_t *>(text.data());
+        return OnCopyData(nullptr, &data);
+    }
+};
+} // namespace
+
+// The page's setting commands reach the session's handlers through the main dialog's copy-data
+// routing: an option key, a page address with its size, and the unpacked skin package.
+TEST(CopyData, ThePagesSettingCommandsChangeTheSession) {
+    SettingsDlg dialog;
+    dialog.Send(417, L"129\n1"); // media share "1" is kept as 3
+    EXPECT_EQ(dialog.confOption.U8(46) & 3u, 3u);
+    dialog.Send(417, L"187\n1"); // above the last key: ignored
+    dialog.Send(1010, L"3\nhttp://service.test/room\n0\n800\n600");
+    EXPECT_EQ(dialog.webPageUrls[3], L"http://service.test/room");
+    EXPECT_EQ(dialog.webPageSizes[3].cx, 800);
+    EXPECT_EQ(dialog.webPageSizes[3].cy, 600);
+    dialog.Send(1010, L"9\nhttp://service.test/other"); // no such type
+    for (const std::wstring &url : dialog.webPageUrls)
+        EXPECT_NE(url, L"http://service.test/other");
+
+    const std::wstring key = dialog.AppRegistryKey();
+    testsupport::RegistryValueGuard nameGuard{HKEY_CURRENT_USER, key.c_str(), L"szSkinFileName"};
+    testsupport::RegistryValueGuard pathGuard{HKEY_CURRENT_USER, key.c_str(), L"SkinFilePath"};
+    testsupport::TempFolder program, unpacked;
+    dialog.programFolder = program.Path();
+    ASSERT_TRUE(testsupport::WriteFileBytes(unpacked.File(L"button.gif"), "GIF89a"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(unpacked.File(L"ebook.txt"), "book"));
+    dialog.Send(419, unpacked.Path());
+    EXPECT_EQ(testsupport::ReadFileBytes(program.Path() + L"/skin\\button.gif"), "GIF89a");
+    EXPECT_EQ(::GetFileAttributesW(unpacked.File(L"button.gif").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(testsupport::ReadFileBytes(program.File(L"ebook.txt")), "book");
+    std::wstring last = unpacked.Path().substr(unpacked.Path().find_last_of(L"\\/") + 1);
+    EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, key.c_str(), L"szSkinFileName", L""), last + L".zip");
 }

@@ -284,8 +284,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
          "[RequestRemoteControl] not available"},
         {"remote control answered", [&] { return session.ReplyRemoteControl(3, 1), none; },
          "[ReplyRemoteControl] not available"},
-        {"room board data", [&] { return session.OnBoardData(3000, 0), none; },
-         "[OnBoardData] not available"},
         {"viewer report", [&] { return session.OnViewerEvent(5025, L""), none; },
          "[OnViewerEvent] not available"},
         {"sharer report", [&] { return session.OnSharerEvent(6025, L""), none; },

@@ -2,12 +2,15 @@
 
 #include "TestSupport.h"
 
+#include "classlib/Format.h"
+
 #include <cwchar>
 #include <vector>
 
 bool ClientProcess::PrepareProgramFolder(const std::wstring &folder) {
     const std::wstring bin = testsupport::BinFolder();
-    for (const wchar_t *name : {L"Velmora.exe", L"Dialex_Eng.dll", L"BLVideoU.ocx", L"BLBoardU.ocx"})
+    for (const wchar_t *name :
+         {L"Velmora.exe", L"Dialex_Eng.dll", L"BLVideoU.ocx", L"BLBoardU.ocx", L"WBSignalDll.dll"})
         if (!testsupport::CopyFileTo(bin + L"\\" + name, folder + L"\\" + name))
             return false;
     return true;
@@ -41,7 +44,21 @@ std::vector<wchar_t> ClientProcess::EnvironmentBlock() const {
     return block;
 }
 
-bool ClientProcess::Start(const std::wstring &folder, const std::wstring &commandLine) {
+std::wstring ClientProcess::LoginLine(uint16_t port, HWND page) {
+    return classlib::Format(L"127.0.0.1,%u,demo,Demo User,secret,%llu,7,0,Dialex_Eng.dll",
+                            static_cast<unsigned>(port),
+                            static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(page)));
+}
+
+std::string ClientProcess::ReadTodaysLog(const std::wstring &folder) {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    return testsupport::ReadFileBytes(
+        folder + classlib::Format(L"\\Log\\Velmora_%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay));
+}
+
+bool ClientProcess::Start(const std::wstring &folder, const std::wstring &commandLine,
+                          const std::wstring &currentFolder) {
     std::wstring line = L"\"" + folder + L"\\Velmora.exe\"";
     if (!commandLine.empty())
         line += L" " + commandLine;
@@ -52,11 +69,25 @@ bool ClientProcess::Start(const std::wstring &folder, const std::wstring &comman
     PROCESS_INFORMATION info = {};
     std::vector<wchar_t> block = EnvironmentBlock();
     if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                          block.data(), folder.c_str(), &startup, &info))
+                          block.data(), currentFolder.empty() ? folder.c_str() : currentFolder.c_str(),
+                          &startup, &info))
         return false;
     ::CloseHandle(info.hThread);
     process.Reset(info.hProcess);
     processId = info.dwProcessId;
+    return true;
+}
+
+bool ClientProcess::Attach(HWND window) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    const HANDLE h =
+        pid ? ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)
+            : nullptr;
+    if (!h)
+        return false;
+    process.Reset(h);
+    processId = pid;
     return true;
 }
 

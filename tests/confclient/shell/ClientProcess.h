@@ -5,19 +5,34 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 class ClientProcess {
 public:
-    // Copies the program, its language library and the stand-in controls into the folder.
+    // The registry keys the client reads at start: the product family's and its own.
+    static constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
+    static constexpr wchar_t kAppKey[] = L"Software\\BrenloSoft\\Velmora\\";
+
+    // Copies the program, its language library, the stand-in controls and the board notification
+    // library into the folder.
     static bool PrepareProgramFolder(const std::wstring &folder);
+    // The login command line the web control gives the client: the stand-in server on loopback
+    // at this port, the test user "demo", and the page window that hears the client.
+    static std::wstring LoginLine(uint16_t port, HWND page);
+    // Today's log file of the client whose program folder this is.
+    static std::string ReadTodaysLog(const std::wstring &folder);
 
     // A variable the program finds in its environment besides this process's own, from the
     // next Start on: the test build's program takes its test settings from there.
     void SetEnvironment(const std::wstring &name, const std::wstring &value);
-    bool Start(const std::wstring &folder, const std::wstring &commandLine);
+    // Starts the program of the folder; it runs in currentFolder, or in its own folder when empty.
+    bool Start(const std::wstring &folder, const std::wstring &commandLine,
+               const std::wstring &currentFolder = {});
+    // Watches a client that something else started (the web control), by one of its windows.
+    bool Attach(HWND window);
     // Pumps this thread's messages while it waits, so the client's sends to our windows land.
     bool WaitForExit(DWORD timeoutMs);
     // The client's top-level "#32770" window with the given title, once it exists.
