@@ -193,6 +193,23 @@ void IConfDlg::OnConfJoinAck(const S_SERVERMSG *msg) {
         roomFrame->SetTitle(title);
 }
 
+void IConfDlg::OnConfJoinInfo(const S_SERVERMSG *msg) {
+    if (roomType == 0 || !msg || msg->nExtra == 0)
+        return;
+    if (!msg->pData || msg->nLength < sizeof(S_CHANNELSTATE)) {
+        AddLog(LOG_ERROR, L"[INFO_CONF_JOIN] %u bytes are short of a participant record; dropped",
+               msg->pData ? msg->nLength : 0);
+        return;
+    }
+    const uint16_t channel = static_cast<uint16_t>(msg->pData[12] | msg->pData[13] << 8);
+    if (channel >= kChannels) {
+        AddLog(LOG_ERROR, L"[INFO_CONF_JOIN] channel %u is out of range; dropped", channel);
+        return;
+    }
+    // The participant store takes the newcomer with the participants' handlers.
+    AddLog(LOG_DEBUG, L"[INFO_CONF_JOIN] channel %u", channel);
+}
+
 void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
     const auto *msg = reinterpret_cast<const S_SERVERMSG *>(message);
     const uint32_t extra = msg ? msg->nExtra : 0;
@@ -213,9 +230,7 @@ void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
         OnConfJoinAck(msg);
         break;
     case wire::INFO_CONF_JOIN:
-        // The participant store takes the newcomer with the participants' handlers.
-        if (roomType != 0 && extra != 0)
-            AddLog(LOG_DEBUG, L"[INFO_CONF_JOIN] %u bytes", extra);
+        OnConfJoinInfo(msg);
         break;
     case wire::ACK_CONF_JOIN_CONFCODE:
         if (!msg || !msg->pData || msg->nLength < 2) {

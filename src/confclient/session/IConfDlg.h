@@ -526,6 +526,7 @@ public:
                                  const std::wstring &password) const;
     void OnConfOpenAck(const S_SERVERMSG *message);
     void OnConfJoinAck(const S_SERVERMSG *message);
+    void OnConfJoinInfo(const S_SERVERMSG *message);
 
     // ------------------------------------------------------------------ room services
     // Recordings the server makes: the file recording (command 500) and the MP4 recording fed

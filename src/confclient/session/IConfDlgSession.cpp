@@ -50,11 +50,13 @@ void IConfDlg::OnConfRefused(WORD code, WORD reason) {
     }
     AddLog(LOG_ERROR, L"[%s] %s (%u)", code == 302 ? L"NAK_CONF_OPEN" : L"NAK_CONF_JOIN", text.c_str(),
            reason);
+    // Leaving forgets the requester, so it is taken first: only the asking page hears the refusal.
+    const HWND requester = agendaRequester;
     // A document room stays: its refusal only shows the text.
     if (roomType != 8)
         LeaveRoom(210);
     PostToWebWindows(WM_WEB_EVENT, code == 302 ? ToWeb_ConfOpenFailed : ToWeb_ConfInFailed, reason,
-                     agendaRequester);
+                     requester);
     if (code == 302)
         agendaRequester = nullptr;
 }
@@ -63,7 +65,6 @@ void IConfDlg::RequestRemoteControl(WORD userIndex) {
     LogNotAvailable(L"RequestRemoteControl",
                     classlib::Format(L"asking user %u for remote control is not built yet", userIndex));
 }
-
 
 void IConfDlg::OnViewerEvent(UINT code, const std::wstring &) {
     LogNotAvailable(L"OnViewerEvent",

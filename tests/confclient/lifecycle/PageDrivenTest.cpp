@@ -168,8 +168,7 @@ TEST_F(PageDriven, ThePageLogsTheClientInAndWatchesTheLobbyChange) {
     page.Clear();
     server.Reply(wire::CMD_CONF_JOIN, wire::NAK_CONF_JOIN, {}, 1009);
     page.SendCommand(main, 401, L"3");
-    ASSERT_TRUE(
-        page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebEvent, 322) == 1; }, kTimeout))
+    ASSERT_TRUE(page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebEvent, 322) == 1; }, kTimeout))
         << Log();
     for (const auto &n : page.Notices()) {
         if (n.code == 322) {
