@@ -65,6 +65,9 @@ public:
     BYTE transparency = 255;
     CRoomVideoViewTopDlg *topBar = nullptr;
     RECT floatingRect = {};
+    // The popped-out window's size as the room arrangement last fitted it.
+    int savedFloatingWidth = 0;
+    int savedFloatingHeight = 0;
     uint16_t ownPane = kNoPane; // the pane the own video window covers
     uint16_t pipMainPane = 0;   // the large pane of the picture-in-picture room
     uint16_t ownChannel = 0xFFFF;

@@ -631,6 +631,32 @@ public:
     // The printed-document window ShowPrintView made; printView may name the room frame's.
     CVirtualPrinterDlg *printViewOwned = nullptr;
 
+    // Room-type groups and the room frame's layout.
+    // How many types of the picker's grid, VGA and 16:9 groups the conference allows.
+    int CountGridRoomTypes() const;
+    int CountVgaRoomTypes() const;
+    int CountWideRoomTypes() const;
+    // The video slots the view mode and the video view's state give the type: 1 without a
+    // video view.
+    int GetVideoSlotCount(WORD type) const;
+    // 0 means the current type.
+    BOOL IsVgaOrWideRoomType(WORD type) const;
+    // The video view shows only the presenter's panes (option word 0 bit 2), not for a user
+    // with the control right or an observer.
+    BOOL IsPresenterOnlyView() const;
+    // TRUE while a local recording needs the camera pictures: the media-share, second-video and
+    // own senders stop sending and take the camera; FALSE sends again from the still picture.
+    void SetAllVideoRunning(BOOL captureOnly);
+    // Places every pane of the room frame (wire::ArrangeRoom); the flags: refit the floating
+    // video window, the side column's show/hide command, a full-screen change, re-place the
+    // column without toggling it.
+    void ArrangeRoomWindows(BOOL refitVideo, BOOL sideColumnCommand, BOOL fullScreenChanged,
+                            BOOL keepSideColumn);
+    // The side column's state before the room went full screen.
+    uint32_t sidePaneShownSaved = 1;
+    // The visible count the floating video window was last sized for.
+    uint16_t lastVisibleVideoCount = 0;
+
     // ------------------------------------------------------------------ state
     CConfClientDlg *owner = nullptr; // the main dialog that contains this object
     classlib::CDialog *mainDlg = nullptr;

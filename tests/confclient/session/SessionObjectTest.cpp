@@ -89,7 +89,12 @@ TEST(SessionObject, LayoutResourceGivesRoomTypesAndFixedValues) {
     EXPECT_EQ(session.roomInfo[5]->bigRemainVideoCount, 5);
     EXPECT_EQ(session.roomInfo[5]->normalSendWidth, 176);
     EXPECT_EQ(session.roomInfo[5]->bigSendHeight, 288);
-    EXPECT_EQ(session.roomInfo[1], nullptr); // no section for type 2
+    // A record for every room type the client knows, none for the codes that do not exist.
+    for (int type = 1; type <= 50; ++type) {
+        SCOPED_TRACE(type);
+        const bool known = (type >= 1 && type <= 34 && type != 5 && type != 9) || type == 50;
+        EXPECT_EQ(session.roomInfo[static_cast<size_t>(type - 1)] != nullptr, known);
+    }
     EXPECT_TRUE(session.iniSections.empty());
     EXPECT_EQ(session.infoBoxButtonX[0], 109);
     EXPECT_EQ(session.layoutValues[7], 62);

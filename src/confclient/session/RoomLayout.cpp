@@ -1,0 +1,84 @@
+// Room-type groups of the picker, the video slots of the room, the presenter-only view and the
+// senders' switch for a local recording. User-interface thread.
+#include "IConfDlg.h"
+
+#include "media/RoomVideoViewDlg.h"
+#include "media/SVideoDlg.h"
+#include "room/RoomMediaShareViewDlg.h"
+#include "room/RoomSecondVideoDlg.h"
+
+#include <array>
+
+namespace {
+// The room types of the picker's groups, in the picker's order.
+constexpr std::array<WORD, 13> kGridTypes = {4, 6, 28, 29, 17, 18, 32, 19, 7, 33, 34, 1, 8};
+constexpr std::array<WORD, 10> kVgaTypes = {13, 10, 11, 2, 30, 14, 31, 15, 16, 50};
+constexpr std::array<WORD, 4> kWideTypes = {22, 20, 21, 23};
+// Option word 0 bit 2: the video view shows only the presenter.
+constexpr uint32_t kPresenterOnlyView = 1u << 2;
+constexpr uint32_t kObserverLevel = 4;
+constexpr WORD kSeminarRoom = 1;
+constexpr WORD kDocumentRoom = 8;
+
+template <size_t N> int CountAllowed(const IConfDlg &s, const std::array<WORD, N> &types) {
+    int count = 0;
+    for (WORD type : types)
+        count += s.IsRoomTypeAvailable(type) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+int IConfDlg::CountGridRoomTypes() const {
+    return CountAllowed(*this, kGridTypes);
+}
+
+int IConfDlg::CountVgaRoomTypes() const {
+    return CountAllowed(*this, kVgaTypes);
+}
+
+int IConfDlg::CountWideRoomTypes() const {
+    return CountAllowed(*this, kWideTypes);
+}
+
+int IConfDlg::GetVideoSlotCount(WORD type) const {
+    if (!videoView)
+        return 1;
+    const WORD resolved = type == 0 ? roomType : type;
+    if (viewMode == 0 && resolved != kSeminarRoom)
+        return GetVideoCount(type);
+    return videoView->floating ? GetVideoCount(type) : GetVisibleVideoCount();
+}
+
+BOOL IConfDlg::IsVgaOrWideRoomType(WORD type) const {
+    const WORD t = type == 0 ? roomType : type;
+    for (WORD vga : kVgaTypes)
+        if (vga == t)
+            return TRUE;
+    return IsWideRoomType(t);
+}
+
+BOOL IConfDlg::IsPresenterOnlyView() const {
+    if (!(confOption.U32(0) & kPresenterOnlyView))
+        return FALSE;
+    if (HasControlRight(0xFFFF))
+        return FALSE;
+    return (localUser.userLevel & 0xFFu) % 10 == kObserverLevel ? FALSE : TRUE;
+}
+
+void IConfDlg::SetAllVideoRunning(BOOL captureOnly) {
+    const BOOL send = captureOnly ? FALSE : TRUE;
+    const int source = captureOnly ? 0 : 1;
+    if (mediaShareView) {
+        mediaShareView->EnableSend(send);
+        mediaShareView->SetSourceMode(source);
+    }
+    if (secondVideo) {
+        secondVideo->EnableSend(send);
+        secondVideo->SetSourceMode(source);
+    }
+    // The document room sends no camera picture.
+    if (myVideo && roomType != kDocumentRoom) {
+        myVideo->EnableSending(send);
+        myVideo->SetVideoSourceMode(source);
+    }
+}
