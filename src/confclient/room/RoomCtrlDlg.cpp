@@ -148,7 +148,7 @@ void CRoomCtrlDlg::BuildMenus() {
     AppendItem(file, IDM_RC_PROPERTY, L"IDMS_MENU_FILE_PROPERTY");
     AppendItem(file, IDM_RC_FLOATINGVIDEO, L"IDMS_MENU_FILE_FLOATINGVIDEO");
     ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-    AppendItem(file, IDM_RC_LEAVE, L"IDMS_MENU_FILE_LEAVE");
+    AppendItem(file, IDC_RC_CLOSE, L"IDCT_BTN_ROOMCLOSE");
 
     AppendItem(tool, IDM_RC_SETTINGS, L"IDMS_MENU_TOOL_SETTINGS");
     AppendItem(tool, IDM_RC_SHARE, L"IDMS_MENU_TOOL_SHARE");
@@ -343,8 +343,8 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
     case IDM_RC_PRESENTATION:
         TogglePresentationMode(TRUE, FALSE);
         return;
-    case IDM_RC_LEAVE:
-        LeaveRoom();
+    case IDC_RC_CLOSE:
+        OnCloseButton();
         return;
     case IDC_RC_MAXIMIZE:
         MaximizeMainView();
@@ -993,6 +993,12 @@ void CRoomCtrlDlg::ZoomOwner::OnZoomInputGone(CInputDlg *dialog) {
 }
 
 // ---------------------------------------------------------------------- window
+
+void CRoomCtrlDlg::OnCloseButton() {
+    IConfDlg *s = Session();
+    if (s && s->ConfirmCloseRoom())
+        LeaveRoom();
+}
 
 void CRoomCtrlDlg::LeaveRoom() {
     SetTalk(FALSE, FALSE);

@@ -127,6 +127,8 @@ public:
     void SetZoomCheck(UINT itemId, int percent, UINT state, BOOL apply);
 
     // --- window ---
+    // The close button: leaves once the user agrees.
+    void OnCloseButton();
     void LeaveRoom();
     void MaximizeMainView();
     void OnPresentationModeChanged(BOOL on);

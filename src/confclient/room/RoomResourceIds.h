@@ -58,7 +58,8 @@
 #define IDM_RC_FLOATINGVIDEO 32902
 #define IDM_RC_PUSHFILE 32903
 #define IDM_RC_OPENFILE 32904
-#define IDM_RC_LEAVE 32905
+// The close button and the File menu's last item: both leave the room.
+#define IDC_RC_CLOSE 1003
 #define IDM_RC_SHARE 32906
 #define IDM_RC_PRESENTER 32907
 #define IDM_RC_LECTURE_START 32908

@@ -383,35 +383,6 @@ void CConfClientDlg::OnTimer(UINT_PTR id) {
     }
 }
 
-BOOL CConfClientDlg::ConfirmCloseRoom() {
-    if (closePending)
-        return FALSE;
-    if (roomCtrl && roomCtrl->memoDlg && !roomCtrl->memoDlg->ConfirmSave())
-        return FALSE;
-    closePending = 1;
-    const wchar_t *key = playerMode                          ? L"IDS_PLAYER_CLOSE"
-                         : roomCtrl && roomCtrl->pushSending ? L"IDS_MSG_PUSHSENDING_ROOMCLOSE"
-                                                             : L"IDS_CONF_CLOSE";
-    const int answer = ShowMessageModal(LoadText(key), 2, 0, 0);
-    closePending = 0;
-    if (answer != 1)
-        return FALSE;
-    const uint32_t recordKind = confOption.U32(24) & 0xFu;
-    if ((recordKind == 2 || recordKind == 3) && mp4Recording) {
-        if (roomCtrl && roomCtrl->menu) {
-            ::CheckMenuItem(roomCtrl->menu, CRoomCtrlDlg::kServerRecordItem, MF_BYCOMMAND | MF_UNCHECKED);
-            ::EnableMenuItem(roomCtrl->menu, CRoomCtrlDlg::kServerRecordItem, MF_BYCOMMAND | MF_GRAYED);
-        }
-        if (conn && !IsRecordUploadDone()) {
-            ::SetTimer(m_hWnd, TIMER_WAIT_RECORD, 1000, nullptr);
-            ShowMessageModeless(1, LoadText(L"IDS_MSG_WAIT_FOR_SERVERRECORD_COMPLETE"), 0, m_hWnd, 0, 0xFFFF);
-            closePending = 1;
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
-
 void CConfClientDlg::OnQuitRoom() {
     LeaveRoom(210);
     auto joinPending = [this] {

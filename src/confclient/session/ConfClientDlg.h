@@ -22,8 +22,6 @@ public:
     BOOL PreTranslateMessage(MSG *msg) override;
     void InitLobbyBoard() override;
 
-    // TRUE when the room may be left now.
-    BOOL ConfirmCloseRoom();
     void OnQuitRoom();
     void OnRecordEvent(WPARAM code);
     void OnClientDisconnect(WPARAM cleanup, LPARAM reason);

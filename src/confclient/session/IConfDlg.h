@@ -345,6 +345,8 @@ public:
     // The room is left outside the current call chain: the rectangle is stored now and the main
     // dialog gets WM_QUIT_ROOM.
     void PostQuitRoom(BOOL saveRect);
+    // Asks whether to leave the room (the memo saved first); TRUE when the room may be left now.
+    BOOL ConfirmCloseRoom();
 
     // ------------------------------------------------------------------ session main road
     // Room-type queries: a type of 0 (or 0xFFFF where noted) means the current roomType.
@@ -889,8 +891,8 @@ public:
     uint32_t presenterRequestPending = 0;
     int16_t previousChannel = -1;
     uint32_t confCreatedByMe = 0;
-    uint32_t quitPending = 0;      // PostQuitRoom stored the rectangle already
-    uint32_t roomTypeChanging = 0; // set around a room-type change
+    uint32_t quitPending = 0;             // PostQuitRoom stored the rectangle already
+    uint32_t roomTypeChanging = 0;        // set around a room-type change
     BYTE *mediaShareBackground = nullptr; // owned, delete[]
     std::wstring offeredFileName;
     std::wstring mp4FilePath;

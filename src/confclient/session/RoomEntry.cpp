@@ -23,6 +23,7 @@
 #include "people/RoomUserInfo.h"
 #include "people/RoomUserListDlg.h"
 #include "room/ManageToolDlg.h"
+#include "room/MemoDlg.h"
 #include "room/QuestionDlg.h"
 #include "room/RoomCtrlDlg.h"
 #include "room/RoomMainViewDlg.h"
@@ -316,6 +317,36 @@ BOOL IConfDlg::EnterRoomUI(WORD type, BOOL skipDepthCheck) {
     if (conn && !playerMode)
         conn->SetRoomChannel(static_cast<WORD>(myChannel), static_cast<WORD>(roomIndex));
     roomTypeChanging = 0;
+    return TRUE;
+}
+
+BOOL IConfDlg::ConfirmCloseRoom() {
+    if (closePending)
+        return FALSE;
+    if (roomCtrl && roomCtrl->memoDlg && !roomCtrl->memoDlg->ConfirmSave())
+        return FALSE;
+    closePending = 1;
+    const wchar_t *key = playerMode                          ? L"IDS_PLAYER_CLOSE"
+                         : roomCtrl && roomCtrl->pushSending ? L"IDS_MSG_PUSHSENDING_ROOMCLOSE"
+                                                             : L"IDS_CONF_CLOSE";
+    const int answer = ShowMessageModal(LoadText(key), 2, 0, 0);
+    closePending = 0;
+    if (answer != 1)
+        return FALSE;
+    const uint32_t recordKind = confOption.U32(24) & 0xFu;
+    if ((recordKind == 2 || recordKind == 3) && mp4Recording) {
+        if (roomCtrl && roomCtrl->menu) {
+            ::CheckMenuItem(roomCtrl->menu, CRoomCtrlDlg::kServerRecordItem, MF_BYCOMMAND | MF_UNCHECKED);
+            ::EnableMenuItem(roomCtrl->menu, CRoomCtrlDlg::kServerRecordItem, MF_BYCOMMAND | MF_GRAYED);
+        }
+        if (conn && !IsRecordUploadDone()) {
+            ::SetTimer(MainWindow(), TIMER_WAIT_RECORD, 1000, nullptr);
+            ShowMessageModeless(1, LoadText(L"IDS_MSG_WAIT_FOR_SERVERRECORD_COMPLETE"), 0, MainWindow(), 0,
+                                0xFFFF);
+            closePending = 1;
+            return FALSE;
+        }
+    }
     return TRUE;
 }
 

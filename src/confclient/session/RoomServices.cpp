@@ -3,7 +3,7 @@
 // picture-in-picture room, a channel that moved, the windows that follow a change of room type,
 // and the media-share right. User-interface thread.
 #include "IConfDlg.h"
-#include "RoomTypeKeys.h"
+#include "RoomTypeTable.h"
 
 #include "media/DesktopVideoSender.h"
 #include "media/RoomVideoViewDlg.h"
@@ -34,8 +34,8 @@ constexpr uint32_t kMediaSharePlaying = 8;
 
 void IConfDlg::GetRoomTypeName(std::wstring &out, int type) const {
     const WORD t = static_cast<WORD>(type < 0 ? roomType : type);
-    const wchar_t *key = RoomTypeTextKey(t);
-    out = key ? LoadText(key) : std::wstring();
+    const RoomTypeRow *row = FindRoomType(t);
+    out = row ? LoadText(row->textKey) : std::wstring();
 }
 
 BOOL IConfDlg::IsSideCroppedPane(WORD channel) const {

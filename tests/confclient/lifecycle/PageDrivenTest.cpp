@@ -190,7 +190,8 @@ TEST_F(PageDriven, ThePageLogsTheClientInAndWatchesTheLobbyChange) {
         kTimeout));
     EXPECT_NE(Log().find("[ACK_LOBY_LOGIN] ID:demo, Name:Demo User"), std::string::npos);
     // Never in the room, so nothing to quit and no leave notice; the room built is gone.
-    EXPECT_NE(Log().find("[LeaveRoom] reason 210"), std::string::npos);
+    EXPECT_TRUE(
+        page.WaitFor([&] { return Log().find("[LeaveRoom] reason 210") != std::string::npos; }, kTimeout));
     EXPECT_EQ(server.CountOf(wire::CMD_CONF_QUIT), 0u);
     EXPECT_EQ(page.CountNotices(WebPageWindow::kWebEvent, 330), 0u);
 }

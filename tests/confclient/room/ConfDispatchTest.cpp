@@ -6,6 +6,8 @@
 #include "WebPageWindow.h"
 
 #include "net/NetMessages.h"
+#include "room/RoomResourceIds.h"
+#include "shell/WindowMessages.h"
 #include "net/RegistryHelpers.h"
 #include "net/wire/WireBytes.h"
 #include "session/wire/ConfRecords.h"
@@ -157,8 +159,24 @@ TEST_F(ConfDispatch, AnOpeningBuildsTheRoomSendsItsRecordJoinsAndLeaves) {
             EXPECT_EQ(n.value, 7);
         }
 
+    // The close button asks first: refused, nothing happens; agreed, the main window is told to
+    // leave, which it does as the program's main window would.
     server.ClearReceived();
-    session->LeaveRoom(0);
+    const HWND main = session->MainWindow();
+    const HWND closeButton = ::GetDlgItem(session->roomCtrl->m_hWnd, IDC_RC_CLOSE);
+    ASSERT_NE(closeButton, nullptr);
+    MSG quit{};
+    session->modalAnswer = 2;
+    ::SendMessageW(session->roomCtrl->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RC_CLOSE, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(closeButton));
+    EXPECT_FALSE(::PeekMessageW(&quit, main, WM_QUIT_ROOM, WM_QUIT_ROOM, PM_REMOVE));
+    ASSERT_EQ(session->modalTexts.size(), 1u);
+    EXPECT_EQ(session->modalTexts[0], session->LoadText(L"IDS_CONF_CLOSE"));
+    session->modalAnswer = 1;
+    ::SendMessageW(session->roomCtrl->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RC_CLOSE, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(closeButton));
+    ASSERT_TRUE(::PeekMessageW(&quit, main, WM_QUIT_ROOM, WM_QUIT_ROOM, PM_REMOVE));
+    session->LeaveRoom(210);
     EXPECT_TRUE(server.WaitForPacket(wire::CMD_CONF_QUIT, 3000));
     EXPECT_EQ(session->roomFrame, nullptr);
     EXPECT_EQ(session->roomCtrl, nullptr);
@@ -170,6 +188,11 @@ TEST_F(ConfDispatch, AnOpeningBuildsTheRoomSendsItsRecordJoinsAndLeaves) {
                       L"Room_Position", L"");
     EXPECT_EQ(std::count(position.begin(), position.end(), L','), 4) << position.c_str();
     EXPECT_TRUE(page.WaitFor([&] { return Notices(page, 330) == 1; }, 3000));
+    for (const auto &n : page.Notices()) {
+        if (n.code == 330) {
+            EXPECT_EQ(n.value, 210);
+        }
+    }
     EXPECT_EQ(Notices(page, 321), 1u);
 }
 
