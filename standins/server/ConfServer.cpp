@@ -8,12 +8,24 @@
 
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
 
 namespace standin {
+
+std::u16string TextField(const std::vector<uint8_t> &body, size_t at, size_t units) {
+    std::u16string text;
+    for (size_t i = 0; i < units && at + 2 * i + 1 < body.size(); ++i) {
+        const char16_t c = static_cast<char16_t>(wire::LoadLE16(body.data() + at + 2 * i));
+        if (c == 0)
+            break;
+        text.push_back(c);
+    }
+    return text;
+}
 
 ConfServer::ConfServer() {
     WSADATA data;
@@ -57,15 +69,14 @@ bool ConfServer::Start(uint16_t wantedPort) {
 }
 
 void ConfServer::Stop() {
+    std::vector<PeerPtr> open;
     {
         std::lock_guard<std::mutex> g(lock);
         stopping = true;
-        if (client != INVALID_SOCKET) {
-            ::shutdown(client, SD_BOTH);
-            ::closesocket(client);
-            client = INVALID_SOCKET;
-        }
+        open = peers;
     }
+    for (const PeerPtr &peer : open)
+        ClosePeer(*peer);
     if (listener != INVALID_SOCKET) {
         ::closesocket(listener);
         listener = INVALID_SOCKET;
@@ -136,7 +147,7 @@ std::vector<uint8_t> ConfServer::LoginAckBody(uint16_t userIndex, uint16_t level
     return b;
 }
 
-void ConfServer::AnswerLogin(SOCKET s, const ServerPacket &login) {
+void ConfServer::AnswerLogin(const PeerPtr &peer, const ServerPacket &login) {
     uint16_t refusal, level, index;
     std::vector<uint8_t> options;
     {
@@ -147,28 +158,18 @@ void ConfServer::AnswerLogin(SOCKET s, const ServerPacket &login) {
         options = optionsRecord;
     }
     if (refusal != 0) {
-        SendBytes(s, BuildPacket(wire::NAK_LOBY_LOGIN, {}, refusal));
+        SendToPeer(peer, wire::NAK_LOBY_LOGIN, {}, refusal);
         return;
     }
     // The name as the client sent it (offset 88, 32 units); the id (offset 24) when empty.
-    auto field = [&login](size_t at) {
-        std::u16string text;
-        for (size_t i = 0; i < 32 && at + 2 * i + 1 < login.body.size(); ++i) {
-            const char16_t c = static_cast<char16_t>(wire::LoadLE16(login.body.data() + at + 2 * i));
-            if (c == 0)
-                break;
-            text.push_back(c);
-        }
-        return text;
-    };
-    std::u16string name = field(88);
+    std::u16string name = TextField(login.body, 88, 32);
     if (name.empty())
-        name = field(24);
+        name = TextField(login.body, 24, 32);
     const uint16_t group = login.body.size() >= 20 ? wire::LoadLE16(login.body.data() + 18) : 0;
-    SendBytes(s, BuildPacket(wire::ACK_LOBY_LOGIN, LoginAckBody(index, level, group, name)));
+    SendToPeer(peer, wire::ACK_LOBY_LOGIN, LoginAckBody(index, level, group, name), 0);
     if (options.empty())
         options.assign(kOptionsRecordSize, 0);
-    SendBytes(s, BuildPacket(wire::INFO_SYSTEM_OPTION, options));
+    SendToPeer(peer, wire::INFO_SYSTEM_OPTION, options, 0);
 }
 
 std::vector<uint8_t> ConfServer::OptionsRecord() const {
@@ -204,36 +205,35 @@ void ConfServer::AcceptLoop() {
             return; // listener closed
         BOOL noDelay = TRUE;
         ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&noDelay), sizeof noDelay);
+        auto peer = std::make_shared<Peer>();
+        peer->socket = s;
         {
             std::lock_guard<std::mutex> g(lock);
             if (stopping) {
                 ::closesocket(s);
                 return;
             }
-            if (client != INVALID_SOCKET) {
-                ::shutdown(client, SD_BOTH);
-                ::closesocket(client);
-            }
-            client = s;
-            std::memset(clientKeys, 0, sizeof clientKeys);
+            peer->id = ++lastId;
+            peers.push_back(peer);
+            latestPeer = peer;
         }
         changed.notify_all();
-        Log("client connected");
-        clientThreads.emplace_back([this, s] { ReceiveLoop(s); });
+        Log("client " + std::to_string(peer->id) + " connected");
+        clientThreads.emplace_back([this, peer] { ReceiveLoop(peer); });
     }
 }
 
-void ConfServer::ReceiveLoop(SOCKET s) {
+void ConfServer::ReceiveLoop(PeerPtr peer) {
     std::vector<uint8_t> buffer(wire::kWireBufferSize);
     size_t fill = 0;
     for (;;) {
-        const int n = ::recv(s, reinterpret_cast<char *>(buffer.data() + fill),
+        const int n = ::recv(peer->socket, reinterpret_cast<char *>(buffer.data() + fill),
                              static_cast<int>(buffer.size() - fill), 0);
         if (n <= 0)
             break;
         fill += static_cast<size_t>(n);
         auto cut = wire::CutFrames(buffer.data(), fill, buffer.size(), [&](wire::PacketHeader &h) {
-            HandlePacket(s, h.bytes, h.TotalLength());
+            HandlePacket(peer, h.bytes, h.TotalLength());
             return true;
         });
         if (cut.error != wire::FrameError::None) {
@@ -242,19 +242,31 @@ void ConfServer::ReceiveLoop(SOCKET s) {
         }
         fill = cut.kept;
     }
+    ClosePeer(*peer);
+    GoneHandler gone;
     {
         std::lock_guard<std::mutex> g(lock);
-        if (client == s) {
-            ::closesocket(client);
-            client = INVALID_SOCKET;
-        }
+        peers.erase(std::remove(peers.begin(), peers.end(), peer), peers.end());
+        gone = goneHandler;
     }
     changed.notify_all();
-    Log("client gone");
+    Log("client " + std::to_string(peer->id) + " gone");
+    if (gone)
+        gone(*this, peer->id);
 }
 
-void ConfServer::HandlePacket(SOCKET s, const uint8_t *bytes, size_t total) {
+void ConfServer::ClosePeer(Peer &peer) {
+    std::lock_guard<std::mutex> g(peer.sendLock);
+    if (peer.closed)
+        return;
+    peer.closed = true;
+    ::shutdown(peer.socket, SD_BOTH);
+    ::closesocket(peer.socket);
+}
+
+void ConfServer::HandlePacket(const PeerPtr &peer, const uint8_t *bytes, size_t total) {
     ServerPacket p;
+    p.client = peer->id;
     p.raw.assign(bytes, bytes + total);
     const auto &h = *wire::PacketHeader::At(p.raw.data());
     p.code = h.Code();
@@ -265,7 +277,7 @@ void ConfServer::HandlePacket(SOCKET s, const uint8_t *bytes, size_t total) {
     uint32_t keys[wire::kSeedRoundKeyWords];
     {
         std::lock_guard<std::mutex> g(lock);
-        std::memcpy(keys, clientKeys, sizeof keys);
+        std::memcpy(keys, peer->keys, sizeof keys);
     }
     const auto u = wire::UnprotectPayload(wire::OutboundProtection(p.code), p.pad, payload.data(),
                                           payload.size(), keys, work.data());
@@ -286,13 +298,19 @@ void ConfServer::HandlePacket(SOCKET s, const uint8_t *bytes, size_t total) {
         std::lock_guard<std::mutex> g(lock);
         if (p.code == wire::CMD_SEED_KEY && p.body.size() >= wire::kSeedRoundKeyBytes) {
             for (size_t i = 0; i < wire::kSeedRoundKeyWords; ++i)
-                clientKeys[i] = wire::LoadLE32(p.body.data() + 4 * i);
+                peer->keys[i] = wire::LoadLE32(p.body.data() + 4 * i);
             answerKeys = autoKeyAnswer;
+        }
+        const bool login = p.code == wire::CMD_LOBY_LOGIN || p.code == wire::CMD_LOBY_LOGIN_UNENCRYPTED;
+        if (login) {
+            // Who the client says it is; the acceptance adds its index and level.
+            peer->loginId = TextField(p.body, 24, 32);
+            peer->loginName = TextField(p.body, 88, 32);
+            peer->loginGroup = p.body.size() >= 20 ? wire::LoadLE16(p.body.data() + 18) : 0;
         }
         answerAlive = p.code == wire::CMD_SERVER_ALIVE && autoAliveAnswer;
         aliveDelay = aliveDelayMs;
-        answerLogin =
-            (p.code == wire::CMD_LOBY_LOGIN || p.code == wire::CMD_LOBY_LOGIN_UNENCRYPTED) && autoLoginAnswer;
+        answerLogin = login && autoLoginAnswer;
         received.push_back(p);
         auto it = handlers.find(p.code);
         if (it != handlers.end())
@@ -300,23 +318,24 @@ void ConfServer::HandlePacket(SOCKET s, const uint8_t *bytes, size_t total) {
         delay = replyDelayMs;
     }
     changed.notify_all();
-    char line[96];
-    std::snprintf(line, sizeof line, "recv code %u extra %u body %zu", p.code, p.extra, p.body.size());
+    char line[112];
+    std::snprintf(line, sizeof line, "recv client %u code %u extra %u body %zu",
+                  static_cast<unsigned>(p.client), p.code, p.extra, p.body.size());
     Log(line);
     if (answerKeys) {
         if (delay)
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        SendBytes(s, BuildPacket(wire::ACK_SEED_KEY, wire::body::SeedKey(serverKeys)));
+        SendToPeer(peer, wire::ACK_SEED_KEY, wire::body::SeedKey(serverKeys), 0);
     }
     if (answerAlive) {
         if (aliveDelay + delay)
             std::this_thread::sleep_for(std::chrono::milliseconds(aliveDelay + delay));
-        SendBytes(s, BuildPacket(wire::ACK_SERVER_ALIVE, {}));
+        SendToPeer(peer, wire::ACK_SERVER_ALIVE, {}, 0);
     }
     if (answerLogin) {
         if (delay)
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        AnswerLogin(s, p);
+        AnswerLogin(peer, p);
     }
     if (handler)
         handler(*this, p);
@@ -324,16 +343,58 @@ void ConfServer::HandlePacket(SOCKET s, const uint8_t *bytes, size_t total) {
 
 bool ConfServer::WaitForClient(unsigned timeoutMs) {
     std::unique_lock<std::mutex> g(lock);
-    return changed.wait_for(g, std::chrono::milliseconds(timeoutMs),
-                            [&] { return client != INVALID_SOCKET; });
+    return changed.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] {
+        return latestPeer && std::find(peers.begin(), peers.end(), latestPeer) != peers.end();
+    });
+}
+
+bool ConfServer::WaitForClients(size_t count, unsigned timeoutMs) {
+    std::unique_lock<std::mutex> g(lock);
+    return changed.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return peers.size() >= count; });
+}
+
+std::vector<ClientId> ConfServer::Clients() const {
+    std::lock_guard<std::mutex> g(lock);
+    std::vector<ClientId> ids;
+    for (const PeerPtr &peer : peers)
+        ids.push_back(peer->id);
+    return ids;
+}
+
+ClientId ConfServer::LatestClient() const {
+    std::lock_guard<std::mutex> g(lock);
+    return latestPeer && std::find(peers.begin(), peers.end(), latestPeer) != peers.end() ? latestPeer->id
+                                                                                          : 0;
+}
+
+std::optional<ConfServer::ClientUser> ConfServer::UserOf(ClientId client) const {
+    std::lock_guard<std::mutex> g(lock);
+    const PeerPtr peer = FindPeer(client);
+    return peer ? peer->user : std::nullopt;
+}
+
+void ConfServer::OnClientGone(GoneHandler handler) {
+    std::lock_guard<std::mutex> g(lock);
+    goneHandler = std::move(handler);
+}
+
+ConfServer::PeerPtr ConfServer::FindPeer(ClientId client) const {
+    for (const PeerPtr &peer : peers)
+        if (peer->id == client)
+            return peer;
+    return nullptr;
 }
 
 bool ConfServer::WaitForPacket(uint16_t code, unsigned timeoutMs, ServerPacket *out) {
+    return WaitForPacketFrom(0, code, timeoutMs, out);
+}
+
+bool ConfServer::WaitForPacketFrom(ClientId client, uint16_t code, unsigned timeoutMs, ServerPacket *out) {
     std::unique_lock<std::mutex> g(lock);
     const ServerPacket *found = nullptr;
     const bool ok = changed.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] {
         for (const auto &p : received)
-            if (p.code == code) {
+            if (p.code == code && (client == 0 || p.client == client)) {
                 found = &p;
                 return true;
             }
@@ -367,43 +428,94 @@ std::vector<std::string> ConfServer::Errors() const {
     return errors;
 }
 
-std::vector<uint8_t> ConfServer::BuildPacket(uint16_t code, const std::vector<uint8_t> &body,
-                                             uint16_t extra) const {
+std::vector<uint8_t> ConfServer::BuildFor(const Peer &peer, uint16_t code, const std::vector<uint8_t> &body,
+                                          uint16_t extra) const {
     const wire::Protection p = wire::InboundProtection(code);
-    uint32_t keys[wire::kSeedRoundKeyWords];
-    {
-        std::lock_guard<std::mutex> g(lock);
-        std::memcpy(keys, p == wire::Protection::ServerKeys ? serverKeys : clientKeys, sizeof keys);
-    }
+    const uint32_t *keys = p == wire::Protection::ServerKeys ? serverKeys : peer.keys;
     std::vector<uint8_t> out(wire::kHeaderSize + wire::ProtectedLength(p, body.size()));
     wire::ProtectPacket(out.data(), code, extra, p, body.data(), body.size(), keys);
     return out;
+}
+
+std::vector<uint8_t> ConfServer::BuildPacket(uint16_t code, const std::vector<uint8_t> &body,
+                                             uint16_t extra) const {
+    std::lock_guard<std::mutex> g(lock);
+    static const Peer none; // no client yet: zero client keys
+    return BuildFor(latestPeer ? *latestPeer : none, code, body, extra);
 }
 
 bool ConfServer::Send(uint16_t code, const std::vector<uint8_t> &body, uint16_t extra) {
     return SendRaw(BuildPacket(code, body, extra));
 }
 
+bool ConfServer::SendTo(ClientId client, uint16_t code, const std::vector<uint8_t> &body, uint16_t extra) {
+    PeerPtr peer;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        peer = FindPeer(client);
+    }
+    return peer && SendToPeer(peer, code, body, extra);
+}
+
+size_t ConfServer::SendToAll(uint16_t code, const std::vector<uint8_t> &body, uint16_t extra) {
+    std::vector<PeerPtr> all;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        all = peers;
+    }
+    size_t reached = 0;
+    for (const PeerPtr &peer : all)
+        reached += SendToPeer(peer, code, body, extra) ? 1 : 0;
+    return reached;
+}
+
+bool ConfServer::SendToPeer(const PeerPtr &peer, uint16_t code, const std::vector<uint8_t> &body,
+                            uint16_t extra) {
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        bytes = BuildFor(*peer, code, body, extra);
+        if (code == wire::ACK_LOBY_LOGIN && body.size() >= 16) {
+            // The identity the client now has, whoever scripted the acceptance.
+            ClientUser user;
+            user.level = wire::LoadLE16(body.data());
+            user.index = wire::LoadLE16(body.data() + 14);
+            user.group = peer->loginGroup;
+            user.id = peer->loginId;
+            user.name = peer->loginName;
+            peer->user = user;
+        }
+    }
+    const bool sent = SendBytes(*peer, bytes);
+    char line[112];
+    std::snprintf(line, sizeof line, "send client %u code %u extra %u body %zu%s",
+                  static_cast<unsigned>(peer->id), code, extra, body.size(), sent ? "" : " failed");
+    Log(line);
+    return sent;
+}
+
 bool ConfServer::SendRaw(const std::vector<uint8_t> &bytes) {
-    SOCKET s;
+    PeerPtr peer;
     unsigned delay;
     {
         std::lock_guard<std::mutex> g(lock);
-        s = client;
+        peer = latestPeer;
         delay = replyDelayMs;
     }
-    if (s == INVALID_SOCKET)
+    if (!peer)
         return false;
     if (delay)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    return SendBytes(s, bytes);
+    return SendBytes(*peer, bytes);
 }
 
-bool ConfServer::SendBytes(SOCKET s, const std::vector<uint8_t> &bytes) {
-    std::lock_guard<std::mutex> g(sendLock);
+bool ConfServer::SendBytes(Peer &peer, const std::vector<uint8_t> &bytes) {
+    std::lock_guard<std::mutex> g(peer.sendLock);
+    if (peer.closed)
+        return false;
     size_t at = 0;
     while (at < bytes.size()) {
-        const int n = ::send(s, reinterpret_cast<const char *>(bytes.data() + at),
+        const int n = ::send(peer.socket, reinterpret_cast<const char *>(bytes.data() + at),
                              static_cast<int>(bytes.size() - at), 0);
         if (n <= 0)
             return false;
@@ -413,24 +525,35 @@ bool ConfServer::SendBytes(SOCKET s, const std::vector<uint8_t> &bytes) {
 }
 
 void ConfServer::DropClient() {
-    std::lock_guard<std::mutex> g(lock);
-    if (client != INVALID_SOCKET) {
-        ::shutdown(client, SD_BOTH);
-        ::closesocket(client);
-        client = INVALID_SOCKET;
+    PeerPtr peer;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        peer = latestPeer;
     }
+    if (peer)
+        ClosePeer(*peer);
+}
+
+void ConfServer::DropClient(ClientId client) {
+    PeerPtr peer;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        peer = FindPeer(client);
+    }
+    if (peer)
+        ClosePeer(*peer);
 }
 
 bool ConfServer::HasClient() const {
-    std::lock_guard<std::mutex> g(lock);
-    return client != INVALID_SOCKET;
+    return LatestClient() != 0;
 }
 
 std::vector<uint32_t> ConfServer::ClientRoundKeys() const {
     std::lock_guard<std::mutex> g(lock);
-    return std::vector<uint32_t>(clientKeys, clientKeys + wire::kSeedRoundKeyWords);
+    if (!latestPeer)
+        return std::vector<uint32_t>(wire::kSeedRoundKeyWords, 0);
+    return std::vector<uint32_t>(latestPeer->keys, latestPeer->keys + wire::kSeedRoundKeyWords);
 }
-
 std::vector<uint32_t> ConfServer::ServerRoundKeys() const {
     std::lock_guard<std::mutex> g(lock);
     return std::vector<uint32_t>(serverKeys, serverKeys + wire::kSeedRoundKeyWords);

@@ -15,16 +15,6 @@ void PutText(std::vector<uint8_t> &b, size_t at, size_t units, const std::u16str
         wire::StoreLE16(b.data() + at + 2 * i, static_cast<uint16_t>(text[i]));
 }
 
-std::u16string GetText(const std::vector<uint8_t> &b, size_t at, size_t units) {
-    std::u16string text;
-    for (size_t i = 0; i < units && at + 2 * i + 1 < b.size(); ++i) {
-        const char16_t c = static_cast<char16_t>(wire::LoadLE16(b.data() + at + 2 * i));
-        if (c == 0)
-            break;
-        text.push_back(c);
-    }
-    return text;
-}
 } // namespace
 
 Lobby::Lobby(ConfServer &s) : server(s) {}
@@ -35,8 +25,10 @@ void Lobby::Install() {
     auto login = [this](ConfServer &, const ServerPacket &p) { OnLogin(p); };
     server.OnPacket(wire::CMD_LOBY_LOGIN, login);
     server.OnPacket(wire::CMD_LOBY_LOGIN_UNENCRYPTED, login);
-    server.OnPacket(wire::CMD_LOBY_USERLIST, [this](ConfServer &, const ServerPacket &) { SendUserList(); });
-    server.OnPacket(wire::CMD_LOBY_CONFLIST, [this](ConfServer &, const ServerPacket &) { SendConfList(); });
+    server.OnPacket(wire::CMD_LOBY_USERLIST,
+                    [this](ConfServer &, const ServerPacket &p) { SendUserListTo(p.client); });
+    server.OnPacket(wire::CMD_LOBY_CONFLIST,
+                    [this](ConfServer &, const ServerPacket &p) { SendConfListTo(p.client); });
 }
 
 void Lobby::AddUser(const LobbyUser &user) {
@@ -116,20 +108,39 @@ void Lobby::OnLogin(const ServerPacket &p) {
         std::lock_guard<std::mutex> g(lock);
         reason = refusal;
     }
+    // Each answer goes to the client that logged in, whoever connected since.
     if (reason) {
-        server.Send(wire::NAK_LOBY_LOGIN, {}, reason);
+        server.SendTo(p.client, wire::NAK_LOBY_LOGIN, {}, reason);
         return;
     }
-    std::vector<uint8_t> accepted = LoginAccepted(GetText(p.body, 88, 32));
+    const std::u16string id = TextField(p.body, 24, 32);
+    std::vector<uint8_t> accepted = LoginAccepted(TextField(p.body, 88, 32));
+    {
+        // The first id gets the own index; every other id its own one, the same at each login.
+        std::lock_guard<std::mutex> g(lock);
+        auto it = std::find(loginIds.begin(), loginIds.end(), id);
+        if (it == loginIds.end())
+            it = loginIds.insert(loginIds.end(), id);
+        wire::StoreLE16(accepted.data() + 14,
+                        static_cast<uint16_t>(ownIndex + (it - loginIds.begin()) * 100));
+    }
     if (p.body.size() >= 20)
         wire::StoreLE16(accepted.data() + 18, wire::LoadLE16(p.body.data() + 18));
-    server.Send(wire::ACK_LOBY_LOGIN, accepted);
-    server.Send(wire::INFO_SYSTEM_OPTION, server.OptionsRecord());
-    SendUserList();
-    SendConfList();
+    server.SendTo(p.client, wire::ACK_LOBY_LOGIN, accepted);
+    server.SendTo(p.client, wire::INFO_SYSTEM_OPTION, server.OptionsRecord());
+    SendUserListTo(p.client);
+    SendConfListTo(p.client);
 }
 
 void Lobby::SendUserList() {
+    SendUserListTo(server.LatestClient());
+}
+
+void Lobby::SendConfList() {
+    SendConfListTo(server.LatestClient());
+}
+
+void Lobby::SendUserListTo(ClientId client) {
     std::vector<LobbyUser> all;
     size_t per;
     {
@@ -141,20 +152,20 @@ void Lobby::SendUserList() {
         const std::vector<LobbyUser> page(all.begin() + static_cast<std::ptrdiff_t>(at),
                                           all.begin() +
                                               static_cast<std::ptrdiff_t>(std::min(all.size(), at + per)));
-        server.Send(wire::DAT_LOBY_USERLIST, UserListPage(page));
+        server.SendTo(client, wire::DAT_LOBY_USERLIST, UserListPage(page));
     }
-    server.Send(wire::DAT_LOBY_USERLIST_END, {});
+    server.SendTo(client, wire::DAT_LOBY_USERLIST_END, {});
 }
 
-void Lobby::SendConfList() {
+void Lobby::SendConfListTo(ClientId client) {
     std::vector<LobbyConf> all;
     {
         std::lock_guard<std::mutex> g(lock);
         all = confs;
     }
     for (const LobbyConf &c : all)
-        server.Send(wire::DAT_LOBY_CONFLIST, ConfRecord(c));
-    server.Send(wire::DAT_LOBY_CONFLIST_END, {});
+        server.SendTo(client, wire::DAT_LOBY_CONFLIST, ConfRecord(c));
+    server.SendTo(client, wire::DAT_LOBY_CONFLIST_END, {});
 }
 
 bool Lobby::UserLogsIn(const LobbyUser &user) {
@@ -198,12 +209,7 @@ bool Lobby::ConfUsersChange(uint16_t roomIndex, uint16_t curUsers) {
 }
 
 bool Lobby::ConfCloses(uint16_t roomIndex) {
-    {
-        std::lock_guard<std::mutex> g(lock);
-        confs.erase(std::remove_if(confs.begin(), confs.end(),
-                                   [&](const LobbyConf &c) { return c.roomIndex == roomIndex; }),
-                    confs.end());
-    }
+    RemoveConf(roomIndex);
     std::vector<uint8_t> body(2);
     wire::StoreLE16(body.data(), roomIndex);
     return server.Send(wire::INFO_CONF_CLOSE, body);
@@ -230,6 +236,18 @@ size_t Lobby::FloodUserChanges(uint16_t firstIndex, size_t changes, size_t onlin
             return sent;
     }
     return changes;
+}
+
+void Lobby::RemoveConf(uint16_t roomIndex) {
+    std::lock_guard<std::mutex> g(lock);
+    confs.erase(std::remove_if(confs.begin(), confs.end(),
+                               [&](const LobbyConf &c) { return c.roomIndex == roomIndex; }),
+                confs.end());
+}
+
+std::vector<LobbyConf> Lobby::Confs() const {
+    std::lock_guard<std::mutex> g(lock);
+    return confs;
 }
 
 std::vector<LobbyUser> Lobby::Users() const {

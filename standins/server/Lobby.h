@@ -40,11 +40,15 @@ public:
 
     void AddUser(const LobbyUser &user);
     void AddConf(const LobbyConf &conf);
+    // Takes a conference off the list without telling anyone.
+    void RemoveConf(uint16_t roomIndex);
+    std::vector<LobbyConf> Confs() const;
     // Users per page of the user list (at least 1).
     void SetPageSize(size_t users);
     // A non-zero reason refuses every login with 202 and that reason.
     void SetRefusal(uint16_t reason);
-    // The index and level the accepted user gets.
+    // The index and level the accepted user gets. Logins with other ids (other clients) get
+    // the index plus 100, 200, ... in the order their ids first logged in.
     void SetOwnUser(uint16_t index, uint16_t level);
 
     // Unsolicited changes, sent at once; false when no client is connected.
@@ -68,8 +72,11 @@ public:
     static std::vector<uint8_t> UserListPage(const std::vector<LobbyUser> &users);
     std::vector<uint8_t> LoginAccepted(const std::u16string &name) const;
 
+    // To the latest client, or to the one named.
     void SendUserList();
     void SendConfList();
+    void SendUserListTo(ClientId client);
+    void SendConfListTo(ClientId client);
 
 private:
     void OnLogin(const ServerPacket &p);
@@ -81,6 +88,7 @@ private:
     size_t pageSize = 2;
     uint16_t refusal = 0;
     uint16_t ownIndex = 1, ownLevel = 1;
+    std::vector<std::u16string> loginIds; // in the order they first logged in
 };
 
 } // namespace standin

@@ -1,13 +1,18 @@
-// ConfServer.exe [port] [seconds] [--lobby]: the stand-in conference server as a console
+// ConfServer.exe [port] [seconds] [--lobby] [--rooms]: the stand-in conference server as a console
 // program. Listens on 127.0.0.1 (default port 9000; port 0 takes a free one), says the port it
 // got in its first line "ConfServer: listening on 127.0.0.1:<port>", answers the key exchange
-// and prints every packet it receives; runs for the given seconds, or until the input ends
+// and prints every packet it receives and sends ("recv client <n> code <c> extra <e> body <bytes>",
+// "send client ..."); runs for the given seconds, or until the input ends
 // (Ctrl+Z, Enter).
 // With --lobby it also plays a small lobby: three users and two conferences, every login
 // accepted, and a few seconds after the first login a user logging in, a conference's count
 // changing and a conference opening, as a live server would report them.
+// With --rooms several clients can open, join and leave conference rooms together; every login
+// is accepted and answered with the lobby's lists (empty without --lobby). The port line then
+// ends "with rooms".
 #include "ConfServer.h"
 #include "Lobby.h"
+#include "Rooms.h"
 
 #include "net/wire/ProtocolCodes.h"
 
@@ -47,10 +52,12 @@ void FillDemoLobby(standin::Lobby &lobby) {
 
 int main(int argc, char **argv) {
     int port = 9000, seconds = 0, numbers = 0;
-    bool withLobby = false;
+    bool withLobby = false, withRooms = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--lobby") == 0)
             withLobby = true;
+        else if (std::strcmp(argv[i], "--rooms") == 0)
+            withRooms = true;
         else if (numbers++ == 0)
             port = std::atoi(argv[i]);
         else
@@ -61,20 +68,26 @@ int main(int argc, char **argv) {
         return 2;
     }
     standin::ConfServer server;
-    server.SetLog([](const std::string &line) {
+    const auto print = [](const std::string &line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
-    });
+    };
+    server.SetLog(print);
     standin::Lobby lobby(server);
-    if (withLobby) {
+    standin::Rooms rooms(server, &lobby);
+    rooms.SetLog([print](const std::string &line) { print("ConfServer: " + line); });
+    if (withLobby)
         FillDemoLobby(lobby);
+    if (withLobby || withRooms)
         lobby.Install();
-    }
+    if (withRooms)
+        rooms.Install();
     if (!server.Start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "ConfServer: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
-    std::printf("ConfServer: listening on 127.0.0.1:%u%s\n", server.Port(), withLobby ? " with a lobby" : "");
+    std::printf("ConfServer: listening on 127.0.0.1:%u%s%s\n", server.Port(),
+                withLobby ? " with a lobby" : "", withRooms ? " with rooms" : "");
     std::fflush(stdout);
     std::atomic<bool> ending{false};
     std::thread changes;

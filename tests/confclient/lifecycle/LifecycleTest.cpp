@@ -22,16 +22,8 @@ constexpr const wchar_t *kCommonKey = ClientProcess::kCommonKey;
 constexpr const wchar_t *kAppKey = ClientProcess::kAppKey;
 constexpr DWORD kTimeout = 30000;
 
-std::u16string Field(const std::vector<uint8_t> &body, size_t at, size_t units) {
-    std::u16string text;
-    for (size_t i = 0; i < units && at + 2 * i + 1 < body.size(); ++i) {
-        const char16_t c = static_cast<char16_t>(wire::LoadLE16(body.data() + at + 2 * i));
-        if (c == 0)
-            break;
-        text.push_back(c);
-    }
-    return text;
-}
+// The server's reading of a received text field.
+constexpr auto Field = &standin::TextField;
 
 std::string ReadLog(const TempFolder &program) {
     return ClientProcess::ReadTodaysLog(program.Path());

@@ -1,0 +1,98 @@
+// The stand-in server's conference rooms, shared by every connected client. Installed on a
+// ConfServer (and, when given, keeping a Lobby's conference list in step), it answers:
+//   260 agenda lock: 261 with the code, or 262 when a room with that code is open;
+//   470 the camera word the next open or join carries;
+//   300 open: 301 with the room's record, 303 to every client, then the opener enters as chief:
+//       321 (own record), a 323 per member (the newcomer too), 391 (chief channel), 431 (head);
+//   320 join: 321, a 323 per member, 391 and 431 to the newcomer, his 323 to the others; or 322
+//       with the reason (1201 no such room, 1205 full, or a scripted refusal);
+//   325 join by code: 326 with the room index, or 327;
+//   330 quit: 331 to the leaver, 332 (his record) to the others; a room left empty closes
+//       with 110 to every client. A client whose connection ends leaves its room the same way.
+// A client that is already in a room and opens or joins another is refused (302 1206, 322 1202).
+// Threads: runs on the clients' receive threads; one lock orders every room change and the
+// packets it sends, so all clients see the changes in the same order.
+#pragma once
+
+#include "ConfServer.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+class Lobby;
+
+struct RoomMember {
+    ClientId client = 0;
+    uint16_t channel = 0;
+    std::vector<uint8_t> record; // S_CHANNELSTATE, 152 bytes
+};
+
+struct Room {
+    uint16_t roomIndex = 0;
+    uint16_t chiefChannel = 0;
+    std::vector<uint8_t> record; // S_CONFINFOEX, 674 bytes, as the opener sent it and the server filled it
+    std::vector<RoomMember> members;
+    std::u16string Code() const;
+    std::u16string Title() const;
+};
+
+class Rooms {
+public:
+    // With a lobby, opened rooms join its conference list and closed ones leave it, and room
+    // indexes are chosen free of its conferences.
+    explicit Rooms(ConfServer &server, Lobby *lobby = nullptr);
+    // Puts the room answers on the server (handlers of 260, 300, 320, 325, 330, 470 and the
+    // end of a connection).
+    void Install();
+
+    // A non-zero reason refuses every open (302) or join (322) with it.
+    void SetOpenRefusal(uint16_t reason);
+    void SetJoinRefusal(uint16_t reason);
+    // The first room index tried for a new room (default 100).
+    void SetFirstRoomIndex(uint16_t index);
+    // Where the rooms write a line for each room opened, entered, left and closed.
+    void SetLog(ConfServer::LogSink sink);
+
+    std::vector<Room> Snapshot() const;
+
+    static constexpr size_t kChannelStateSize = 152;
+    static constexpr size_t kConfRecordSize = 674;
+    static constexpr size_t kConfHeadSize = 26;
+    static constexpr uint16_t kMaxChannels = 500;
+    // The participant record of a member as the client reads it (321, 323, 332).
+    static std::vector<uint8_t> ChannelState(const ConfServer::ClientUser &user, uint16_t channel,
+                                             uint16_t roomIndex, uint32_t joinTime, uint32_t camWord,
+                                             bool chief, uint32_t roomWord14);
+
+private:
+    void OnAgendaLock(const ServerPacket &p);
+    void OnOpen(const ServerPacket &p);
+    void OnJoin(const ServerPacket &p);
+    void OnJoinByCode(const ServerPacket &p);
+    void OnQuit(const ServerPacket &p);
+    void Leave(ClientId client, bool answer); // call with lock held
+    // Adds the client to the room and sends the entry's messages; call with lock held.
+    void Enter(Room &room, ClientId client, const ConfServer::ClientUser &user);
+    Room *FindRoom(uint16_t roomIndex);               // call with lock held
+    Room *FindRoomOf(ClientId client);                // call with lock held
+    Room *FindRoomByCode(const std::u16string &code); // call with lock held
+    uint16_t FreeRoomIndex() const;                   // call with lock held
+    ConfServer::ClientUser UserOrGuest(ClientId client) const;
+    void Log(const std::string &line) const;
+
+    ConfServer &server;
+    Lobby *lobby;
+    mutable std::mutex lock; // guards everything below, and is held while a change's packets go out
+    std::vector<Room> rooms;
+    std::map<ClientId, uint32_t> camWords; // the last 470 of each client
+    uint16_t openRefusal = 0, joinRefusal = 0;
+    uint16_t firstRoomIndex = 100;
+    ConfServer::LogSink logSink;
+};
+
+} // namespace standin

@@ -1,0 +1,267 @@
+// The stand-in server's rooms as raw protocol clients see them over loopback: two clients log
+// in through the lobby on one server, one opens a room and the other finds it by code, joins and
+// both leave, with every body laid out as the client reads it; refusals carry their reasons; a
+// client whose connection ends leaves its room; the lobby answers each login on its own
+// connection.
+#include "ConfServer.h"
+#include "Lobby.h"
+#include "Rooms.h"
+#include "TestSupport.h"
+#include "WireClient.h"
+
+#include "net/wire/ProtocolCodes.h"
+#include "net/wire/WireBytes.h"
+
+#include <gtest/gtest.h>
+
+using standin::TextField;
+using standintest::Received;
+using standintest::WireClient;
+using Codes = std::vector<uint16_t>;
+
+namespace {
+constexpr unsigned kWait = 5000;
+
+std::vector<uint8_t> CodeBody(const std::u16string &code) {
+    std::vector<uint8_t> b(64);
+    wire::StoreUtf16Field(b.data(), 32, code);
+    return b;
+}
+
+std::vector<uint8_t> U16(uint16_t v) {
+    std::vector<uint8_t> b(2);
+    wire::StoreLE16(b.data(), v);
+    return b;
+}
+
+// The open record as the client builds it: type, code, title, creator, maximum users.
+std::vector<uint8_t> OpenRecord(uint8_t type, const std::u16string &code, const std::u16string &title,
+                                uint16_t maxUsers = 10) {
+    std::vector<uint8_t> r(674);
+    wire::StoreLE16(r.data() + 6, maxUsers);
+    wire::StoreLE32(r.data() + 14, type | 1u << 20); // talk for all
+    wire::StoreLE32(r.data() + 22, 1u << 12);        // the board view
+    wire::StoreUtf16Field(r.data() + 26, 32, u"ann");
+    wire::StoreUtf16Field(r.data() + 90, 32, u"Ann Lee");
+    wire::StoreUtf16Field(r.data() + 354, 32, code);
+    wire::StoreUtf16Field(r.data() + 418, 128, title);
+    return r;
+}
+
+class StandinRooms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lobby.Install();
+        rooms.Install();
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(a.Connect(server.Port()));
+        ASSERT_TRUE(a.Login(u"ann", u"Ann Lee"));
+        ASSERT_TRUE(b.Connect(server.Port()));
+        ASSERT_TRUE(b.Login(u"bob", u"Bob Marsh"));
+        ASSERT_TRUE(a.WaitFor(wire::DAT_LOBY_CONFLIST_END, kWait));
+        ASSERT_TRUE(b.WaitFor(wire::DAT_LOBY_CONFLIST_END, kWait));
+        a.Forget();
+        b.Forget();
+    }
+    void TearDown() override { server.Stop(); }
+
+    // A opens a room of this code and waits for the view mode that ends the entry; its index.
+    uint16_t AOpens(const std::u16string &code, uint16_t maxUsers = 10) {
+        a.Send(wire::CMD_LOBY_AGENDALOCK, CodeBody(code));
+        EXPECT_TRUE(a.WaitFor(wire::ACK_LOBY_AGENDALOCK, kWait));
+        a.Send(wire::CMD_CONF_CAMINFO, U16(0xFFFF));
+        a.Send(wire::CMD_CONF_OPEN, OpenRecord(2, code, u"Weekly review", maxUsers));
+        Received opened;
+        EXPECT_TRUE(a.WaitFor(wire::ACK_CONF_OPEN, kWait, &opened));
+        EXPECT_TRUE(a.WaitFor(wire::INFO_CONF_VIEWMODE, kWait));
+        return opened.body.size() >= 6 ? wire::LoadLE16(opened.body.data() + 4) : 0xFFFF;
+    }
+    uint16_t Refusal(WireClient &c, uint16_t code) {
+        Received r;
+        return c.WaitFor(code, kWait, &r) ? r.extra : 0;
+    }
+
+    standin::ConfServer server;
+    standin::Lobby lobby{server};
+    standin::Rooms rooms{server, &lobby};
+    WireClient a, b;
+};
+} // namespace
+
+TEST_F(StandinRooms, OpenFindJoinAndLeaveWithEveryBodyAsTheClientReadsIt) {
+    // The lock answers with the code; the open enters the opener as chief.
+    a.Send(wire::CMD_LOBY_AGENDALOCK, CodeBody(u"R-1"));
+    Received lock;
+    ASSERT_TRUE(a.WaitFor(wire::ACK_LOBY_AGENDALOCK, kWait, &lock));
+    EXPECT_EQ(TextField(lock.body, 0, 32), u"R-1");
+    a.Send(wire::CMD_CONF_CAMINFO, U16(0xFFFF)); // the camera word: no channel yet, camera type 0
+    a.Send(wire::CMD_CONF_OPEN, OpenRecord(2, u"R-1", u"Weekly review"));
+    ASSERT_TRUE(a.WaitFor(wire::INFO_CONF_VIEWMODE, kWait));
+    EXPECT_EQ(a.Codes(), (Codes{261, 301, 303, 321, 323, 391, 431}));
+    const std::vector<Received> opened = a.Packets();
+    const std::vector<uint8_t> &conf = opened[1].body;
+    ASSERT_EQ(conf.size(), 674u);
+    const uint16_t room = wire::LoadLE16(conf.data() + 4);
+    EXPECT_NE(wire::LoadLE32(conf.data()), 0u); // the start time
+    EXPECT_EQ(conf[14], 2);                     // the room type as opened
+    EXPECT_EQ(TextField(conf, 354, 32), u"R-1");
+    EXPECT_EQ(TextField(conf, 418, 128), u"Weekly review");
+    EXPECT_EQ(TextField(conf, 26, 32), u"ann");
+    EXPECT_EQ(opened[2].body, conf); // 303 carries the same record
+    const std::vector<uint8_t> &own = opened[3].body;
+    ASSERT_EQ(own.size(), 152u);
+    EXPECT_EQ(wire::LoadLE16(own.data() + 12), 0u); // channel
+    EXPECT_EQ(wire::LoadLE16(own.data() + 14), 1u); // the lobby's own index
+    EXPECT_EQ(wire::LoadLE16(own.data() + 16), room);
+    EXPECT_EQ(wire::LoadLE16(own.data() + 18), 7u); // the group code of the login
+    EXPECT_EQ(TextField(own, 24, 32), u"ann");
+    EXPECT_EQ(TextField(own, 88, 32), u"Ann Lee");
+    EXPECT_EQ(wire::LoadLE32(own.data()) >> 22 & 7u, 7u); // the chief talks, draws and shares
+    EXPECT_EQ(opened[4].body, own);
+    EXPECT_EQ(opened[5].body, U16(0)); // chief on channel 0
+    ASSERT_EQ(opened[6].body.size(), 26u);
+    EXPECT_EQ(wire::LoadLE16(opened[6].body.data() + 4), room);
+    EXPECT_EQ(wire::LoadLE32(opened[6].body.data() + 22) >> 12 & 7u, 1u); // the view mode as opened
+    // The other client hears of the room only.
+    ASSERT_TRUE(b.WaitFor(wire::INFO_CONF_OPEN, kWait));
+    EXPECT_EQ(b.Codes(), (Codes{303}));
+
+    // B finds it by its code, or not by another, and joins.
+    b.Forget();
+    b.Send(wire::CMD_CONF_JOIN_CONFCODE, CodeBody(u"R-1"));
+    b.Send(wire::CMD_CONF_JOIN_CONFCODE, CodeBody(u"R-9"));
+    Received found;
+    ASSERT_TRUE(b.WaitFor(wire::ACK_CONF_JOIN_CONFCODE, kWait, &found));
+    EXPECT_EQ(found.body, U16(room));
+    ASSERT_TRUE(b.WaitFor(wire::NAK_CONF_JOIN_CONFCODE, kWait));
+    b.Forget();
+    a.Forget();
+    std::vector<uint8_t> join = U16(room);
+    join.resize(2 + 12); // one cached agenda entry behind the index
+    b.Send(wire::CMD_CONF_JOIN, join);
+    ASSERT_TRUE(b.WaitFor(wire::INFO_CONF_VIEWMODE, kWait));
+    EXPECT_EQ(b.Codes(), (Codes{321, 323, 323, 391, 431}));
+    const std::vector<Received> joined = b.Packets();
+    EXPECT_EQ(wire::LoadLE16(joined[0].body.data() + 12), 1u);       // B's channel
+    EXPECT_EQ(wire::LoadLE16(joined[0].body.data() + 14), 101u);     // the lobby's index of a second id
+    EXPECT_EQ(wire::LoadLE32(joined[0].body.data()) >> 22 & 7u, 1u); // talks (the room lets all), no more
+    EXPECT_EQ(joined[1].body, own);                                  // the members, the newcomer last
+    EXPECT_EQ(joined[2].body, joined[0].body);
+    EXPECT_EQ(joined[3].body, U16(0));
+    ASSERT_TRUE(a.WaitFor(wire::INFO_CONF_JOIN, kWait));
+    EXPECT_EQ(a.Packets()[0].body, joined[0].body);
+
+    // A leaves: answered, B told with A's record and given the chair; B leaves: the room closes.
+    a.Forget();
+    b.Forget();
+    a.Send(wire::CMD_CONF_QUIT, {});
+    ASSERT_TRUE(b.WaitFor(wire::INFO_CONF_PRESIDER, kWait));
+    EXPECT_EQ(a.Codes(), (Codes{331}));
+    EXPECT_EQ(b.Codes(), (Codes{332, 391}));
+    EXPECT_EQ(b.Packets()[0].body, own);
+    EXPECT_EQ(b.Packets()[1].body, U16(1));
+    b.Send(wire::CMD_CONF_QUIT, {});
+    Received closedA, closedB;
+    ASSERT_TRUE(a.WaitFor(wire::INFO_CONF_CLOSE, kWait, &closedA));
+    ASSERT_TRUE(b.WaitFor(wire::INFO_CONF_CLOSE, kWait, &closedB));
+    ASSERT_EQ(closedA.body.size(), 4u);
+    EXPECT_EQ(wire::LoadLE16(closedA.body.data()), room);
+    EXPECT_EQ(closedB.body, closedA.body);
+    EXPECT_TRUE(rooms.Snapshot().empty());
+    EXPECT_TRUE(lobby.Confs().empty());
+    // The code is free again.
+    a.Send(wire::CMD_LOBY_AGENDALOCK, CodeBody(u"R-1"));
+    EXPECT_TRUE(a.WaitFor(wire::ACK_LOBY_AGENDALOCK, kWait));
+}
+
+TEST_F(StandinRooms, RefusalsCarryTheirReasonToTheRequesterOnly) {
+    const uint16_t room = AOpens(u"R-1", 1); // a room for one
+    b.Forget();
+    struct Case {
+        const char *name;
+        WireClient *who;
+        uint16_t sends;
+        std::vector<uint8_t> body;
+        uint16_t refusedWith, reason;
+    };
+    const Case cases[] = {
+        {"join of a room that is not open", &b, wire::CMD_CONF_JOIN, U16(static_cast<uint16_t>(room + 1)),
+         wire::NAK_CONF_JOIN, 1201},
+        {"join of a full room", &b, wire::CMD_CONF_JOIN, U16(room), wire::NAK_CONF_JOIN, 1205},
+        {"join while in a room", &a, wire::CMD_CONF_JOIN, U16(room), wire::NAK_CONF_JOIN, 1202},
+        {"open of a code already open", &b, wire::CMD_CONF_OPEN, OpenRecord(2, u"R-1", u"Again"),
+         wire::NAK_CONF_OPEN, 1206},
+        {"open of a record cut short", &b, wire::CMD_CONF_OPEN, std::vector<uint8_t>(673),
+         wire::NAK_CONF_OPEN, 1206},
+        {"lock of a code already open", &b, wire::CMD_LOBY_AGENDALOCK, CodeBody(u"R-1"),
+         wire::NAK_LOBY_AGENDALOCK, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        a.Forget();
+        b.Forget();
+        c.who->Send(c.sends, c.body);
+        EXPECT_EQ(Refusal(*c.who, c.refusedWith), c.reason);
+        EXPECT_EQ(c.who->Codes(), (Codes{c.refusedWith}));
+        WireClient &other = c.who == &a ? b : a;
+        EXPECT_TRUE(other.Codes().empty());
+    }
+    ASSERT_EQ(rooms.Snapshot().size(), 1u);
+    EXPECT_EQ(rooms.Snapshot()[0].members.size(), 1u);
+
+    // Scripted refusals, whatever the room's state.
+    rooms.SetOpenRefusal(1002);
+    rooms.SetJoinRefusal(1009);
+    b.Send(wire::CMD_CONF_OPEN, OpenRecord(2, u"R-2", u"Other"));
+    EXPECT_EQ(Refusal(b, wire::NAK_CONF_OPEN), 1002);
+    b.Forget();
+    b.Send(wire::CMD_CONF_JOIN, U16(room));
+    EXPECT_EQ(Refusal(b, wire::NAK_CONF_JOIN), 1009);
+}
+
+TEST_F(StandinRooms, AClientWhoseConnectionEndsLeavesItsRoom) {
+    const uint16_t room = AOpens(u"R-1");
+    b.Forget();
+    b.Send(wire::CMD_CONF_JOIN, U16(room));
+    Received own;
+    ASSERT_TRUE(b.WaitFor(wire::ACK_CONF_JOIN, kWait, &own));
+    ASSERT_TRUE(a.WaitFor(wire::INFO_CONF_JOIN, kWait, nullptr, 2));
+    a.Forget();
+    b.Close();
+    Received quit;
+    ASSERT_TRUE(a.WaitFor(wire::INFO_CONF_QUIT, kWait, &quit));
+    EXPECT_EQ(quit.body, own.body);
+    EXPECT_EQ(a.Codes(), (Codes{332})); // the chief stays
+    // The last one gone: the room closes for whoever is still connected.
+    WireClient c;
+    ASSERT_TRUE(c.Connect(server.Port()));
+    ASSERT_TRUE(c.Login(u"cy", u"Cy Tanaka"));
+    Received listed;
+    ASSERT_TRUE(c.WaitFor(wire::DAT_LOBY_CONFLIST, kWait, &listed)); // the open room is in the list
+    EXPECT_EQ(wire::LoadLE16(listed.body.data() + 4), room);
+    a.Close();
+    Received closed;
+    ASSERT_TRUE(c.WaitFor(wire::INFO_CONF_CLOSE, kWait, &closed));
+    EXPECT_EQ(wire::LoadLE16(closed.body.data()), room);
+    EXPECT_TRUE(rooms.Snapshot().empty());
+}
+
+TEST_F(StandinRooms, TheLatestClientIsTheOneAddressedWithoutAName) {
+    // The calls of the single-client tests reach the latest connection, the named ones theirs.
+    EXPECT_EQ(server.Clients().size(), 2u);
+    ASSERT_TRUE(server.Send(wire::INFO_CONF_CHAT, std::vector<uint8_t>(8, 1)));
+    ASSERT_TRUE(b.WaitFor(wire::INFO_CONF_CHAT, kWait));
+    ASSERT_TRUE(server.SendTo(server.Clients()[0], wire::INFO_CONF_CHAT, std::vector<uint8_t>(8, 2)));
+    ASSERT_TRUE(a.WaitFor(wire::INFO_CONF_CHAT, kWait));
+    EXPECT_EQ(a.Packets()[0].body, std::vector<uint8_t>(8, 2));
+    EXPECT_EQ(b.Codes(), (Codes{wire::INFO_CONF_CHAT}));
+    const auto userA = server.UserOf(server.Clients()[0]);
+    ASSERT_TRUE(userA.has_value());
+    EXPECT_EQ(userA->id, u"ann");
+    EXPECT_EQ(userA->index, 1u);
+    // The latest gone, the server has no client to address, though the older one stays.
+    b.Close();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !server.HasClient(); }, kWait));
+    EXPECT_FALSE(server.Send(wire::INFO_CONF_CHAT, std::vector<uint8_t>(8, 3)));
+    EXPECT_EQ(server.Clients().size(), 1u);
+}

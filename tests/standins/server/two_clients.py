@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""Two real clients meet on the stand-in server: ConfServer.exe with rooms, and two page
+programs (RoomPage.exe), each starting its own Velmora.exe in its own Wine prefix (the
+single-instance mutex and the registry belong to a prefix): the first in the tests' prefix
+(build/wine, or $WINEPREFIX), the second in build/wine-b with a wineserver of its own, made
+on first use and ended at the end. The pages follow their scripts, stepping with each other
+through files; then the pages' journals and the packets the server printed are checked.
+
+What the client does today: the page's open sends the agenda lock (260), the server grants it
+(261), and the client refuses the room it cannot build (302 with 1009 to the page); a join by
+code reaches the server (325) and is answered 327; a join from the page is refused by the
+client (322 with 1009) before anything is sent.
+
+With VELMORA_ROOM_ENTRY=1 the pages go into the room instead and the checks are those of a
+room entered and left: A opens (260, 470, 300 with type, code, title and creator), both pages
+hear 321, B finds the room by code (326) and joins (320), both room frames exist, each closes
+its room with the control window's close button and OK (330): B is sent 332, each page hears
+330 with 210, "Logout_State" goes 1 then 0, "Room_Position" is written, no room window is left,
+and the room closes (110); all within the 30 s the client waits for a room.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/bin/wineserver"
+PROGRAM_FILES = ["Velmora.exe", "Dialex_Eng.dll", "BLVideoU.ocx", "BLBoardU.ocx", "WBSignalDll.dll"]
+ROOM_CODE = "R-1"
+ROOM_TITLE = "Weekly review"
+ROOM_TYPE = 2
+PAGE_SECONDS = 50  # the most both pages may take together
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wine_env(prefix):
+    env = dict(os.environ)
+    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    return env
+
+
+def prepare_prefix(prefix):
+    """A prefix of its own, made once: 64-bit, Wine's null graphics driver."""
+    stamp = os.path.join(prefix, ".velmora-ready")
+    if os.path.exists(stamp):
+        return
+    os.makedirs(prefix, exist_ok=True)
+    env = wine_env(prefix)
+    subprocess.run([WINE, "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([WINE, "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/d", "null", "/f"],
+                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    subprocess.run([WINESERVER, "-w"], env=env)
+    open(stamp, "w").close()
+
+
+def scripts(port, sync, entering):
+    def flag(name):
+        return windows_path(os.path.join(sync, name))
+
+    a = [f"login|{port}|amy|Amy Adams", "wait|event|242", f"open|{ROOM_TYPE}|{ROOM_CODE}|{ROOM_TITLE}|"]
+    b = [f"login|{port}|ben|Ben Brook", "wait|event|242"]
+    if entering:
+        a += ["wait|event|321", "windows", f"touch|{flag('a-in')}", f"await|{flag('b-in')}", "close",
+              "wait|event|330", "windows", f"touch|{flag('a-out')}", f"await|{flag('b-out')}", "logout"]
+        b += [f"wait|record|303|{ROOM_CODE}", f"joincode|{ROOM_CODE}", "wait|event|326", f"joinroom|{ROOM_CODE}",
+              "wait|event|321", "windows", f"touch|{flag('b-in')}", f"await|{flag('a-out')}", "close",
+              "wait|event|330", "windows", f"touch|{flag('b-out')}", "logout"]
+    else:
+        # B joins by code only once A's open is over, and then joins the lobby's conference 3.
+        a += ["wait|event|302", f"touch|{flag('a-done')}", f"await|{flag('b-done')}", "windows", "logout"]
+        b += [f"await|{flag('a-done')}", f"joincode|{ROOM_CODE}", "join|3", "wait|event|322",
+              f"touch|{flag('b-done')}", "windows", "logout"]
+    return a, b
+
+
+class Journal:
+    """A page's journal: '<ms> <kind> <rest>' lines."""
+
+    def __init__(self, path):
+        self.lines = []
+        if os.path.exists(path):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    ms, _, rest = line.rstrip("\n").partition(" ")
+                    kind, _, value = rest.partition(" ")
+                    self.lines.append((int(ms) if ms.isdigit() else 0, kind, value))
+
+    def values(self, kind, prefix=""):
+        return [v for _, k, v in self.lines if k == kind and v.startswith(prefix)]
+
+    def events(self, code):
+        return [int(v.split(" ")[1]) for v in self.values("event", f"{code} ")]
+
+    def after_step(self, step):
+        """The lines after the first 'step <step>' line."""
+        for i, (_, k, v) in enumerate(self.lines):
+            if k == "step" and v == step:
+                return Journal.of(self.lines[i + 1:])
+        return Journal.of([])
+
+    @staticmethod
+    def of(lines):
+        j = Journal("")
+        j.lines = lines
+        return j
+
+    def text(self):
+        return "\n".join(f"    {ms} {k} {v}" for ms, k, v in self.lines)
+
+
+class ServerOutput:
+    PACKET = re.compile(r"^(recv|send) client (\d+) code (\d+) extra (\d+) body (\d+)")
+
+    def __init__(self, text):
+        self.text = text
+        self.packets = []  # (direction, client, code, extra, size)
+        for line in text.splitlines():
+            m = self.PACKET.match(line)
+            if m:
+                self.packets.append((m.group(1), int(m.group(2)), int(m.group(3)), int(m.group(4)), int(m.group(5))))
+
+    def clients_of(self, code):
+        return sorted({c for d, c, k, _, _ in self.packets if d == "recv" and k == code})
+
+    def codes(self, direction, client):
+        return [k for d, c, k, _, _ in self.packets if d == direction and c == client]
+
+
+def check(failures, condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def check_today(failures, server, a, b):
+    """What the client does while it cannot enter a room."""
+    logins = server.clients_of(200)
+    check(failures, len(logins) == 2, f"two clients log in, each on its own connection (logins from {logins})")
+    ca, cb = (logins + [0, 0])[:2]
+    for name, page in (("A", a), ("B", b)):
+        check(failures, page.events(242), f"page {name} hears the login complete (242)")
+        check(failures, not page.values("failed"), f"page {name}'s steps all ran: {page.values('failed')}")
+        check(failures, page.values("exit"), f"page {name}'s client ends after the logout")
+        check(failures, not [v for v in page.values("window") if " roomctrl " in v], f"page {name}: no room window")
+    check(failures, server.clients_of(260) == [ca], "only A asks for the agenda lock (260)")
+    check(failures, 261 in server.codes("send", ca), "the server grants A the lock (261)")
+    check(failures, a.events(302) == [1009], f"page A hears its open refused with 1009 (302): {a.events(302)}")
+    check(failures, not server.clients_of(300), "no open request (300) reaches the server")
+    check(failures, server.clients_of(325) == [cb], "B's join by code reaches the server (325)")
+    check(failures, 327 in server.codes("send", cb), "and is answered: no such conference (327)")
+    check(failures, b.events(322) == [1009], f"page B hears its join refused with 1009 (322): {b.events(322)}")
+    check(failures, not server.clients_of(320), "no join (320) reaches the server")
+    for name, page in (("A", a), ("B", b)):
+        check(failures, page.values("registry", "Logout_State") == ["Logout_State 0"],
+              f"page {name}: \"Logout_State\" stays 0: {page.values('registry', 'Logout_State')}")
+
+
+def check_room_entered(failures, server, a, b):
+    """A room opened, joined and left by two clients."""
+    logins = server.clients_of(200)
+    check(failures, len(logins) == 2, f"two clients log in (logins from {logins})")
+    ca, cb = (logins + [0, 0])[:2]
+    sent_a = server.codes("recv", ca)
+    order = [c for c in sent_a if c in (260, 470, 300)]
+    check(failures, order[:3] == [260, 470, 300], f"A sends 260, then 470 and 300: {order}")
+    opened = re.search(r"room (\d+) opened by client (\d+): type (\d+), code (.*), title (.*), creator (.*)",
+                       server.text)
+    check(failures, opened is not None, "the server opens a room")
+    room = int(opened.group(1)) if opened else -1
+    if opened:
+        check(failures, (int(opened.group(2)), int(opened.group(3)), opened.group(4), opened.group(5),
+                         opened.group(6)) == (ca, ROOM_TYPE, ROOM_CODE, ROOM_TITLE, "amy"),
+              f"the open carries A, type, code, title and creator: {opened.group(0)}")
+    check(failures, a.events(321) == [room], f"page A hears 321 with the room: {a.events(321)}")
+    check(failures, [v for v in b.values("record", "303 ") if ROOM_CODE in v], "page B sees the room opened (303)")
+    check(failures, b.events(326) == [room], f"B's join by code finds the room (326): {b.events(326)}")
+    check(failures, server.clients_of(320) == [cb], "B joins (320)")
+    check(failures, b.events(321) == [room], f"page B hears 321: {b.events(321)}")
+    for name, page in (("A", a), ("B", b)):
+        inside = page.after_step("wait|event|321")
+        check(failures, [v for v in inside.values("window") if " roomctrl " in v],
+              f"page {name}: the room control window exists in the room")
+        check(failures, [v for v in inside.values("window") if ROOM_TITLE in v],
+              f"page {name}: the room frame carries the title")
+        left = page.after_step("close")
+        check(failures, page.events(330) == [210], f"page {name} hears the room left with 210: {page.events(330)}")
+        states = [v for v in left.values("registry", "Logout_State")]
+        check(failures, states[:2] == ["Logout_State 1", "Logout_State 0"],
+              f"page {name}: \"Logout_State\" goes 1 then 0: {states}")
+        check(failures, left.values("registry", "Room_Position"), f"page {name}: \"Room_Position\" is written")
+        after = page.after_step("wait|event|330")
+        check(failures, not [v for v in after.values("window") if " roomctrl " in v],
+              f"page {name}: no room window remains")
+        check(failures, not page.values("failed"), f"page {name}'s steps all ran: {page.values('failed')}")
+        logged_in = [ms for ms, k, v in page.lines if k == "event" and v.startswith("242 ")]
+        left_at = [ms for ms, k, v in page.lines if k == "event" and v.startswith("330 ")]
+        if logged_in and left_at:
+            check(failures, left_at[0] - logged_in[0] < 30000, f"page {name}: in and out within 30 s")
+    check(failures, server.clients_of(330) == [ca, cb], f"each client quits (330): {server.clients_of(330)}")
+    check(failures, 332 in server.codes("send", cb), "B is told that A left (332)")
+    check(failures, f"room {room} closed" in server.text, "the empty room closes")
+    check(failures, 110 in server.codes("send", ca) or 110 in server.codes("send", cb), "110 goes out")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--build", required=True)
+    args = parser.parse_args()
+    entering = os.environ.get("VELMORA_ROOM_ENTRY") == "1"
+    build = os.path.abspath(args.build)
+    prefix_a = os.environ.get("WINEPREFIX") or os.path.join(build, "wine")
+    prefix_b = os.path.join(build, "wine-b")
+    work = os.path.join(build, "two-clients")
+    shutil.rmtree(work, ignore_errors=True)
+    sync = os.path.join(work, "sync")
+    os.makedirs(sync)
+    folders = {}
+    for name in ("a", "b"):
+        folders[name] = os.path.join(work, name)
+        os.makedirs(folders[name])
+        for f in PROGRAM_FILES:
+            shutil.copy(os.path.join(args.bin, f), folders[name])
+
+    started = time.monotonic()
+    prepare_prefix(prefix_b)
+    env_a, env_b = wine_env(prefix_a), wine_env(prefix_b)
+    subprocess.run([WINESERVER, "-p"], env=env_b, check=True)
+    server_log = os.path.join(work, "server.log")
+    server = None
+    pages = []
+    try:
+        with open(server_log, "w") as out:
+            server = subprocess.Popen([WINE, "ConfServer.exe", "0", "0", "--lobby", "--rooms"], cwd=args.bin,
+                                      env=env_a, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT)
+        port = None
+        deadline = time.monotonic() + 30
+        while port is None and time.monotonic() < deadline and server.poll() is None:
+            with open(server_log) as f:
+                m = re.search(r"ConfServer: listening on 127\.0\.0\.1:(\d+).*with rooms", f.read())
+            port = m.group(1) if m else None
+            time.sleep(0.05)
+        if port is None:
+            print("two_clients: the stand-in server did not start listening")
+            return 1
+        script_a, script_b = scripts(port, sync, entering)
+        for name, env, script in (("a", env_a, script_a), ("b", env_b, script_b)):
+            script_file = os.path.join(work, f"page-{name}.txt")
+            with open(script_file, "w") as f:
+                f.write("\n".join(script) + "\n")
+            pages.append(subprocess.Popen(
+                [WINE, os.path.join(args.bin, "RoomPage.exe"), windows_path(folders[name]),
+                 windows_path(os.path.join(work, f"journal-{name}.txt")), "@" + windows_path(script_file)],
+                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        deadline = time.monotonic() + PAGE_SECONDS
+        for page in pages:
+            try:
+                page.wait(timeout=max(1, deadline - time.monotonic()))
+            except subprocess.TimeoutExpired:
+                page.kill()
+    finally:
+        if server:
+            server.communicate(timeout=15)  # the server ends when its input ends
+        for page in pages:
+            if page.poll() is None:
+                page.kill()
+        subprocess.run([WINESERVER, "-k"], env=env_b, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    with open(server_log) as f:
+        output = ServerOutput(f.read())
+    a = Journal(os.path.join(work, "journal-a.txt"))
+    b = Journal(os.path.join(work, "journal-b.txt"))
+    failures = []
+    (check_room_entered if entering else check_today)(failures, output, a, b)
+    elapsed = time.monotonic() - started
+    print(f"two_clients: {'room entered' if entering else 'room entry refused by the client'}, "
+          f"{len(output.packets)} packets, {elapsed:.1f} s")
+    if failures:
+        print("two_clients: FAILED")
+        for f in failures:
+            print("  - " + f)
+        print("  page A:\n" + a.text())
+        print("  page B:\n" + b.text())
+        print("  server:\n" + "\n".join("    " + l for l in output.text.splitlines()[:200]))
+        return 1
+    print("two_clients: all checks hold")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,484 @@
+// RoomPage.exe <program folder> <journal file> <script>: a web page for end-to-end tests of
+// rooms. Its hidden page window talks to Velmora.exe as the web control does (copy-data
+// commands, WM_USER+337 registration, the client's notices and records back), and it follows a
+// step script: the steps one a line in a file ("@path") or separated by ";" on the command line,
+// the fields of a step separated by "|":
+//   login|<port>|<id>|<name>      start <program folder>\Velmora.exe with the login text naming
+//                                 this window (the registry first says the setup was done and
+//                                 no instance is logging out)
+//   wait|event|<code>             wait for the next WM_USER+337 notice of the code (also notify
+//   wait|notify|<code>            for WM_USER+335, record for a copy-data record), 20 s at most
+//   wait|record|<code>[|<text>]   ... a record of the code whose text contains <text>
+//   open|<type>|<code>|<title>|<password>   the page's open command (400)
+//   join|<room index>             the page's join command (401)
+//   joinroom|<code>               401 with the index of the conference of that code the page
+//                                 heard of (241 or 303)
+//   joincode|<code>               join by code (405)
+//   close                         press the room control window's close button (1003) and OK
+//                                 the question that follows
+//   windows                       journal the client's top-level windows
+//   touch|<file>  await|<file>    create a file / wait for one (to step with another page)
+//   logout                        unregister the page (1006) and wait for the client to end
+// The journal gets one line per thing seen, each with the milliseconds since the start:
+// "event <code> <value>", "notify <code> <value>", "record <code> <text, \n as |>",
+// "registry Logout_State <value>" (each change), "registry Room_Position <text>" (each write to
+// the program's key), "window <class>
+// <visible> <room control> <title>", "step <step>", "failed <why>", "exit <code>".
+// A failed step is journalled and ends the script; the exit code is then 1.
+#include "TestSupport.h"
+#include "webcontrol/WebChannelCodes.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr UINT kWebNotify = WM_USER + 335;
+constexpr UINT kWebEvent = WM_USER + 337;
+constexpr DWORD kStepTimeoutMs = 20000;
+constexpr int kRoomCloseId = 1003;
+constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
+constexpr wchar_t kAppKey[] = L"Software\\BrenloSoft\\Velmora\\";
+
+struct Heard {
+    UINT kind; // kWebEvent, kWebNotify or WM_COPYDATA
+    ULONG_PTR code;
+    LPARAM value;
+    std::wstring text;
+};
+
+HANDLE g_journal = INVALID_HANDLE_VALUE;
+std::mutex g_journalLock;
+ULONGLONG g_start = 0;
+std::vector<Heard> g_heard;
+HWND g_page = nullptr;
+PROCESS_INFORMATION g_client = {};
+
+void Journal(const std::wstring &line) {
+    std::lock_guard<std::mutex> g(g_journalLock);
+    wchar_t stamp[32];
+    std::swprintf(stamp, 32, L"%llu ", static_cast<unsigned long long>(::GetTickCount64() - g_start));
+    const std::wstring full = stamp + line + L"\n";
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, full.c_str(), static_cast<int>(full.size()), nullptr,
+                                            0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, full.c_str(), static_cast<int>(full.size()), utf8.data(), bytes,
+                          nullptr, nullptr);
+    DWORD written = 0;
+    ::WriteFile(g_journal, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+}
+
+std::vector<std::wstring> Split(const std::wstring &text, wchar_t separator) {
+    std::vector<std::wstring> parts;
+    size_t at = 0;
+    for (;;) {
+        const size_t end = text.find(separator, at);
+        parts.push_back(text.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at));
+        if (end == std::wstring::npos)
+            return parts;
+        at = end + 1;
+    }
+}
+
+LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COPYDATA: {
+        const auto *data = reinterpret_cast<const COPYDATASTRUCT *>(lParam);
+        std::wstring text;
+        if (data && data->lpData)
+            text.assign(static_cast<const wchar_t *>(data->lpData), data->cbData / sizeof(wchar_t));
+        g_heard.push_back({WM_COPYDATA, data ? data->dwData : 0, 0, text});
+        std::wstring shown = text;
+        for (wchar_t &c : shown)
+            if (c == L'\n')
+                c = L'|';
+        Journal(L"record " + std::to_wstring(data ? data->dwData : 0) + L" " + shown);
+        return TRUE;
+    }
+    case kWebNotify:
+    case kWebEvent:
+        g_heard.push_back({message, wParam, lParam, {}});
+        Journal(std::wstring(message == kWebEvent ? L"event " : L"notify ") + std::to_wstring(wParam) + L" " +
+                std::to_wstring(static_cast<long long>(lParam)));
+        return 0;
+    default:
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+std::wstring ReadRegistryText(const wchar_t *key, const wchar_t *name) {
+    wchar_t value[512] = {};
+    DWORD bytes = sizeof(value) - sizeof(wchar_t);
+    DWORD type = 0;
+    const LSTATUS s = ::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY, &type, value, &bytes);
+    if (s != ERROR_SUCCESS)
+        return L"(none)";
+    if (type == REG_DWORD) {
+        DWORD number = 0;
+        std::memcpy(&number, value, sizeof number);
+        return std::to_wstring(number);
+    }
+    std::wstring text(value, bytes / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0')
+        text.pop_back();
+    return text;
+}
+
+// Watches the two values the room's leave writes, journalling each change it sees. The
+// notification is re-armed before each read, so a write after the read is never missed.
+HANDLE g_stopWatching = nullptr;
+
+DWORD WINAPI WatchRegistry(void *) {
+    HKEY keys[2] = {};
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, kCommonKey, 0, nullptr, 0, KEY_READ | KEY_NOTIFY, nullptr, &keys[0],
+                      nullptr);
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, KEY_READ | KEY_NOTIFY, nullptr, &keys[1],
+                      nullptr);
+    HANDLE events[2] = {::CreateEventW(nullptr, FALSE, FALSE, nullptr),
+                        ::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    const wchar_t *names[2] = {L"Logout_State", L"Room_Position"};
+    const wchar_t *paths[2] = {kCommonKey, kAppKey};
+    std::wstring last[2];
+    for (int i = 0; i < 2; ++i) {
+        ::RegNotifyChangeKeyValue(keys[i], FALSE, REG_NOTIFY_CHANGE_LAST_SET, events[i], TRUE);
+        last[i] = ReadRegistryText(paths[i], names[i]);
+        Journal(std::wstring(L"registry ") + names[i] + L" " + last[i]);
+    }
+    const HANDLE waits[3] = {events[0], events[1], g_stopWatching};
+    for (;;) {
+        const DWORD r = ::WaitForMultipleObjects(3, waits, FALSE, INFINITE);
+        if (r != WAIT_OBJECT_0 && r != WAIT_OBJECT_0 + 1)
+            break;
+        const int i = static_cast<int>(r - WAIT_OBJECT_0);
+        ::RegNotifyChangeKeyValue(keys[i], FALSE, REG_NOTIFY_CHANGE_LAST_SET, events[i], TRUE);
+        const std::wstring now = ReadRegistryText(paths[i], names[i]);
+        // The position is journalled at every write to its key, even when it is the same as
+        // before: the leave writes it again with the same value.
+        if (now != last[i] || i == 1) {
+            last[i] = now;
+            Journal(std::wstring(L"registry ") + names[i] + L" " + now);
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        ::CloseHandle(events[i]);
+        ::RegCloseKey(keys[i]);
+    }
+    return 0;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+std::vector<HWND> ClientWindows() {
+    WindowSearch search{g_client.dwProcessId, {}};
+    if (!search.processId)
+        return {};
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto *s = reinterpret_cast<WindowSearch *>(param);
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(hwnd, &pid);
+            if (pid == s->processId)
+                s->found.push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring TitleOf(HWND hwnd) {
+    const int n = ::GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    ::GetWindowTextW(hwnd, text.data(), n + 1);
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
+HWND MainWindow() {
+    for (HWND w : ClientWindows()) {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(w, cls, 16);
+        if (std::wstring(cls) == L"#32770" && TitleOf(w) == L"Velmora")
+            return w;
+    }
+    return nullptr;
+}
+
+HWND RoomControlWindow() {
+    for (HWND w : ClientWindows())
+        if (::GetDlgItem(w, kRoomCloseId))
+            return w;
+    return nullptr;
+}
+
+// A visible dialog of the client with OK and Cancel, other than those given.
+HWND QuestionBox(const std::vector<HWND> &before) {
+    for (HWND w : ClientWindows()) {
+        bool old = false;
+        for (HWND b : before)
+            old = old || b == w;
+        if (!old && ::IsWindowVisible(w) && ::GetDlgItem(w, IDOK) && ::GetDlgItem(w, IDCANCEL))
+            return w;
+    }
+    return nullptr;
+}
+
+void JournalWindows() {
+    for (HWND w : ClientWindows()) {
+        wchar_t cls[64] = {};
+        ::GetClassNameW(w, cls, 64);
+        Journal(std::wstring(L"window ") + cls + L" " + (::IsWindowVisible(w) ? L"visible" : L"hidden") +
+                L" " + (::GetDlgItem(w, kRoomCloseId) ? L"roomctrl" : L"-") + L" " + TitleOf(w));
+    }
+}
+
+void Press(HWND dialog, int id) {
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+bool SendToClient(ULONG_PTR code, const std::wstring &text) {
+    const HWND main = MainWindow();
+    if (!main)
+        return false;
+    COPYDATASTRUCT data = {};
+    data.dwData = code;
+    data.cbData = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    data.lpData = const_cast<wchar_t *>(text.data());
+    ::SendMessageW(main, WM_COPYDATA, reinterpret_cast<WPARAM>(g_page), reinterpret_cast<LPARAM>(&data));
+    return true;
+}
+
+size_t CountHeard(UINT kind, ULONG_PTR code, const std::wstring &contains) {
+    size_t n = 0;
+    for (const Heard &h : g_heard)
+        n += h.kind == kind && h.code == code &&
+             (contains.empty() || h.text.find(contains) != std::wstring::npos);
+    return n;
+}
+
+// The room index of the conference of that code in the records heard (13 fields, the code 11th).
+long RoomOfCode(const std::wstring &code) {
+    for (const Heard &h : g_heard) {
+        if (h.kind != WM_COPYDATA || (h.code != ToWeb_LobbyConf && h.code != ToWeb_ConfOpened))
+            continue;
+        const std::vector<std::wstring> fields = Split(h.text, L'\n');
+        if (fields.size() > 10 && fields[10] == code)
+            return std::wcstol(fields[0].c_str(), nullptr, 10);
+    }
+    return -1;
+}
+
+class Script {
+public:
+    Script(std::wstring folderArg) : folder(std::move(folderArg)) {}
+
+    // Runs one step; false (journalled) when it failed.
+    bool Run(const std::wstring &step) {
+        const std::vector<std::wstring> f = Split(step, L'|');
+        const std::wstring &verb = f[0];
+        auto field = [&f](size_t i) { return i < f.size() ? f[i] : std::wstring(); };
+        Journal(L"step " + step);
+        if (verb == L"login")
+            return Login(field(1), field(2), field(3));
+        if (verb == L"wait")
+            return Wait(field(1), static_cast<ULONG_PTR>(std::wcstoul(field(2).c_str(), nullptr, 10)),
+                        field(3));
+        if (verb == L"open")
+            return SendToClient(ToClient_ConfOpen,
+                                field(1) + L"\n" + field(2) + L"\n" + field(3) + L"\n" + field(4)) ||
+                   Fail(L"no client window");
+        if (verb == L"join")
+            return SendToClient(ToClient_ConfJoin, field(1)) || Fail(L"no client window");
+        if (verb == L"joinroom") {
+            long room = -1;
+            testsupport::PumpUntil([&] { return (room = RoomOfCode(field(1))) >= 0; }, kStepTimeoutMs);
+            if (room < 0)
+                return Fail(L"no conference of code " + field(1) + L" heard of");
+            return SendToClient(ToClient_ConfJoin, std::to_wstring(room)) || Fail(L"no client window");
+        }
+        if (verb == L"joincode")
+            return SendToClient(ToClient_ConfJoinByCode, field(1)) || Fail(L"no client window");
+        if (verb == L"close")
+            return CloseRoom();
+        if (verb == L"windows") {
+            JournalWindows();
+            return true;
+        }
+        if (verb == L"touch") {
+            const HANDLE h =
+                ::CreateFileW(field(1).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            if (h == INVALID_HANDLE_VALUE)
+                return Fail(L"cannot create " + field(1));
+            ::CloseHandle(h);
+            return true;
+        }
+        if (verb == L"await")
+            return testsupport::PumpUntil(
+                       [&] { return ::GetFileAttributesW(field(1).c_str()) != INVALID_FILE_ATTRIBUTES; },
+                       kStepTimeoutMs) ||
+                   Fail(L"no file " + field(1));
+        if (verb == L"logout")
+            return Logout();
+        return Fail(L"unknown step");
+    }
+
+private:
+    static bool Fail(const std::wstring &why) {
+        Journal(L"failed " + why);
+        return false;
+    }
+
+    bool Login(const std::wstring &port, const std::wstring &id, const std::wstring &name) {
+        // Not a first start (that opens the setup wizard), and no instance is logging out.
+        HKEY key = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, kCommonKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr) == ERROR_SUCCESS) {
+            const DWORD one = 1, zero = 0;
+            ::RegSetValueExW(key, L"AV_Setting", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&one),
+                             sizeof one);
+            ::RegSetValueExW(key, L"Logout_State", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&zero),
+                             sizeof zero);
+            ::RegCloseKey(key);
+        }
+        std::wstring line =
+            L"\"" + folder + L"\\Velmora.exe\" 127.0.0.1," + port + L"," + id + L"," + name + L",secret," +
+            std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(g_page))) +
+            L",7,0,Dialex_Eng.dll";
+        std::vector<wchar_t> buffer(line.begin(), line.end());
+        buffer.push_back(L'\0');
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                              &startup, &g_client))
+            return Fail(L"the client could not be started (error " + std::to_wstring(::GetLastError()) +
+                        L")");
+        ::CloseHandle(g_client.hThread);
+        g_client.hThread = nullptr;
+        return testsupport::PumpUntil([] { return MainWindow() != nullptr; }, kStepTimeoutMs) ||
+               Fail(L"no client window");
+    }
+
+    bool Wait(const std::wstring &kindName, ULONG_PTR code, const std::wstring &contains) {
+        const UINT kind = kindName == L"event" ? kWebEvent : kindName == L"notify" ? kWebNotify : WM_COPYDATA;
+        // Each wait takes the next one: as many as were waited for before, plus one.
+        size_t &taken = waited[std::to_wstring(kind) + L"/" + std::to_wstring(code) + L"/" + contains];
+        const size_t want = taken + 1;
+        if (!testsupport::PumpUntil([&] { return CountHeard(kind, code, contains) >= want; }, kStepTimeoutMs))
+            return Fail(L"nothing heard");
+        taken = want;
+        return true;
+    }
+
+    bool CloseRoom() {
+        const HWND room = RoomControlWindow();
+        if (!room)
+            return Fail(L"no room control window");
+        const std::vector<HWND> before = ClientWindows();
+        Press(room, kRoomCloseId);
+        HWND box = nullptr;
+        if (!testsupport::PumpUntil([&] { return (box = QuestionBox(before)) != nullptr; }, kStepTimeoutMs))
+            return Fail(L"no question after the close button");
+        Journal(L"question " + TitleOf(box));
+        Press(box, IDOK);
+        return true;
+    }
+
+    bool Logout() {
+        const HWND main = MainWindow();
+        if (main)
+            ::PostMessageW(main, kWebEvent, ToClient_Unregister, reinterpret_cast<LPARAM>(g_page));
+        if (!g_client.hProcess)
+            return Fail(L"no client");
+        const bool ended = testsupport::PumpUntil(
+            [] { return ::WaitForSingleObject(g_client.hProcess, 0) == WAIT_OBJECT_0; }, kStepTimeoutMs);
+        if (!ended)
+            return Fail(L"the client did not end");
+        DWORD code = 0;
+        ::GetExitCodeProcess(g_client.hProcess, &code);
+        Journal(L"exit " + std::to_wstring(code));
+        return true;
+    }
+
+    std::wstring folder;
+    std::map<std::wstring, size_t> waited;
+};
+
+std::wstring ReadScriptFile(const std::wstring &path) {
+    const std::string bytes = testsupport::ReadFileBytes(path);
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
+    return text;
+}
+} // namespace
+
+int wmain(int argc, wchar_t **argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: RoomPage <program folder> <journal file> <script | @script file>\n");
+        return 2;
+    }
+    g_start = ::GetTickCount64();
+    g_journal = ::CreateFileW(argv[2], GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (g_journal == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "RoomPage: cannot write the journal\n");
+        return 2;
+    }
+    const std::wstring scriptArg = argv[3];
+    const std::wstring script =
+        scriptArg.size() > 1 && scriptArg[0] == L'@' ? ReadScriptFile(scriptArg.substr(1)) : scriptArg;
+
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &PageProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VelmoraRoomPage";
+    ::RegisterClassW(&wc);
+    g_page = ::CreateWindowExW(0, wc.lpszClassName, L"room page", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+    if (!g_page)
+        return 2;
+    g_stopWatching = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE watcher = ::CreateThread(nullptr, 0, &WatchRegistry, nullptr, 0, nullptr);
+
+    Script runner(argv[1]);
+    int result = 0;
+    std::wstring steps = script;
+    for (wchar_t &c : steps)
+        if (c == L';' || c == L'\r')
+            c = L'\n';
+    for (const std::wstring &step : Split(steps, L'\n')) {
+        if (step.empty())
+            continue;
+        if (!runner.Run(step)) {
+            result = 1;
+            break;
+        }
+    }
+    // What arrives while the last step settles still goes into the journal.
+    testsupport::PumpUntil([] { return false; }, 200);
+    if (g_client.hProcess && ::WaitForSingleObject(g_client.hProcess, 0) != WAIT_OBJECT_0) {
+        Journal(L"failed the client still runs: ended");
+        ::TerminateProcess(g_client.hProcess, 1);
+        result = 1;
+    }
+    ::SetEvent(g_stopWatching);
+    if (watcher) {
+        ::WaitForSingleObject(watcher, INFINITE);
+        ::CloseHandle(watcher);
+    }
+    ::CloseHandle(g_stopWatching);
+    if (g_client.hProcess)
+        ::CloseHandle(g_client.hProcess);
+    Journal(result == 0 ? L"done" : L"stopped");
+    ::CloseHandle(g_journal);
+    return result;
+}
