@@ -159,8 +159,7 @@ DWORD WINAPI WatchRegistry(void *) {
         const int i = static_cast<int>(r - WAIT_OBJECT_0);
         ::RegNotifyChangeKeyValue(keys[i], FALSE, REG_NOTIFY_CHANGE_LAST_SET, events[i], TRUE);
         const std::wstring now = ReadRegistryText(paths[i], names[i]);
-        // The position is journalled at every write to its key, even when it is the same as
-        // before: the leave writes it again with the same value.
+        // The position is journalled at every write to its key.
         if (now != last[i] || i == 1) {
             last[i] = now;
             Journal(std::wstring(L"registry ") + names[i] + L" " + now);
@@ -311,8 +310,19 @@ public:
         if (verb == L"close")
             return CloseRoom();
         if (verb == L"windows") {
+            // With a title: once a window of the client carries it (the page may hear a notice
+            // before the client has finished the step that sent it).
+            const bool found =
+                field(1).empty() || testsupport::PumpUntil(
+                                        [&] {
+                                            for (HWND w : ClientWindows())
+                                                if (TitleOf(w).find(field(1)) != std::wstring::npos)
+                                                    return true;
+                                            return false;
+                                        },
+                                        kStepTimeoutMs);
             JournalWindows();
-            return true;
+            return found || Fail(L"no window titled " + field(1));
         }
         if (verb == L"touch") {
             const HANDLE h =
@@ -446,6 +456,9 @@ int wmain(int argc, wchar_t **argv) {
                                wc.hInstance, nullptr);
     if (!g_page)
         return 2;
+    // The registry tells no one of a value written again unchanged, so the leave's write of
+    // the room's place is seen only when no place is stored before.
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kAppKey, L"Room_Position");
     g_stopWatching = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     const HANDLE watcher = ::CreateThread(nullptr, 0, &WatchRegistry, nullptr, 0, nullptr);
 

@@ -6,14 +6,8 @@ single-instance mutex and the registry belong to a prefix): the first in the tes
 on first use and ended at the end. The pages follow their scripts, stepping with each other
 through files; then the pages' journals and the packets the server printed are checked.
 
-What the client does today: the page's open sends the agenda lock (260), the server grants it
-(261), and the client refuses the room it cannot build (302 with 1009 to the page); a join by
-code reaches the server (325) and is answered 327; a join from the page is refused by the
-client (322 with 1009) before anything is sent.
-
-With VELMORA_ROOM_ENTRY=1 the pages go into the room instead and the checks are those of a
-room entered and left: A opens (260, 470, 300 with type, code, title and creator), both pages
-hear 321, B finds the room by code (326) and joins (320), both room frames exist, each closes
+The checks are those of a room entered and left: A opens (260, 470, 300 with type, code,
+title and creator), both pages hear 321, B finds the room by code (326) and joins (320), both room frames exist, each closes
 its room with the control window's close button and OK (330): B is sent 332, each page hears
 330 with 210, "Logout_State" goes 1 then 0, "Room_Position" is written, no room window is left,
 and the room closes (110); all within the 30 s the client waits for a room.
@@ -59,23 +53,19 @@ def prepare_prefix(prefix):
     open(stamp, "w").close()
 
 
-def scripts(port, sync, entering):
+def scripts(port, sync):
     def flag(name):
         return windows_path(os.path.join(sync, name))
 
-    a = [f"login|{port}|amy|Amy Adams", "wait|event|242", f"open|{ROOM_TYPE}|{ROOM_CODE}|{ROOM_TITLE}|"]
-    b = [f"login|{port}|ben|Ben Brook", "wait|event|242"]
-    if entering:
-        a += ["wait|event|321", "windows", f"touch|{flag('a-in')}", f"await|{flag('b-in')}", "close",
-              "wait|event|330", "windows", f"touch|{flag('a-out')}", f"await|{flag('b-out')}", "logout"]
-        b += [f"wait|record|303|{ROOM_CODE}", f"joincode|{ROOM_CODE}", "wait|event|326", f"joinroom|{ROOM_CODE}",
-              "wait|event|321", "windows", f"touch|{flag('b-in')}", f"await|{flag('a-out')}", "close",
-              "wait|event|330", "windows", f"touch|{flag('b-out')}", "logout"]
-    else:
-        # B joins by code only once A's open is over, and then joins the lobby's conference 3.
-        a += ["wait|event|302", f"touch|{flag('a-done')}", f"await|{flag('b-done')}", "windows", "logout"]
-        b += [f"await|{flag('a-done')}", f"joincode|{ROOM_CODE}", "join|3", "wait|event|322",
-              f"touch|{flag('b-done')}", "windows", "logout"]
+    # A opens once B is in the lobby, so that B hears the opening (303).
+    a = [f"login|{port}|amy|Amy Adams", "wait|event|242", f"await|{flag('b-ready')}",
+         f"open|{ROOM_TYPE}|{ROOM_CODE}|{ROOM_TITLE}|", "wait|event|321", f"windows|{ROOM_TITLE}",
+         f"touch|{flag('a-in')}", f"await|{flag('b-in')}", "close", "wait|event|330", "windows",
+         f"touch|{flag('a-out')}", f"await|{flag('b-out')}", "logout"]
+    b = [f"login|{port}|ben|Ben Brook", "wait|event|242", f"touch|{flag('b-ready')}",
+         f"wait|record|303|{ROOM_CODE}", f"joincode|{ROOM_CODE}", "wait|event|326", f"joinroom|{ROOM_CODE}",
+         "wait|event|321", f"windows|{ROOM_TITLE}", f"touch|{flag('b-in')}", f"await|{flag('a-out')}", "close",
+         "wait|event|330", "windows", f"touch|{flag('b-out')}", "logout"]
     return a, b
 
 
@@ -137,29 +127,6 @@ def check(failures, condition, what):
         failures.append(what)
 
 
-def check_today(failures, server, a, b):
-    """What the client does while it cannot enter a room."""
-    logins = server.clients_of(200)
-    check(failures, len(logins) == 2, f"two clients log in, each on its own connection (logins from {logins})")
-    ca, cb = (logins + [0, 0])[:2]
-    for name, page in (("A", a), ("B", b)):
-        check(failures, page.events(242), f"page {name} hears the login complete (242)")
-        check(failures, not page.values("failed"), f"page {name}'s steps all ran: {page.values('failed')}")
-        check(failures, page.values("exit"), f"page {name}'s client ends after the logout")
-        check(failures, not [v for v in page.values("window") if " roomctrl " in v], f"page {name}: no room window")
-    check(failures, server.clients_of(260) == [ca], "only A asks for the agenda lock (260)")
-    check(failures, 261 in server.codes("send", ca), "the server grants A the lock (261)")
-    check(failures, a.events(302) == [1009], f"page A hears its open refused with 1009 (302): {a.events(302)}")
-    check(failures, not server.clients_of(300), "no open request (300) reaches the server")
-    check(failures, server.clients_of(325) == [cb], "B's join by code reaches the server (325)")
-    check(failures, 327 in server.codes("send", cb), "and is answered: no such conference (327)")
-    check(failures, b.events(322) == [1009], f"page B hears its join refused with 1009 (322): {b.events(322)}")
-    check(failures, not server.clients_of(320), "no join (320) reaches the server")
-    for name, page in (("A", a), ("B", b)):
-        check(failures, page.values("registry", "Logout_State") == ["Logout_State 0"],
-              f"page {name}: \"Logout_State\" stays 0: {page.values('registry', 'Logout_State')}")
-
-
 def check_room_entered(failures, server, a, b):
     """A room opened, joined and left by two clients."""
     logins = server.clients_of(200)
@@ -212,7 +179,6 @@ def main():
     parser.add_argument("--bin", required=True)
     parser.add_argument("--build", required=True)
     args = parser.parse_args()
-    entering = os.environ.get("VELMORA_ROOM_ENTRY") == "1"
     build = os.path.abspath(args.build)
     prefix_a = os.environ.get("WINEPREFIX") or os.path.join(build, "wine")
     prefix_b = os.path.join(build, "wine-b")
@@ -248,7 +214,7 @@ def main():
         if port is None:
             print("two_clients: the stand-in server did not start listening")
             return 1
-        script_a, script_b = scripts(port, sync, entering)
+        script_a, script_b = scripts(port, sync)
         for name, env, script in (("a", env_a, script_a), ("b", env_b, script_b)):
             script_file = os.path.join(work, f"page-{name}.txt")
             with open(script_file, "w") as f:
@@ -276,9 +242,9 @@ def main():
     a = Journal(os.path.join(work, "journal-a.txt"))
     b = Journal(os.path.join(work, "journal-b.txt"))
     failures = []
-    (check_room_entered if entering else check_today)(failures, output, a, b)
+    check_room_entered(failures, output, a, b)
     elapsed = time.monotonic() - started
-    print(f"two_clients: {'room entered' if entering else 'room entry refused by the client'}, "
+    print(f"two_clients: room entered, "
           f"{len(output.packets)} packets, {elapsed:.1f} s")
     if failures:
         print("two_clients: FAILED")
