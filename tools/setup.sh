@@ -8,7 +8,15 @@ packages=(
     wine wine32:i386 wine64 xvfb xauth cmake make googletest
     g++ clang libgtest-dev libssl-dev libbenchmark-dev
     python3
+    libz-mingw-w64-dev dpkg-dev
 )
+
+# The web control reads zip files with minizip (unzip.c, ioapi.c, iowin32.c), which Debian
+# ships only as part of zlib's source package; the build compiles it with the cross compilers.
+zlib_source=${VELMORA_ZLIB_SOURCE:-/usr/local/src/velmora-zlib}
+minizip_ready() {
+    compgen -G "$zlib_source/zlib-*/contrib/minizip/iowin32.c" >/dev/null
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -16,15 +24,43 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && minizip_ready && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "setup: missing packages (${missing[*]}); run as root to install them" >&2
+    echo "setup: missing packages (${missing[*]}) or minizip's sources in $zlib_source;" \
+         "run as root to install them" >&2
     exit 1
 fi
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
-fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+updated=0
+if [ ${#missing[@]} -gt 0 ]; then
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        dpkg --add-architecture i386
+    fi
+    apt-get update -q
+    updated=1
+    apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+fi
+
+if ! minizip_ready; then
+    # Source packages need a deb-src entry: the binary entries of Debian's own sources, as
+    # deb-src, in a file of ours (left alone once written).
+    src_list=/etc/apt/sources.list.d/velmora-deb-src.sources
+    if ! apt-get source --print-uris zlib >/dev/null 2>&1 && [ ! -e "$src_list" ]; then
+        {
+            echo "Types: deb-src"
+            echo "URIs: http://deb.debian.org/debian"
+            echo "Suites: bookworm bookworm-updates"
+            echo "Components: main"
+            echo "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
+        } >"$src_list"
+        updated=0
+    fi
+    [ $updated -eq 1 ] || apt-get update -q
+    rm -rf "$zlib_source.tmp"
+    mkdir -p "$zlib_source.tmp"
+    (cd "$zlib_source.tmp" && apt-get source -q zlib </dev/null)
+    rm -rf "$zlib_source"
+    mv "$zlib_source.tmp" "$zlib_source"
+    minizip_ready || { echo "setup: zlib's source has no contrib/minizip" >&2; exit 1; }
+fi

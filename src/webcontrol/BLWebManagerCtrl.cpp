@@ -95,13 +95,10 @@ STDMETHODIMP CBLWebManagerCtrl::QueryInterface(REFIID iid, void **out) {
 }
 
 void CBLWebManagerCtrl::Log(LogLevel level, const wchar_t *format, ...) const {
-    if (!services.log)
-        return;
     va_list args;
     va_start(args, format);
-    const std::wstring text = classlib::FormatV(format, args);
+    LogFormatted(services.log, level, format, args);
     va_end(args);
-    services.log(level, text);
 }
 
 bool CBLWebManagerCtrl::IsTrustedPage(std::wstring *address) const {
@@ -818,6 +815,11 @@ LRESULT CBLWebManagerCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         classlib::ComPtr<IDispatch> keep(static_cast<IDispatch *>(this)); // events may release the control
         OnTimer(wParam);
         break; // every timer then goes to default processing
+    }
+    case WM_INSTALL_STATUS: {
+        classlib::ComPtr<IDispatch> keep(static_cast<IDispatch *>(this)); // events may release the control
+        OnInstallProgress(wParam, lParam);
+        return 0;
     }
     case WM_COPYDATA:
     case WM_WEB_NOTIFY:

@@ -11,7 +11,8 @@
 // installer thread reaches the control only through posted messages.
 // Files: BLWebManagerCtrl.cpp (COM frame and window), CtrlDispatch.cpp (the method table),
 // WebMethods.cpp (what each method does), ClientChannel.cpp (finding, starting and talking to
-// the client, and its answers).
+// the client, and its answers), WebInstall.cpp (the install check, start, progress and
+// registration of controls).
 #pragma once
 
 #include "ControlServices.h"
@@ -164,9 +165,15 @@ public:
     static std::wstring GetData(const std::wstring &query);
     void REQEbookTxtSet(const std::wstring &text, long length);
     void AboutBox();
-    // A method of the installer, which this build does not carry: logged, and reported to the
-    // page as that step's failure.
-    void NotAvailable(const wchar_t *method, short errorCode);
+    // The installer's methods (WebInstall.cpp).
+    void SetCheckInstallProgram(const std::wstring &product, const std::wstring &version);
+    void SetCheckInstallLanguage(const std::wstring &language);
+    void SetSkinFileInfo(const std::wstring &name, const std::wstring &url);
+    void SetSkinFileInfo2(const std::wstring &name, const std::wstring &url, short mode);
+    short CheckInstallState();
+    BOOL StartInstall(const std::wstring &url);
+    BOOL SetRegsvr32(const std::wstring &list);
+    void InstallFile_ForbidDelete(short value);
     void ExecuteFile(long kind, const std::wstring &data);
 
     // True when the page is one of the service's (SiteLock.h); the address is kept for logs.
@@ -224,6 +231,18 @@ private:
     int OnCreate();
     void OnDestroy();
     void Paint(HDC hdc, const RECT &bounds) const;
+
+    // Installer (WebInstall.cpp)
+    BOOL ReadProgramPath();
+    BOOL ReadProgramFolder();
+    static std::wstring GetFileVersionString(const std::wstring &path);
+    int CompareVersion(const std::wstring &installed, const std::wstring &required) const;
+    void CheckSkinState();
+    void PostInstallStart();
+    void OnInstallProgress(WPARAM status, LPARAM value);
+    void VerifyInstallResult();
+    bool IsOcxRegistered(const std::wstring &title, const std::wstring &folder) const;
+    bool IsDllRegistered(const std::wstring &title, const std::wstring &folder) const;
 
     // Channel (ClientChannel.cpp)
     void FireOCXError(short code, long systemError = 0);

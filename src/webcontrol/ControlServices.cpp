@@ -1,10 +1,16 @@
 #include "ControlServices.h"
 
+#include "classlib/Format.h"
 #include "classlib/Unique.h"
 
 #include <shellapi.h>
 
 namespace webctl {
+
+void LogFormatted(const LogFn &log, LogLevel level, const wchar_t *format, va_list args) {
+    if (log)
+        log(level, classlib::FormatV(format, args));
+}
 
 const wchar_t *ChooseStartVerb(const TokenFacts &facts) {
     return facts.windowsMajor > 5 && facts.elevation == TokenElevationTypeLimited && facts.linkedTokenIsAdmin

@@ -68,35 +68,23 @@ void Login(CBLWebManagerCtrl &c, const MethodArgs &a, bool alwaysStart) {
                a.Text(8), alwaysStart);
 }
 
-// Installer methods carry their step's error code until the installer is part of the build.
 const Method kMethods[] = {
     {method::SetCheckInstallProgram, L"SetCheckInstallProgram", "tt",
-     [](CBLWebManagerCtrl &c, const MethodArgs &, MethodResult &) {
-         c.NotAvailable(L"SetCheckInstallProgram", OCXERR_PATH_UNREADABLE);
+     [](CBLWebManagerCtrl &c, const MethodArgs &a, MethodResult &) {
+         c.SetCheckInstallProgram(a.Text(0), a.Text(1));
      }},
     {method::SetCheckInstallLanguage, L"SetCheckInstallLanguage", "t",
-     [](CBLWebManagerCtrl &c, const MethodArgs &, MethodResult &) {
-         c.NotAvailable(L"SetCheckInstallLanguage", OCXERR_PATH_UNREADABLE);
-     }},
+     [](CBLWebManagerCtrl &c, const MethodArgs &a, MethodResult &) { c.SetCheckInstallLanguage(a.Text(0)); }},
     {method::SetSkinFileInfo, L"SetSkinFileInfo", "tt",
-     [](CBLWebManagerCtrl &c, const MethodArgs &, MethodResult &) {
-         c.NotAvailable(L"SetSkinFileInfo", OCXERR_SKIN_DOWNLOAD);
+     [](CBLWebManagerCtrl &c, const MethodArgs &a, MethodResult &) {
+         c.SetSkinFileInfo(a.Text(0), a.Text(1));
      }},
     {method::CheckInstall, L"CheckInstall", "",
-     [](CBLWebManagerCtrl &c, const MethodArgs &, MethodResult &r) {
-         c.NotAvailable(L"CheckInstall", OCXERR_PATH_UNREADABLE);
-         r.Short(1); // the installed client cannot be confirmed
-     }},
+     [](CBLWebManagerCtrl &c, const MethodArgs &, MethodResult &r) { r.Short(c.CheckInstallState()); }},
     {method::StartInstall, L"StartInstall", "t",
-     [](CBLWebManagerCtrl &c, const MethodArgs &, MethodResult &r) {
-         c.NotAvailable(L"StartInstall", OCXERR_SETUP_DOWNLOAD);
-         r.Bool(true);
-     }},
+     [](CBLWebManagerCtrl &c, const MethodArgs &a, MethodResult &r) { r.Bool(c.StartInstall(a.Text(0))); }},
     {method::SetRegsvr32, L"SetRegsvr32", "t",
-     [](CBLWebManagerCtrl &c, const MethodArgs &, MethodResult &r) {
-         c.NotAvailable(L"SetRegsvr32", OCXERR_REGSVR_FAILED);
-         r.Bool(false);
-     }},
+     [](CBLWebManagerCtrl &c, const MethodArgs &a, MethodResult &r) { r.Bool(c.SetRegsvr32(a.Text(0))); }},
     {method::SetLogin, L"SetLogin", "ttstttlst",
      [](CBLWebManagerCtrl &c, const MethodArgs &a, MethodResult &) { Login(c, a, false); }},
     {method::SetLogout, L"SetLogout", "",
@@ -192,8 +180,8 @@ const Method kMethods[] = {
     {method::ExecuteFile, L"ExecuteFile", "lt",
      [](CBLWebManagerCtrl &c, const MethodArgs &a, MethodResult &) { c.ExecuteFile(a.Long(0), a.Text(1)); }},
     {method::SetSkinFileInfo2, L"SetSkinFileInfo2", "tts",
-     [](CBLWebManagerCtrl &c, const MethodArgs &, MethodResult &) {
-         c.NotAvailable(L"SetSkinFileInfo2", OCXERR_SKIN_DOWNLOAD);
+     [](CBLWebManagerCtrl &c, const MethodArgs &a, MethodResult &) {
+         c.SetSkinFileInfo2(a.Text(0), a.Text(1), a.Short(2));
      }},
     {method::REQEbookTxtSet, L"REQEbookTxtSet", "tl",
      [](CBLWebManagerCtrl &c, const MethodArgs &a, MethodResult &) {
@@ -202,8 +190,8 @@ const Method kMethods[] = {
     {method::SetLogin2, L"SetLogin2", "ttstttlst",
      [](CBLWebManagerCtrl &c, const MethodArgs &a, MethodResult &) { Login(c, a, true); }},
     {method::InstallFile_ForbidDelete, L"InstallFile_ForbidDelete", "s",
-     [](CBLWebManagerCtrl &c, const MethodArgs &, MethodResult &) {
-         c.NotAvailable(L"InstallFile_ForbidDelete", OCXERR_SETUP_DOWNLOAD);
+     [](CBLWebManagerCtrl &c, const MethodArgs &a, MethodResult &) {
+         c.InstallFile_ForbidDelete(a.Short(0));
      }},
     {method::AboutBox, L"AboutBox", "",
      [](CBLWebManagerCtrl &c, const MethodArgs &, MethodResult &) { c.AboutBox(); }},

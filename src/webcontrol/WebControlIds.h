@@ -118,10 +118,37 @@ enum OcxError : short {
     OCXERR_NOT_CONNECTED = 120,
     OCXERR_LOGIN_FAILED = 121,
     OCXERR_IN_CONFERENCE = 122,
+    OCXERR_SETUP_CONNECT = 201,
+    OCXERR_SETUP_URL = 202,
+    OCXERR_SETUP_SIZE = 203,
     OCXERR_SETUP_DOWNLOAD = 204,
-    OCXERR_SKIN_DOWNLOAD = 244,
+    OCXERR_SETUP_RUN = 205,
+    OCXERR_VERSION_OLD = 206,
+    OCXERR_PROGRAM_MISSING = 207,
+    OCXERR_LANGUAGE_MISSING = 208,
+    OCXERR_REGSVR_NOT_FOUND = 220,
+    OCXERR_REGSVR_DENIED = 221,
     OCXERR_REGSVR_FAILED = 222,
     OCXERR_PATH_UNREADABLE = 223,
+    OCXERR_SKIN_CONNECT = 241,
+    OCXERR_SKIN_URL = 242,
+    OCXERR_SKIN_SIZE = 243,
+    OCXERR_SKIN_DOWNLOAD = 244,
+    OCXERR_SKIN_UNZIP = 245,
+};
+
+// The installer thread: WM_INSTALL_START is a thread message from the control; the thread and
+// its worker post WM_INSTALL_STATUS to the control's window, wParam one of InstallStatus.
+inline constexpr UINT WM_INSTALL_START = WM_USER + 110;
+inline constexpr UINT WM_INSTALL_STATUS = WM_USER + 115;
+enum InstallStatus : WPARAM {
+    INSTALL_DONE = 10,
+    INSTALL_PROGRESS = 11,
+    INSTALL_SETUP_FINISHED = 12,
+    INSTALL_SKIN_FINISHED = 13,
+    INSTALL_SETUP_ERROR = 14,
+    INSTALL_SKIN_ERROR = 15,
+    INSTALL_TOTAL = 30,
 };
 
 // Window messages between the control's window and the client's main window.
@@ -136,5 +163,12 @@ inline constexpr wchar_t kFamilyKey[] = L"Software\\BrenloSoft\\";
 // Deployment setting under HKEY_LOCAL_MACHINE, out of reach of pages and user processes.
 inline constexpr wchar_t kControlKey[] = L"Software\\BrenloSoft\\BLWebManager";
 inline constexpr wchar_t kServiceHostValue[] = L"ServiceHost";
+// Beside it: the signer a downloaded setup must carry, the setup digests accepted instead
+// (SHA-256 in hex, separated by ';', ',' or blanks), and the FTP account of the download server
+// (the password a CryptProtectData blob, REG_BINARY). Nothing is built in.
+inline constexpr wchar_t kSetupPublisherValue[] = L"SetupPublisher";
+inline constexpr wchar_t kSetupSha256Value[] = L"SetupSha256";
+inline constexpr wchar_t kFtpUserValue[] = L"FtpUser";
+inline constexpr wchar_t kFtpPasswordValue[] = L"FtpPassword";
 
 } // namespace webctl

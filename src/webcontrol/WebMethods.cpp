@@ -220,17 +220,4 @@ void CBLWebManagerCtrl::REQEbookTxtSet(const std::wstring &text, long length) {
         SendCopyDataToClient(ToClient_EbookText, text);
 }
 
-void CBLWebManagerCtrl::NotAvailable(const wchar_t *method, short errorCode) {
-    Log(LOG_ERROR, L"[%s] not available: the installer is not part of this build", method);
-    FireOCXError(errorCode);
-}
-
-void CBLWebManagerCtrl::ExecuteFile(long kind, const std::wstring &) {
-    Log(LOG_ERROR, L"[ExecuteFile] not available: starting other programs is not part of this build");
-    if (kind == 0)
-        FireOCXError(OCXERR_CLIENT_NOT_FOUND);
-    else if (kind == 1)
-        FireOCXError(OCXERR_EXECUTE_FAILED);
-}
-
 } // namespace webctl

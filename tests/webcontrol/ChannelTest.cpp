@@ -433,34 +433,25 @@ TEST_F(Channel, QueriesShortcutsAndEbookTextsKeepToTheirRules) {
     EXPECT_EQ(RecordTexts(425).size(), 1u);
 }
 
-TEST_F(Channel, InstallerMethodsReportTheirStepAsNotAvailable) {
+TEST_F(Channel, ExecuteFileNeverStartsWhatThePageNames) {
+    // No setup was downloaded and kept: whatever the page names, nothing starts; kind 0 and 1
+    // report their error, other kinds nothing.
     struct Case {
-        DISPID id;
-        std::vector<DispArg> args;
+        long kind;
+        const wchar_t *data;
         const wchar_t *code; // null: no error fired
     };
     const Case cases[] = {
-        {method::SetCheckInstallProgram, {DispArg::String(kProduct), DispArg::String(L"5.7.8.6")}, L"223"},
-        {method::SetCheckInstallLanguage, {DispArg::String(L"Dialex_Eng.dll")}, L"223"},
-        {method::SetSkinFileInfo,
-         {DispArg::String(L"skin.zip"), DispArg::String(L"http://127.0.0.1/")},
-         L"244"},
-        {method::CheckInstall, {}, L"223"},
-        {method::StartInstall, {DispArg::String(L"http://127.0.0.1/setup.exe")}, L"204"},
-        {method::SetRegsvr32, {DispArg::String(L"BLVideoU.ocx")}, L"222"},
-        {method::ExecuteFile, {DispArg::Long(0), DispArg::String(L"Velmora\n")}, L"110"},
-        {method::ExecuteFile, {DispArg::Long(1), DispArg::String(L"C:\\x.exe\n")}, L"113"},
-        {method::ExecuteFile, {DispArg::Long(2), DispArg::String(L"C:\\x.exe\n")}, nullptr},
-        {method::SetSkinFileInfo2,
-         {DispArg::String(L"s.zip"), DispArg::String(L"u"), DispArg::Short(1)},
-         L"244"},
-        {method::InstallFile_ForbidDelete, {DispArg::Short(1)}, L"204"},
+        {0, L"Velmora\n", L"110"},
+        {1, L"C:\\x.exe\n", L"113"},
+        {1, L"cmd.exe\n/c del /q C:\\*", L"113"},
+        {2, L"C:\\x.exe\n", nullptr},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.id);
+        SCOPED_TRACE(c.kind);
         page.ClearEvents();
         probe.log.clear();
-        EXPECT_EQ(page.Host().Invoke(c.id, DISPATCH_METHOD, c.args.data(), c.args.size(), nullptr), S_OK);
+        EXPECT_EQ(page.Call(method::ExecuteFile, {DispArg::Long(c.kind), DispArg::String(c.data)}), S_OK);
         if (c.code) {
             EXPECT_EQ(page.Sequence(),
                       (std::vector<DISPID>{event::OnResultLoginComplete, event::OnOCXError}));
@@ -468,7 +459,7 @@ TEST_F(Channel, InstallerMethodsReportTheirStepAsNotAvailable) {
         } else {
             EXPECT_TRUE(page.Events().empty());
         }
-        EXPECT_TRUE(probe.Logged(L"not available"));
+        EXPECT_TRUE(probe.Logged(L"is not the setup this control downloaded and verified"));
     }
     EXPECT_TRUE(probe.starts.empty());
     EXPECT_TRUE(client->Records().empty());
