@@ -208,6 +208,13 @@ void IConfDlg::OnConfJoinInfo(const S_SERVERMSG *msg) {
     }
     // The participant store takes the newcomer with the participants' handlers.
     AddLog(LOG_DEBUG, L"[INFO_CONF_JOIN] channel %u", channel);
+    if (playerMode)
+        return;
+    // A participant arriving in the ready room may be what a recording rule waits for.
+    if (roomReady && inRoom) {
+        AutoStartServerRecord();
+        AutoStartMp4Record();
+    }
 }
 
 void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {

@@ -20,6 +20,7 @@
 #include "people/RoomUserListDlg.h"
 #include "room/RoomMediaShareViewDlg.h"
 #include "room/RoomResourceIds.h"
+#include "session/wire/ConfRecords.h"
 
 #include <commctrl.h>
 
@@ -69,10 +70,20 @@ protected:
         users.Add(user);
     }
     // Once this chat line has reached the server, so has every packet sent before it.
+    // Everything sent before has arrived: a marker goes through each send queue the tests use
+    // (the file and board queue, which the MP4 recording's 503 takes, drains after the others).
     void Flush() {
-        const size_t before = server.CountOf(wire::CMD_CONF_CHAT);
+        const size_t chat = server.CountOf(wire::CMD_CONF_CHAT);
+        const size_t board = server.CountOf(wire::DAT_BOARD_ROOM);
+        const BYTE marker[4] = {};
         conn->SendChatText(L"flush");
-        ASSERT_TRUE(PumpUntil([&] { return server.CountOf(wire::CMD_CONF_CHAT) > before; }, 5000));
+        conn->SendBoardData(marker, sizeof(marker), 1);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return server.CountOf(wire::CMD_CONF_CHAT) > chat &&
+                       server.CountOf(wire::DAT_BOARD_ROOM) > board;
+            },
+            5000));
     }
     // Keeps the chat, the participant list and the board palette as objects: what the
     // presenter tells them shows in their state.
@@ -138,6 +149,30 @@ TEST_F(RoomServices, AutomaticStartOfTheServerRecordingsFollowsTheRuleAndKind) {
         EXPECT_EQ(session->autoRecordDone, row.triedFile);
         EXPECT_EQ(session->autoMp4Done, row.triedMp4);
     }
+}
+
+// A participant arriving in the ready room is a moment for the automatic start (tried once per
+// room); before the room is ready it is not.
+TEST_F(RoomServices, AParticipantArrivingInTheReadyRoomStartsTheAutomaticRecordingOnce) {
+    Connect(kOwnChannel);
+    session->confOption.SetU32(24, 5u << 4 | 1u);
+    session->roomType = 4;
+    session->inRoom = 1;
+    std::vector<uint8_t> record(sizeof(S_CHANNELSTATE), 0);
+    record[12] = 3;
+    S_SERVERMSG join{static_cast<uint32_t>(record.size()), record.data(),
+                     static_cast<uint32_t>(record.size())};
+    server.ClearReceived();
+    session->OnConfMessage(wire::INFO_CONF_JOIN, reinterpret_cast<LPARAM>(&join));
+    Flush();
+    EXPECT_EQ(server.CountOf(wire::CMD_CONF_SERVERRECORD), 0u);
+    session->roomReady = 1;
+    session->OnConfMessage(wire::INFO_CONF_JOIN, reinterpret_cast<LPARAM>(&join));
+    session->OnConfMessage(wire::INFO_CONF_JOIN, reinterpret_cast<LPARAM>(&join));
+    Flush();
+    EXPECT_EQ(server.CountOf(wire::CMD_CONF_SERVERRECORD), 1u);
+    session->roomReady = session->inRoom = 0;
+    session->roomType = 0;
 }
 
 TEST_F(RoomServices, AServerRecordingAskedAgainBeforeItsAnswerGoesWithoutAName) {
@@ -702,7 +737,7 @@ TEST_F(RoomServices, AShareStartsInTheBoardViewWhenTheRoomSwitchesItsView) {
         Flush();
         std::vector<uint16_t> codes;
         for (const standin::ServerPacket &p : server.Received())
-            if (p.code != wire::CMD_CONF_CHAT)
+            if (p.code != wire::CMD_CONF_CHAT && p.code != wire::DAT_BOARD_ROOM) // the flush markers
                 codes.push_back(p.code);
         const std::vector<uint16_t> expected =
             viewSwitch ? std::vector<uint16_t>{wire::CMD_CONF_VIEWMODE, wire::CMD_SHARE_DESKTOP}
