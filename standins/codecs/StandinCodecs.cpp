@@ -101,7 +101,18 @@ void Shrink(const uint8_t *in, const Plane *planes, int n, uint8_t *out) {
         for (int32_t y = 0; y < plane.height / 2; ++y) {
             const uint8_t *row = in + stride * 2 * static_cast<size_t>(y);
             if (plane.pixelBytes == 1) {
-                for (int32_t x = 0; x < outWidth; ++x)
+                int32_t x = 0;
+                // Four kept bytes out of each eight, gathered in one register (Windows is
+                // little-endian), keep the stand-in near the speed of a copy.
+                for (; x + 4 <= outWidth; x += 4) {
+                    uint64_t v;
+                    std::memcpy(&v, row + 2 * static_cast<size_t>(x), 8);
+                    v &= 0x00FF00FF00FF00FFull;
+                    v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+                    const auto four = static_cast<uint32_t>(v | v >> 16);
+                    std::memcpy(out + x, &four, 4);
+                }
+                for (; x < outWidth; ++x)
                     out[x] = row[2 * x];
                 out += outWidth;
             } else {

@@ -344,3 +344,36 @@ TEST(Encoder, Win32ErrorsBecomeHResultsAndTheLastErrorSurvives) {
 }
 
 } // namespace
+
+namespace {
+// The stand-in's decoders rebuild what its encoders keep: every other pixel of every other row.
+TEST(Encoder, StandinDecoderRebuildsTheEncodedPicture) {
+    CBLEncoder encoder;
+    Frame frame(64, 48);
+    ASSERT_TRUE(encoder.Open(kLib04.c_str(), kCodecH264RtpEncoder, L"packet=300;", 64, 48));
+    ASSERT_TRUE(frame.EncodeWith(encoder));
+    ASSERT_GT(encoder.LastOutput().count, 1u);
+    CBLObjectPtr<standincodec::IBLVideoDecoder> decoder;
+    ASSERT_TRUE(decoder.Load(kLib04.c_str(), GetCodecExportName(kCodecH264RtpDecoder)));
+    ASSERT_TRUE(decoder->Init({5, 64000, kCodecMaxPayload, 64, 48}));
+    std::vector<uint8_t> picture(frame.bytes.size());
+    ImageDesc desc = {};
+    BOOL complete = FALSE;
+    size_t offset = 0;
+    for (uint32_t i = 0; i < encoder.LastOutput().count; ++i) {
+        const uint32_t size = encoder.LastOutput().sizes[i];
+        ASSERT_TRUE(decoder->Decode(frame.out.data() + offset, static_cast<int32_t>(size), picture.data(),
+                                    static_cast<int32_t>(picture.size()), &desc, &complete));
+        EXPECT_EQ(complete != FALSE, i + 1 == encoder.LastOutput().count);
+        offset += size;
+    }
+    EXPECT_EQ(desc.width, 64);
+    EXPECT_EQ(desc.height, 48);
+    EXPECT_STREQ(desc.format, L"I420");
+    for (size_t y = 0; y < 48; ++y)
+        for (size_t x = 0; x < 64; ++x)
+            ASSERT_EQ(picture[y * 64 + x], frame.bytes[(y & ~size_t{1}) * 64 + (x & ~size_t{1})]) << x << "," << y;
+    const size_t chroma = 64 * 48; // the first chroma plane, 32 x 24
+    EXPECT_EQ(picture[chroma + 32 + 3], frame.bytes[chroma + 2]); // row 1, x 3 from row 0, x 2
+}
+} // namespace
