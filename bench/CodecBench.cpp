@@ -70,8 +70,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     CBLObjectPtr<IBLVideoEncoder> direct;
-    if (!direct.Load(library.c_str(), GetCodecExportName(kCodecH264RtpEncoder)) || !direct->SetOption(L"speed=1;") ||
-        !direct->Init({5, 64000, kCodecMaxPayload, kWidth, kHeight})) {
+    if (!direct.Load(library.c_str(), GetCodecExportName(kCodecH264RtpEncoder)) ||
+        !direct->SetOption(L"speed=1;") || !direct->Init({5, 64000, kCodecMaxPayload, kWidth, kHeight})) {
         std::fprintf(stderr, "codec_bench: the stand-in codec did not start\n");
         return 1;
     }

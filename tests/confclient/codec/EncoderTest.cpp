@@ -372,8 +372,9 @@ TEST(Encoder, StandinDecoderRebuildsTheEncodedPicture) {
     EXPECT_STREQ(desc.format, L"I420");
     for (size_t y = 0; y < 48; ++y)
         for (size_t x = 0; x < 64; ++x)
-            ASSERT_EQ(picture[y * 64 + x], frame.bytes[(y & ~size_t{1}) * 64 + (x & ~size_t{1})]) << x << "," << y;
-    const size_t chroma = 64 * 48; // the first chroma plane, 32 x 24
+            ASSERT_EQ(picture[y * 64 + x], frame.bytes[(y & ~size_t{1}) * 64 + (x & ~size_t{1})])
+                << x << "," << y;
+    const size_t chroma = 64 * 48;                                // the first chroma plane, 32 x 24
     EXPECT_EQ(picture[chroma + 32 + 3], frame.bytes[chroma + 2]); // row 1, x 3 from row 0, x 2
 }
 } // namespace
