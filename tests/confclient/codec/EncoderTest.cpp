@@ -378,3 +378,49 @@ TEST(Encoder, StandinDecoderRebuildsTheEncodedPicture) {
     EXPECT_EQ(picture[chroma + 32 + 3], frame.bytes[chroma + 2]); // row 1, x 3 from row 0, x 2
 }
 } // namespace
+
+// A codec of this test program itself, loaded by the program's own path: its Encode runs a hook
+// in the middle of the frame and reports a key frame.
+namespace {
+std::function<void()> g_duringEncode;
+
+class HookedEncoder final : public IBLVideoEncoder {
+public:
+    void Destroy() override { delete this; }
+    HRESULT GetLastErrorCode() override { return 0; }
+    const wchar_t *GetLastErrorText() override { return nullptr; }
+    BOOL SetOption(const wchar_t *) override { return TRUE; }
+    BOOL Init(CodecInitParams) override { return TRUE; }
+    BOOL Encode(const void *, int32_t, ImageDesc desc, void *, int32_t, EncodeOutput *output) override {
+        if (g_duringEncode)
+            g_duringEncode();
+        output->count = 0;
+        output->keyFrame = desc.keyFrame ? TRUE : FALSE;
+        return TRUE;
+    }
+};
+} // namespace
+
+extern "C" __declspec(dllexport) IBLObject *GetH264RtpEncoder() {
+    return new HookedEncoder;
+}
+
+namespace {
+TEST(Encoder, KeyFrameRequestMadeDuringAnEncodeOutlivesThatFramesKeyFrame) {
+    wchar_t program[MAX_PATH] = {};
+    ASSERT_NE(::GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
+    CBLEncoder encoder;
+    ASSERT_TRUE(encoder.Open(program, kCodecH264RtpEncoder, nullptr, 64, 48)) << ErrorText(encoder);
+    uint8_t frame[16] = {}, out[16] = {};
+    encoder.RequestKeyFrame();
+    // Another thread's request lands while the requested key frame is being made.
+    g_duringEncode = [&] { encoder.RequestKeyFrame(); };
+    ASSERT_TRUE(encoder.Encode(4, 4, L"I420", sizeof(frame), frame, out));
+    g_duringEncode = nullptr;
+    EXPECT_TRUE(encoder.LastOutput().keyFrame);
+    EXPECT_TRUE(encoder.KeyFrameRequested()); // the later request is still owed a key frame
+    ASSERT_TRUE(encoder.Encode(4, 4, L"I420", sizeof(frame), frame, out));
+    EXPECT_TRUE(encoder.LastOutput().keyFrame);
+    EXPECT_FALSE(encoder.KeyFrameRequested());
+}
+} // namespace
