@@ -8,6 +8,7 @@ constexpr wchar_t kNotInitText[] = L"The object is not initialized.";
 constexpr wchar_t kBadOutputText[] =
     L"The codec described output beyond its buffer: %u packets, %u bytes in %d.";
 
+// Callers have checked that the text fits.
 void CopyName(wchar_t (&to)[MAX_PATH], const wchar_t *from) {
     if (!from)
         return;
@@ -67,13 +68,17 @@ void CBLEncoder::RoundSize(int32_t value, uint16_t &stored) {
         stored = static_cast<uint16_t>(rounded);
 }
 
-// Option text (when any), then Init with the stored values; the object is kept only on success.
-BOOL CBLEncoder::StartCodec(const wchar_t *optionText) {
-    if (optionText && *optionText && !codec->SetOption(optionText)) {
-        RecordCodecError(codec.Get(), __LINE__);
-        codec.Release();
-        return FALSE;
-    }
+// Hands the option text to the new codec object; on failure the object is ended.
+BOOL CBLEncoder::ApplyOptions(const wchar_t *optionText) {
+    if (codec->SetOption(optionText))
+        return TRUE;
+    RecordCodecError(codec.Get(), __LINE__);
+    codec.Release();
+    return FALSE;
+}
+
+// Starts the new codec object with the stored values; on failure the object is ended.
+BOOL CBLEncoder::InitCodec() {
     const CodecInitParams params = {fps, kbps * 1000, kCodecMaxPayload, width, height};
     if (!codec->Init(params)) {
         RecordCodecError(codec.Get(), __LINE__);
@@ -95,6 +100,9 @@ BOOL CBLEncoder::Open(const wchar_t *libraryPath, uint16_t codecIndex, const wch
         ::SetLastError(ERROR_PROC_NOT_FOUND);
         return RecordLoadError(__LINE__);
     }
+    // The options are kept for Reconfigure in a fixed field: a longer text is refused, never cut.
+    if (optionText && ::wcslen(optionText) >= MAX_PATH)
+        return RecordError(E_INVALIDARG, kSourceFile, __LINE__, L"The option text is too long.");
     if (!codec.Load(libraryPath, name))
         return RecordLoadError(__LINE__);
     CopyName(library, libraryPath);
@@ -102,13 +110,9 @@ BOOL CBLEncoder::Open(const wchar_t *libraryPath, uint16_t codecIndex, const wch
     CopyName(options, optionText);
     RoundSize(newWidth, width);
     RoundSize(newHeight, height);
-    // The option text is applied before the remembered options could be read back.
-    if (optionText && !codec->SetOption(optionText)) {
-        RecordCodecError(codec.Get(), __LINE__);
-        codec.Release();
+    if (optionText && !ApplyOptions(optionText))
         return FALSE;
-    }
-    return StartCodec(nullptr);
+    return InitCodec();
 }
 
 BOOL CBLEncoder::Reconfigure(int16_t newKbps, int16_t newFps, int16_t newWidth, int16_t newHeight) {
@@ -125,7 +129,9 @@ BOOL CBLEncoder::Reconfigure(int16_t newKbps, int16_t newFps, int16_t newWidth, 
     codec.Release();
     if (!codec.Load(library, exportName))
         return RecordLoadError(__LINE__);
-    return StartCodec(options);
+    if (options[0] && !ApplyOptions(options))
+        return FALSE;
+    return InitCodec();
 }
 
 BOOL CBLEncoder::Encode(int32_t pictureWidth, int32_t pictureHeight, const wchar_t *format, int32_t inputSize,

@@ -180,7 +180,8 @@ public:
 private:
     BOOL RecordCodecError(IBLObject *codecObject, int sourceLine);
     BOOL RecordLoadError(int sourceLine);
-    BOOL StartCodec(const wchar_t *optionText);
+    BOOL ApplyOptions(const wchar_t *optionText);
+    BOOL InitCodec();
     static void RoundSize(int32_t value, uint16_t &stored);
 
     CBLObjectPtr<IBLVideoEncoder> codec;

@@ -198,6 +198,10 @@ TEST(Encoder, CallsBeforeOpenFailAsNotInitialized) {
         EXPECT_EQ(encoder.GetLastErrorCode(), CBLEncoder_E_NOTINIT);
         EXPECT_NE(ErrorText(encoder).find(L"The object is not initialized."), std::wstring::npos);
     }
+    // An option text too long to keep for a reconfiguration is refused, not cut.
+    const std::wstring longOptions = L"speed=1;" + std::wstring(300, L';');
+    EXPECT_FALSE(encoder.Open(kLib04.c_str(), kCodecH264RtpEncoder, longOptions.c_str(), 64, 48));
+    EXPECT_EQ(encoder.GetLastErrorCode(), E_INVALIDARG);
     // A failed open leaves it closed just the same.
     EXPECT_FALSE(encoder.Open(kLib04.c_str(), kCodecH264RtpEncoder, L"nonsense=1;", 64, 48));
     EXPECT_EQ(encoder.GetLastErrorCode(), static_cast<HRESULT>(0xA0010004)); // the codec's own code
