@@ -113,7 +113,7 @@ HRESULT CBLErrorText::FromLastError() {
 
 std::wstring BLProgramFolderPath(const wchar_t *library) {
     const std::wstring name = library ? library : L"";
-    // Only a full path ("C:\\..." or "\\\\server\\...") is taken as given; anything relative
+    // Only a full path (a drive and a backslash, or a UNC path) is taken as given; anything relative
     // would be found through the current folder.
     const bool drive = name.size() >= 3 && name[1] == L':' && (name[2] == L'\\' || name[2] == L'/');
     const bool unc = name.size() >= 2 && name[0] == L'\\' && name[1] == L'\\';
