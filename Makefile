@@ -5,7 +5,8 @@
 #            bounded time equally among the targets (VELMORA_FUZZ_SECONDS, default 60); fails
 #            when any target finds a fault.
 # make bench: native speed runs of the wire library, with the ratio to OpenSSL's SEED,
-#            and, under Wine, lobby changes per second from socket to page through the real client.
+#            and, under Wine, the encoder wrapper against the stand-in codec's own Encode and
+#            lobby changes per second from socket to page through the real client.
 .PHONY: all setup build test run clean kit-screenshot fuzz bench
 
 all: build

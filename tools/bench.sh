@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them: the wire library's natively (optimised, without
-# sanitizers), then under Wine the lobby's changes per second from socket to page through the
-# real client (built in build/x86_64, configured by tools/build.sh when it is not yet).
+# sanitizers), then under Wine the encoder wrapper's speed against the stand-in codec's own and
+# the lobby's changes per second from socket to page through the real client (built in
+# build/x86_64, configured by tools/build.sh when it is not yet).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_BUILD_DIR:-$top/build}
@@ -11,11 +12,14 @@ cmake --build "$build/bench" -j "$(nproc)" --target wire_bench
 "$build/bench/bin/wire_bench" --benchmark_color=false "$@"
 
 [ -f "$build/x86_64/CMakeCache.txt" ] || "$top/tools/build.sh"
-cmake --build "$build/x86_64" -j "$(nproc)" --target lobby_bench
+cmake --build "$build/x86_64" -j "$(nproc)" --target lobby_bench codec_bench
 "$top/tools/wine-prefix.sh"
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The server keeps no output pipe of ours open (see tools/test.sh); one may run already.
 /usr/bin/wineserver -p </dev/null >/dev/null 2>&1 || true
 trap '/usr/bin/wineserver -k >/dev/null 2>&1 || true' EXIT
 cd "$build/x86_64/bin"
-/usr/lib/wine/wine64 lobby_bench.exe ${VELMORA_LOBBY_BENCH_CHANGES:-20000} ${VELMORA_LOBBY_BENCH_RUNS:-3}
+status=0
+/usr/lib/wine/wine64 codec_bench.exe || status=1
+/usr/lib/wine/wine64 lobby_bench.exe ${VELMORA_LOBBY_BENCH_CHANGES:-20000} ${VELMORA_LOBBY_BENCH_RUNS:-3} || status=1
+exit $status

@@ -95,3 +95,42 @@ void AmMediaTypePtr::Free() {
     ::CoTaskMemFree(mediaType);
     mediaType = nullptr;
 }
+
+HRESULT CBLErrorText::HResultOf(DWORD error) {
+    const auto value = static_cast<LONG>(error);
+    if (value <= 0)
+        return static_cast<HRESULT>(value);
+    return static_cast<HRESULT>(0x80070000ul | (error & 0xFFFFul));
+}
+
+HRESULT CBLErrorText::FromLastError() {
+    const DWORD error = ::GetLastError();
+    const HRESULT hr = HResultOf(error);
+    FromHResult(hr, nullptr);
+    ::SetLastError(error);
+    return hr;
+}
+
+std::wstring BLProgramFolderPath(const wchar_t *library) {
+    const std::wstring name = library ? library : L"";
+    // Only a full path (a drive and a backslash, or a UNC path) is taken as given; anything relative
+    // would be found through the current folder.
+    const bool drive = name.size() >= 3 && name[1] == L':' && (name[2] == L'\\' || name[2] == L'/');
+    const bool unc = name.size() >= 2 && name[0] == L'\\' && name[1] == L'\\';
+    if (drive || unc)
+        return name.size() < MAX_PATH ? name : std::wstring();
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (n == 0)
+            return {};
+        if (n < program.size()) {
+            program.resize(n);
+            break;
+        }
+        program.resize(program.size() * 2);
+    }
+    const size_t slash = program.find_last_of(L"\\/");
+    const std::wstring path = program.substr(0, slash == std::wstring::npos ? 0 : slash + 1) + name;
+    return path.size() < MAX_PATH ? path : std::wstring();
+}

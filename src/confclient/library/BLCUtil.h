@@ -8,7 +8,9 @@
 #include <oleauto.h>
 #include <strmif.h>
 
+#include <cwchar>
 #include <new>
+#include <string>
 
 // The interface base: destroy the object, ask for its last error.
 class IBLObject {
@@ -27,37 +29,113 @@ protected:
     virtual ~IBLObject() = default;
 };
 
-// Owns one object of the family and ends it through IBLObject::Destroy; move-only.
+// The full path of a library to load: a path is kept as it is, a bare file name is taken from
+// the program's own folder, so a copy planted in the current folder or on the search path is
+// never the one loaded. Empty when the result would not fit MAX_PATH.
+std::wstring BLProgramFolderPath(const wchar_t *library);
+
+// Holds one object of the family, with the library and factory export it came from, and ends it
+// through IBLObject::Destroy. A library it loaded stays loaded until the process ends.
+// Move-only; one thread at a time.
 template <typename T> class CBLObjectPtr {
 public:
     CBLObjectPtr() = default;
     explicit CBLObjectPtr(T *object) : object(object) {}
-    ~CBLObjectPtr() { Reset(); }
+    virtual ~CBLObjectPtr() { Reset(); }
     CBLObjectPtr(const CBLObjectPtr &) = delete;
     CBLObjectPtr &operator=(const CBLObjectPtr &) = delete;
-    CBLObjectPtr(CBLObjectPtr &&other) noexcept : object(other.Detach()) {}
+    CBLObjectPtr(CBLObjectPtr &&other) noexcept { TakeFrom(other); }
     CBLObjectPtr &operator=(CBLObjectPtr &&other) noexcept {
-        if (this != &other)
-            Reset(other.Detach());
+        if (this != &other) {
+            Reset();
+            TakeFrom(other);
+        }
         return *this;
     }
+
+    // Loads the library, calls the factory export and keeps its object when it is a T. With an
+    // object held: TRUE when an argument is NULL or both equal the remembered pair, else FALSE
+    // with the last error 1626 (ERROR_FUNCTION_NOT_CALLED); a pointer never switches to another
+    // library or export without Release. Other failures leave the loader's last error.
+    BOOL Load(const wchar_t *libraryPath, const wchar_t *exportToCall) {
+        if (object) {
+            if (!libraryPath || !exportToCall ||
+                (::wcscmp(libraryPath, library) == 0 && ::wcscmp(exportToCall, exportName) == 0))
+                return TRUE;
+            ::SetLastError(ERROR_FUNCTION_NOT_CALLED);
+            return FALSE;
+        }
+        // Names that do not fit are refused rather than cut, so the pair stays comparable.
+        if (!libraryPath || !exportToCall || ::wcslen(libraryPath) >= MAX_PATH ||
+            ::wcslen(exportToCall) >= MAX_PATH) {
+            ::SetLastError(libraryPath && exportToCall ? ERROR_FILENAME_EXCED_RANGE
+                                                       : ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        ::wcscpy(library, libraryPath);
+        ::wcscpy(exportName, exportToCall);
+        const std::wstring path = BLProgramFolderPath(libraryPath);
+        if (path.empty()) {
+            ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return FALSE;
+        }
+        const HMODULE module = ::LoadLibraryW(path.c_str());
+        if (!module)
+            return FALSE;
+        char narrow[MAX_PATH * 2] = {};
+        if (!::WideCharToMultiByte(CP_ACP, 0, exportToCall, -1, narrow, sizeof(narrow), nullptr, nullptr))
+            return FALSE;
+        using Factory = IBLObject *(__cdecl *)();
+        const auto factory =
+            reinterpret_cast<Factory>(reinterpret_cast<void *>(::GetProcAddress(module, narrow)));
+        if (!factory)
+            return FALSE;
+        IBLObject *made = factory();
+        if (!made) {
+            ::SetLastError(ERROR_INVALID_FUNCTION);
+            return FALSE;
+        }
+        object = dynamic_cast<T *>(made);
+        if (!object) {
+            // Not of the wanted interface: the object is ended here, the load counts as failed.
+            made->Destroy();
+            ::SetLastError(ERROR_INVALID_FUNCTION);
+            return FALSE;
+        }
+        return TRUE;
+    }
+    // Ends the object and forgets the names.
+    void Release() { Reset(); }
 
     void Reset(T *replacement = nullptr) {
         T *old = object;
         object = replacement;
-        IBLObject::Destroy(old);
+        library[0] = exportName[0] = L'\0';
+        if (old)
+            IBLObject::Destroy(old);
     }
     [[nodiscard]] T *Detach() {
         T *held = object;
         object = nullptr;
+        library[0] = exportName[0] = L'\0';
         return held;
     }
     T *Get() const { return object; }
     T *operator->() const { return object; }
     explicit operator bool() const { return object != nullptr; }
+    const wchar_t *Library() const { return library; }
+    const wchar_t *ExportName() const { return exportName; }
 
 private:
+    void TakeFrom(CBLObjectPtr &other) {
+        ::wcscpy(library, other.library);
+        ::wcscpy(exportName, other.exportName);
+        object = other.Detach();
+    }
+
     T *object = nullptr;
+    wchar_t library[MAX_PATH] = {};
+    wchar_t exportName[MAX_PATH] = {};
 };
 
 // Records an HRESULT with a text naming the source place; the base of devices and encoders.
@@ -112,6 +190,11 @@ public:
     CBLErrorText &operator=(const CBLErrorText &) = delete;
 
     void FromHResult(HRESULT code, IErrorInfo *errorInfo);
+    // The thread's last error as an HRESULT (HResultOf) with its system text; the thread's last
+    // error is set back to the value read. Returns the HRESULT.
+    HRESULT FromLastError();
+    // A positive error number n becomes 0x80070000 | (n & 0xFFFF); 0 and negative values stay.
+    static HRESULT HResultOf(DWORD error);
 
     const wchar_t *text = nullptr; // valid while the object lives
     CBLBstrHolder holder;

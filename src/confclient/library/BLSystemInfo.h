@@ -8,11 +8,13 @@
 #include <windows.h>
 #include <oleauto.h>
 #include <strmif.h>
+#include <amvideo.h>
 
 #include <cstddef>
 #include <initializer_list>
 
-// One capture device: four counted strings, each freed with SysFreeString by the destructor.
+// One capture device: four counted strings and the wave-in id; the strings are freed with SysFreeString by
+// the destructor.
 struct BLSYSTEM_DEVICEINFO {
     BLSYSTEM_DEVICEINFO() = default;
     ~BLSYSTEM_DEVICEINFO() {
@@ -29,23 +31,18 @@ struct BLSYSTEM_DEVICEINFO {
     BSTR description = nullptr;
     BSTR devicePath = nullptr;
     BSTR displayName = nullptr;
+    int waveInId = 0; // "WaveInID", 0 when absent or not a number
 };
 
-// One capture format of a device: its media type (owned through the base) and the format's
-// stream capabilities and picture.
+// One capture format of a device: its media type (owned through the base), the picture of the
+// format and the stream capabilities it came with.
 struct BLSYSTEM_VIDEOINPUTINFO : public AmMediaTypePtr {
+    VIDEOINFOHEADER videoInfo = {};
     VIDEO_STREAM_CONFIG_CAPS caps = {};
-    GUID subtype = {};
-    LONG width = 0;
-    LONG height = 0;
-    WORD bitCount = 0;
-    WORD reserved = 0;
-    LONGLONG frameInterval = 0; // 100 ns units
-    DWORD bitRate = 0;
-    DWORD formatIndex = 0; // the index the device gave the format
-    BYTE spare[40] = {};
 };
 
+static_assert(sizeof(VIDEOINFOHEADER) == 88 && sizeof(VIDEO_STREAM_CONFIG_CAPS) == 128,
+              "the picture and capability records of a format");
 // The record is 224 bytes in the 32-bit program; the base holds one pointer more in 64 bits.
 static_assert(sizeof(BLSYSTEM_VIDEOINPUTINFO) - sizeof(AmMediaTypePtr) == 224 - 8,
               "the capture-format fields take 216 bytes");

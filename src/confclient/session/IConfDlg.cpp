@@ -115,7 +115,9 @@ BOOL IConfDlg::LoadLayoutAndNotify() {
         if (window)
             PostToWebWindows(WM_WEB_NOTIFY, ToWeb_ClientWindow, reinterpret_cast<LPARAM>(main), window);
     captureSizes.EnumVideoDevices();
+    captureSizes.LogDevices(L"camera");
     captureSizesSecond.EnumVideoDevices();
+    captureSizesSecond.LogDevices(L"second camera");
     return TRUE;
 }
 

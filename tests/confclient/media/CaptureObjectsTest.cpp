@@ -1,5 +1,5 @@
 // The capture-device helpers: the smart pointer that ends objects through Destroy, capture
-// formats whose media types are released by their container, and the wanted-size lookup.
+// formats whose media types are released by their container, and the offered-size lookup.
 #include "library/BLSystemInfo.h"
 #include "library/BLVideoInputDevice.h"
 
@@ -61,7 +61,7 @@ TEST(CaptureObjects, CaptureFormatsReleaseTheirMediaTypesWithTheirArray) {
     ASSERT_EQ(formats.count, 2);
     formats.data[0].mediaType = NewMediaType(&first, 88);
     formats.data[1].mediaType = NewMediaType(&second, 0);
-    formats.data[1].width = 640;
+    formats.data[1].videoInfo.bmiHeader.biWidth = 640;
     formats.SetSize(0);
     EXPECT_EQ(formats.count, 0);
     EXPECT_EQ(first.references, 0u);
@@ -76,12 +76,12 @@ TEST(CaptureObjects, CaptureFormatsReleaseTheirMediaTypesWithTheirArray) {
     EXPECT_EQ(third.references, 0u);
 }
 
-TEST(CaptureObjects, WantedCaptureSizesMatchOnWidthAndHeightTogether) {
+TEST(CaptureObjects, OfferedCaptureSizesMatchOnWidthAndHeightTogether) {
     CBLVideoInputDevice device;
     EXPECT_FALSE(device.HasCaptureSize(0, 0)); // an empty list matches nothing
-    device.wantedSizes = {{640, 480, 30, 0}, {1280, 720, 15, 1}};
+    device.offeredSizes = {{640, 480}, {1280, 720}};
     struct Case {
-        uint32_t width, height;
+        int width, height;
         BOOL expected;
     } cases[] = {
         {640, 480, TRUE},   {1280, 720, TRUE}, {640, 720, FALSE},

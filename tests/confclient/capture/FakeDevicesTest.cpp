@@ -1,0 +1,471 @@
+// The device layer and the capture size manager against fake devices: a fake system enumerator,
+// monikers and property bags, a fake graph builder and crossbar, and the stand-in camera's filter
+// made in-process with the formats each case needs. Wine's own filter graph takes the filter.
+#include "StandinCameraFilter.h"
+
+#include "media/CaptureSizeManager.h"
+
+#include "classlib/ComPtr.h"
+
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using classlib::ComObject;
+using standincamera::Format;
+using standincamera::Formats;
+
+struct FakeDevice {
+    std::optional<std::wstring> name; // "FriendlyName"; none = the bag lacks it
+    bool extras = false;              // "Description", "DevicePath", "WaveInID"
+    Formats formats;
+    std::vector<LONG> crossbar; // input pin types; empty = no crossbar
+    bool displayNameFails = false;
+};
+
+// The fakes' shared state: the devices, and what was asked of them.
+struct FakeSystem {
+    std::vector<FakeDevice> devices;
+    HRESULT createEnumerator = S_OK; // a failure code makes the system enumerator fail
+    HRESULT parse = S_OK;            // likewise for MkParseDisplayName
+    int opened = -1;                 // the device of the last parsed display name
+    int filterBinds = 0;
+};
+
+#define NOT_USED(signature)                                                                                  \
+    STDMETHODIMP signature override {                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }
+
+template <typename Interface> HRESULT Answer(Interface *self, REFIID wanted, REFIID iid, void **out) {
+    *out = iid == IID_IUnknown || iid == wanted ? self : nullptr;
+    if (!*out)
+        return E_NOINTERFACE;
+    self->AddRef();
+    return S_OK;
+}
+
+HRESULT PutText(VARIANT *value, const std::wstring &text) {
+    ::VariantClear(value);
+    value->vt = VT_BSTR;
+    value->bstrVal = ::SysAllocString(text.c_str());
+    return S_OK;
+}
+
+class FakeBag final : public ComObject<IPropertyBag> {
+public:
+    explicit FakeBag(const FakeDevice &device) : device(device) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void **out) override {
+        return Answer(this, IID_IPropertyBag, iid, out);
+    }
+    STDMETHODIMP Read(LPCOLESTR name, VARIANT *value, IErrorLog *) override {
+        const std::wstring key(name);
+        if (key == L"FriendlyName" && device.name)
+            return PutText(value, *device.name);
+        if (device.extras && key == L"Description")
+            return PutText(value, L"a fake camera");
+        if (device.extras && key == L"DevicePath")
+            return PutText(value, L"\\\\?\\fake#1");
+        if (device.extras && key == L"WaveInID")
+            return PutText(value, L"7"); // a text that converts
+        return E_FAIL;
+    }
+    NOT_USED(Write(LPCOLESTR, VARIANT *))
+
+private:
+    const FakeDevice &device;
+};
+
+class FakeMoniker final : public ComObject<IMoniker> {
+public:
+    FakeMoniker(FakeSystem &system, int index) : system(system), index(index) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void **out) override {
+        return Answer(this, IID_IMoniker, iid, out);
+    }
+    STDMETHODIMP BindToObject(IBindCtx *, IMoniker *, REFIID iid, void **out) override {
+        ++system.filterBinds;
+        classlib::ComPtr<IBaseFilter> filter;
+        *filter.Receive() = standincamera::NewFilter(system.devices[static_cast<size_t>(index)].formats);
+        return filter->QueryInterface(iid, out);
+    }
+    STDMETHODIMP BindToStorage(IBindCtx *, IMoniker *, REFIID iid, void **out) override {
+        auto *bag = new FakeBag(system.devices[static_cast<size_t>(index)]);
+        const HRESULT hr = bag->QueryInterface(iid, out);
+        bag->Release();
+        return hr;
+    }
+    STDMETHODIMP GetDisplayName(IBindCtx *, IMoniker *, LPOLESTR *out) override {
+        if (system.devices[static_cast<size_t>(index)].displayNameFails)
+            return E_OUTOFMEMORY;
+        const std::wstring name = L"fake:" + std::to_wstring(index);
+        *out = static_cast<LPOLESTR>(::CoTaskMemAlloc((name.size() + 1) * sizeof(wchar_t)));
+        std::wcscpy(*out, name.c_str());
+        return S_OK;
+    }
+    NOT_USED(GetClassID(CLSID *))
+    NOT_USED(IsDirty())
+    NOT_USED(Load(IStream *))
+    NOT_USED(Save(IStream *, WINBOOL))
+    NOT_USED(GetSizeMax(ULARGE_INTEGER *))
+    NOT_USED(Reduce(IBindCtx *, DWORD, IMoniker **, IMoniker **))
+    NOT_USED(ComposeWith(IMoniker *, WINBOOL, IMoniker **))
+    NOT_USED(Enum(WINBOOL, IEnumMoniker **))
+    NOT_USED(IsEqual(IMoniker *))
+    NOT_USED(Hash(DWORD *))
+    NOT_USED(IsRunning(IBindCtx *, IMoniker *, IMoniker *))
+    NOT_USED(GetTimeOfLastChange(IBindCtx *, IMoniker *, FILETIME *))
+    NOT_USED(Inverse(IMoniker **))
+    NOT_USED(CommonPrefixWith(IMoniker *, IMoniker **))
+    NOT_USED(RelativePathTo(IMoniker *, IMoniker **))
+    NOT_USED(ParseDisplayName(IBindCtx *, IMoniker *, LPOLESTR, ULONG *, IMoniker **))
+    NOT_USED(IsSystemMoniker(DWORD *))
+
+private:
+    FakeSystem &system;
+    int index;
+};
+
+class FakeMonikers final : public ComObject<IEnumMoniker> {
+public:
+    explicit FakeMonikers(FakeSystem &system) : system(system) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void **out) override {
+        return Answer(this, IID_IEnumMoniker, iid, out);
+    }
+    STDMETHODIMP Next(ULONG wanted, IMoniker **out, ULONG *fetched) override {
+        ULONG n = 0;
+        while (n < wanted && position < system.devices.size())
+            out[n++] = new FakeMoniker(system, static_cast<int>(position++));
+        if (fetched)
+            *fetched = n;
+        return n == wanted ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP Reset() override {
+        position = 0;
+        return S_OK;
+    }
+    NOT_USED(Skip(ULONG))
+    NOT_USED(Clone(IEnumMoniker **))
+
+private:
+    FakeSystem &system;
+    size_t position = 0;
+};
+
+class FakeDeviceEnumerator final : public ComObject<ICreateDevEnum> {
+public:
+    explicit FakeDeviceEnumerator(FakeSystem &system) : system(system) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void **out) override {
+        return Answer(this, IID_ICreateDevEnum, iid, out);
+    }
+    STDMETHODIMP CreateClassEnumerator(REFCLSID, IEnumMoniker **out, DWORD) override {
+        *out = nullptr;
+        if (system.devices.empty())
+            return S_FALSE; // what the system answers for an empty category
+        *out = new FakeMonikers(system);
+        return S_OK;
+    }
+
+private:
+    FakeSystem &system;
+};
+
+class FakeCrossbar final : public ComObject<IAMCrossbar> {
+public:
+    explicit FakeCrossbar(std::vector<LONG> inputs) : inputs(std::move(inputs)) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void **out) override {
+        return Answer(this, IID_IAMCrossbar, iid, out);
+    }
+    STDMETHODIMP get_PinCounts(LONG *outputs, LONG *inputCount) override {
+        *outputs = 1;
+        *inputCount = static_cast<LONG>(inputs.size());
+        return S_OK;
+    }
+    STDMETHODIMP get_CrossbarPinInfo(WINBOOL isInput, LONG index, LONG *related, LONG *type) override {
+        *related = 0;
+        if (!isInput) {
+            *type = 12; // the video decoder it feeds
+            return index == 0 ? S_OK : E_INVALIDARG;
+        }
+        if (index < 0 || index >= static_cast<LONG>(inputs.size()))
+            return E_INVALIDARG;
+        *type = inputs[static_cast<size_t>(index)];
+        return S_OK;
+    }
+    NOT_USED(CanRoute(LONG, LONG))
+    NOT_USED(Route(LONG, LONG))
+    NOT_USED(get_IsRoutedTo(LONG, LONG *))
+
+private:
+    std::vector<LONG> inputs;
+};
+
+// Finds the capture pin's stream configuration on the filter, and the device's crossbar.
+class FakeBuilder final : public ComObject<ICaptureGraphBuilder2> {
+public:
+    explicit FakeBuilder(FakeSystem &system) : system(system) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void **out) override {
+        return Answer(this, IID_ICaptureGraphBuilder2, iid, out);
+    }
+    STDMETHODIMP SetFiltergraph(IGraphBuilder *) override { return S_OK; }
+    STDMETHODIMP FindInterface(const GUID *category, const GUID *, IBaseFilter *filter, REFIID iid,
+                               void **out) override {
+        *out = nullptr;
+        if (category && *category == LOOK_UPSTREAM_ONLY) {
+            const auto &inputs = system.devices[static_cast<size_t>(system.opened)].crossbar;
+            if (inputs.empty())
+                return E_NOINTERFACE;
+            auto *crossbar = new FakeCrossbar(inputs);
+            const HRESULT hr = crossbar->QueryInterface(iid, out);
+            crossbar->Release();
+            return hr;
+        }
+        classlib::ComPtr<IPin> pin;
+        const HRESULT hr = filter->FindPin(L"Capture", pin.Receive());
+        return FAILED(hr) ? hr : pin->QueryInterface(iid, out);
+    }
+    NOT_USED(GetFiltergraph(IGraphBuilder **))
+    NOT_USED(SetOutputFileName(const GUID *, LPCOLESTR, IBaseFilter **, IFileSinkFilter **))
+    NOT_USED(RenderStream(const GUID *, const GUID *, IUnknown *, IBaseFilter *, IBaseFilter *))
+    NOT_USED(ControlStream(const GUID *, const GUID *, IBaseFilter *, REFERENCE_TIME *, REFERENCE_TIME *,
+                           WORD, WORD))
+    NOT_USED(AllocCapFile(LPCOLESTR, DWORDLONG))
+    NOT_USED(CopyCaptureFile(LPOLESTR, LPOLESTR, WINBOOL, IAMCopyCaptureFileProgress *))
+    NOT_USED(FindPin(IUnknown *, PIN_DIRECTION, const GUID *, const GUID *, WINBOOL, int, IPin **))
+
+private:
+    FakeSystem &system;
+};
+
+// The seam: the system enumerator, monikers and the graph builder are fakes; the filter graph
+// is Wine's own.
+class FakeCom final : public CBLComCalls {
+public:
+    HRESULT CreateInstance(REFCLSID clsid, REFIID iid, void **out) override {
+        IUnknown *made = nullptr;
+        if (clsid == CLSID_SystemDeviceEnum) {
+            if (FAILED(system.createEnumerator))
+                return system.createEnumerator;
+            made = new FakeDeviceEnumerator(system);
+        } else if (clsid == CLSID_CaptureGraphBuilder2) {
+            made = new FakeBuilder(system);
+        } else {
+            return CBLComCalls::CreateInstance(clsid, iid, out);
+        }
+        const HRESULT hr = made->QueryInterface(iid, out);
+        made->Release();
+        return hr;
+    }
+    HRESULT ParseDisplayName(IBindCtx *, LPCWSTR name, ULONG *eaten, IMoniker **out) override {
+        *out = nullptr;
+        const std::wstring text(name);
+        if (FAILED(system.parse) || text.rfind(L"fake:", 0) != 0)
+            return FAILED(system.parse) ? system.parse : MK_E_SYNTAX;
+        system.opened = std::stoi(text.substr(5));
+        *eaten = static_cast<ULONG>(text.size());
+        *out = new FakeMoniker(system, system.opened);
+        return S_OK;
+    }
+    FakeSystem system;
+};
+
+class FakeDevicesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
+    void TearDown() override { ::CoUninitialize(); }
+    FakeCom com;
+};
+
+Formats Same(std::vector<Format> sizes) {
+    return {sizes, sizes};
+}
+// A camera with this name (none for NULL) and these formats.
+FakeDevice Camera(const wchar_t *name, Formats formats = {}) {
+    FakeDevice device;
+    if (name)
+        device.name = name;
+    device.formats = std::move(formats);
+    return device;
+}
+
+std::wstring Text(BSTR text) {
+    return text ? text : L"(null)";
+}
+
+TEST_F(FakeDevicesTest, EnumerationListsReadableDevicesInOrder) {
+    FakeDevice full = Camera(L"Full");
+    full.extras = true;
+    const FakeDevice unnamed = Camera(nullptr);
+    FakeDevice nameless = Camera(L"No display name");
+    nameless.displayNameFails = true;
+    struct Case {
+        const char *name;
+        std::vector<FakeDevice> devices;
+        HRESULT createEnumerator;
+        BOOL result;
+        std::vector<std::wstring> listed;
+        uint32_t code; // recorded last; 0 = not checked
+    } cases[] = {
+        {"no device", {}, S_OK, FALSE, {}, 0x80070103u},
+        {"enumerator not available", {Camera(L"A")}, REGDB_E_CLASSNOTREG, FALSE, {}, 0x80040154u},
+        {"two devices", {full, Camera(L"Plain")}, S_OK, TRUE, {L"Full", L"Plain"}, 0},
+        // One faulty driver does not hide the others.
+        {"a device without a name",
+         {Camera(L"A"), unnamed, Camera(L"C")},
+         S_OK,
+         TRUE,
+         {L"A", L"C"},
+         0x80004005u},
+        {"only a device without a name", {unnamed}, S_OK, FALSE, {}, 0x80004005u},
+        {"a display name that fails",
+         {nameless, Camera(L"B")},
+         S_OK,
+         TRUE,
+         {L"No display name", L"B"},
+         0x8007000Eu},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        com.system.devices = c.devices;
+        com.system.createEnumerator = c.createEnumerator;
+        CBLInputDevice list(com);
+        EXPECT_EQ(list.EnumDevices(&CLSID_VideoInputDeviceCategory), c.result);
+        ASSERT_EQ(list.devices.count, static_cast<int>(c.listed.size()));
+        for (int i = 0; i < list.devices.count; ++i)
+            EXPECT_EQ(Text(list.devices.data[i].friendlyName), c.listed[static_cast<size_t>(i)]);
+        if (c.code) {
+            EXPECT_EQ(static_cast<uint32_t>(list.GetLastErrorCode()), c.code);
+            ASSERT_NE(list.GetLastErrorText(), nullptr);
+        }
+    }
+
+    // The optional properties, present and absent; the display name opens the device.
+    com.system.devices = {full, Camera(L"Plain"), nameless};
+    com.system.createEnumerator = S_OK;
+    CBLInputDevice list(com);
+    ASSERT_TRUE(list.EnumDevices(&CLSID_VideoInputDeviceCategory));
+    const BLSYSTEM_DEVICEINFO &a = list.devices.data[0], &b = list.devices.data[1], &n = list.devices.data[2];
+    EXPECT_EQ(Text(a.description), L"a fake camera");
+    EXPECT_EQ(Text(a.devicePath), L"\\\\?\\fake#1");
+    EXPECT_EQ(a.waveInId, 7);
+    EXPECT_EQ(Text(a.displayName), L"fake:0");
+    EXPECT_EQ(b.description, nullptr);
+    EXPECT_EQ(b.devicePath, nullptr);
+    EXPECT_EQ(b.waveInId, 0);
+    EXPECT_EQ(n.displayName, nullptr);
+}
+
+TEST_F(FakeDevicesTest, ProbeFlagsStandardSizesAndFallsBackOnTheLastOneSeen) {
+    struct Case {
+        const char *name;
+        Formats formats;
+        std::vector<int> flagged;
+        int largest, smallest, preferred640, preferred;
+        CaptureSizeEntry last;
+    } cases[] = {
+        {"640x480 and 1280x720",
+         Same({{640, 480, false}, {1280, 720, false}}),
+         {3, 5},
+         5,
+         3,
+         3,
+         3,
+         {1280, 720, 5, 1}},
+        {"only 800x600", Same({{800, 600, false}}), {}, 0, 0, 0, 0, {800, 600, 0, 1}},
+        {"320x240 twice, 352x288 last",
+         Same({{320, 240, false}, {320, 240, false}, {352, 288, false}}),
+         {2},
+         2,
+         2,
+         2,
+         2,
+         {352, 288, 0, 1}},
+        {"a capability the pin does not list",
+         {{{640, 480, false}}, {{640, 480, false}, {1920, 1080, false}}},
+         {3},
+         3,
+         3,
+         3,
+         3,
+         {640, 480, 3, 1}},
+        {"VideoInfo2 only", Same({{1280, 720, true}}), {}, 0, 0, 0, 0, {0, 0, 0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        com.system.devices = {Camera(L"Cam", c.formats)};
+        CCaptureSizeManager sizes(com);
+        ASSERT_TRUE(sizes.EnumVideoDevices());
+        ASSERT_TRUE(sizes.ProbeCaptureSizes(0)) << sizes.Device().GetLastErrorCode();
+        for (int index = 0; index <= 7; ++index)
+            EXPECT_EQ(sizes.IsSizeSupported(index) != FALSE,
+                      std::find(c.flagged.begin(), c.flagged.end(), index) != c.flagged.end())
+                << "size " << index;
+        EXPECT_EQ(sizes.GetLargestSize(), c.largest);
+        EXPECT_EQ(sizes.GetSmallestSize(), c.smallest);
+        EXPECT_EQ(sizes.GetPreferredSize(TRUE), c.preferred640);
+        EXPECT_EQ(sizes.GetPreferredSize(FALSE), c.preferred);
+        const CaptureSizeEntry last = sizes.LastProbed();
+        EXPECT_EQ(last.width, c.last.width);
+        EXPECT_EQ(last.height, c.last.height);
+        EXPECT_EQ(last.sizeIndex, c.last.sizeIndex);
+        EXPECT_EQ(last.used, 1u);
+    }
+}
+
+TEST_F(FakeDevicesTest, EachProbeDescribesItsOwnDevice) {
+    // The second camera's capabilities name 640x480, which only the first one's pin offers.
+    com.system.devices = {Camera(L"First", Same({{640, 480, false}})),
+                          Camera(L"Second", {{{320, 240, false}}, {{640, 480, false}, {320, 240, false}}})};
+    CCaptureSizeManager sizes(com);
+    ASSERT_TRUE(sizes.EnumVideoDevices());
+    EXPECT_EQ(sizes.GetDeviceName(2), nullptr);
+    ASSERT_TRUE(sizes.ProbeCaptureSizes(0));
+    EXPECT_TRUE(sizes.IsSizeSupported(3));
+    ASSERT_TRUE(sizes.ProbeCaptureSizes(1));
+    EXPECT_FALSE(sizes.IsSizeSupported(3));
+    EXPECT_TRUE(sizes.IsSizeSupported(2));
+    EXPECT_EQ(sizes.Device().formats.count, 1);
+
+    // Beyond the list: everything cleared, FALSE.
+    EXPECT_FALSE(sizes.ProbeCaptureSizes(2));
+    EXPECT_FALSE(sizes.IsSizeSupported(2));
+
+    // A device that does not open is not read at all, and says why.
+    com.system.parse = MK_E_SYNTAX;
+    const int binds = com.system.filterBinds;
+    EXPECT_FALSE(sizes.ProbeCaptureSizes(0));
+    EXPECT_EQ(com.system.filterBinds, binds);
+    EXPECT_FALSE(sizes.IsSizeSupported(3));
+    EXPECT_EQ(sizes.Device().GetLastErrorCode(), MK_E_SYNTAX);
+}
+
+TEST_F(FakeDevicesTest, CrossbarListsVideoInputsInPinOrder) {
+    FakeDevice device = Camera(L"Tuner card", Same({{720, 480, false}}));
+    device.crossbar = {1, 3, 4096, 2, 12, 11, 14};
+    com.system.devices = {device, Camera(L"No crossbar", Same({{320, 240, false}}))};
+    CCaptureSizeManager sizes(com);
+    ASSERT_TRUE(sizes.EnumVideoDevices());
+    ASSERT_TRUE(sizes.ProbeCaptureSizes(0));
+    ASSERT_EQ(sizes.GetCrossbarInputCount(), 3);
+    const int types[] = {3, 2, 11};
+    const wchar_t *names[] = {L"S-Video", L"Video Composite", L"Video USB"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sizes.GetCrossbarInputType(i), types[i]);
+        EXPECT_STREQ(sizes.GetCrossbarInputName(i), names[i]);
+    }
+    EXPECT_EQ(sizes.GetCrossbarInputType(3), -1);
+    EXPECT_EQ(sizes.GetCrossbarInputName(-1), nullptr);
+    EXPECT_STREQ(PhysicalConnectorName(14), L"Unknown Type");
+
+    ASSERT_TRUE(sizes.ProbeCaptureSizes(1));
+    EXPECT_EQ(sizes.GetCrossbarInputCount(), 0);
+    EXPECT_EQ(sizes.GetCrossbarInputName(0), nullptr);
+}
+
+} // namespace
