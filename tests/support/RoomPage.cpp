@@ -17,6 +17,9 @@
 //   close                         press the room control window's close button (1003) and OK
 //                                 the question that follows
 //   windows                       journal the client's top-level windows
+//   visible|<title>               wait until a visible window of the client carries the title
+//   rows|<n>                      wait until the participant list holds n rows ("rows <n>")
+//   splash                        journal the visible intro pictures ("splash <count>")
 //   touch|<file>  await|<file>    create a file / wait for one (to step with another page)
 //   logout                        unregister the page (1006) and wait for the client to end
 // The journal gets one line per thing seen, each with the milliseconds since the start:
@@ -29,6 +32,7 @@
 #include "webcontrol/WebChannelCodes.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -240,6 +244,41 @@ void JournalWindows() {
     }
 }
 
+// The rows of the room's participant list, read from its list control (-1 without one).
+long ParticipantRows() {
+    constexpr int kUserListId = 1050;
+    struct Search {
+        long rows = -1;
+    } search;
+    for (HWND w : ClientWindows())
+        ::EnumChildWindows(
+            w,
+            [](HWND child, LPARAM param) -> BOOL {
+                wchar_t cls[32] = {};
+                ::GetClassNameW(child, cls, 32);
+                if (::GetDlgCtrlID(child) == kUserListId && std::wstring(cls) == L"SysListView32") {
+                    reinterpret_cast<Search *>(param)->rows =
+                        static_cast<long>(::SendMessageW(child, LVM_GETITEMCOUNT, 0, 0));
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    return search.rows;
+}
+
+// The intro picture is a visible tool-window dialog without a title.
+long VisibleSplashes() {
+    long n = 0;
+    for (HWND w : ClientWindows()) {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(w, cls, 16);
+        n += std::wstring(cls) == L"#32770" && ::IsWindowVisible(w) && TitleOf(w).empty() &&
+             (::GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    }
+    return n;
+}
+
 void Press(HWND dialog, int id) {
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
@@ -323,6 +362,30 @@ public:
                                         kStepTimeoutMs);
             JournalWindows();
             return found || Fail(L"no window titled " + field(1));
+        }
+        if (verb == L"visible") {
+            const bool shown = testsupport::PumpUntil(
+                [&] {
+                    for (HWND w : ClientWindows())
+                        if (::IsWindowVisible(w) && TitleOf(w).find(field(1)) != std::wstring::npos)
+                            return true;
+                    return false;
+                },
+                kStepTimeoutMs);
+            Journal(L"visible " + std::wstring(shown ? L"yes " : L"no ") + field(1));
+            return shown || Fail(L"no visible window titled " + field(1));
+        }
+        if (verb == L"rows") {
+            const long want = std::wcstol(field(1).c_str(), nullptr, 10);
+            long rows = -1;
+            const bool reached =
+                testsupport::PumpUntil([&] { return (rows = ParticipantRows()) == want; }, kStepTimeoutMs);
+            Journal(L"rows " + std::to_wstring(rows));
+            return reached || Fail(L"the participant list holds " + std::to_wstring(rows) + L" rows");
+        }
+        if (verb == L"splash") {
+            Journal(L"splash " + std::to_wstring(VisibleSplashes()));
+            return true;
         }
         if (verb == L"touch") {
             const HANDLE h =
