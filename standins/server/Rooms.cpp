@@ -13,7 +13,7 @@ namespace standin {
 namespace {
 // Offsets of the conference record and of the participant record.
 constexpr size_t kStartTime = 0, kRoomIndex = 4, kMaxUsers = 6, kCurUsers = 8, kChief = 10, kWord14 = 14,
-                 kOpenerId = 26, kOpenerName = 90, kPassword = 154, kCode = 354, kTitle = 418;
+                 kWord18 = 18, kOpenerId = 26, kOpenerName = 90, kPassword = 154, kCode = 354, kTitle = 418;
 constexpr size_t kStateChannel = 12, kStateUserIndex = 14, kStateRoom = 16, kStateGroup = 18,
                  kStateJoinTime = 20, kStateId = 24, kStateName = 88;
 constexpr size_t kCodeBodyUnits = 32; // 260 and 325 carry the code in a 64-byte field
@@ -503,6 +503,18 @@ bool Rooms::Banish(uint16_t roomIndex, uint16_t channel) {
     // A test member has no client that would quit: he goes at once.
     if (!it->client)
         LeaveMember(room, it);
+    return true;
+}
+
+bool Rooms::SetVisibleVideos(uint16_t roomIndex, uint8_t count) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoom(roomIndex);
+    if (!room || count > 15)
+        return false;
+    const uint32_t w18 = wire::LoadLE32(room->record.data() + kWord18);
+    wire::StoreLE32(room->record.data() + kWord18, (w18 & ~0xFu) | count);
+    SendToMembers(*room, wire::INFO_CONF_ROOMRIGHT,
+                  std::vector<uint8_t>(room->record.begin(), room->record.begin() + kConfHeadSize));
     return true;
 }
 

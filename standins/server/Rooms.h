@@ -78,6 +78,8 @@ public:
     bool DeleteRoom(uint16_t roomIndex, uint16_t reason);
     // The room takes the type (1 to 50): 382 to every client.
     bool ChangeRoomType(uint16_t roomIndex, uint8_t type);
+    // The room shows this many videos (bits 0..3 of its option word 18): 421 to every member.
+    bool SetVisibleVideos(uint16_t roomIndex, uint8_t count);
     // 360 with these labels (pane, id, label) to every member.
     struct PaneLabel {
         uint16_t pane = 0;

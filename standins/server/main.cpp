@@ -34,6 +34,7 @@ namespace {
 //   banish <room> <channel>     the participant on the channel is banished
 //   delete <room> <reason>      the room is deleted
 //   type <room> <type>          the room changes its type
+//   videos <room> <count>       the room shows that many videos
 //   labels <room> <count>       pane labels "Pane 1".. for the first count panes
 // Any other line is ignored.
 void RunCommands(standin::Rooms &rooms, bool withRooms,
@@ -71,6 +72,8 @@ void RunCommands(standin::Rooms &rooms, bool withRooms,
                 done = rooms.Banish(at, v);
             else if (verb == "delete")
                 done = rooms.DeleteRoom(at, v);
+            else if (verb == "videos")
+                done = rooms.SetVisibleVideos(at, static_cast<uint8_t>(v));
             else if (verb == "type")
                 done = rooms.ChangeRoomType(at, static_cast<uint8_t>(v));
             else if (verb == "labels") {

@@ -130,6 +130,23 @@ class ServerOutput:
         return [k for d, c, k, _, _ in self.packets if d == direction and c == client]
 
 
+def start_server(bin_dir, env, log_path, options):
+    """ConfServer.exe with rooms on a free port, its output into the log and its input a pipe
+    (the server ends when its input ends); the process and its port (None when it did not
+    start listening within 30 s)."""
+    with open(log_path, "w") as out:
+        server = subprocess.Popen([WINE, "ConfServer.exe", "0", "0"] + options, cwd=bin_dir, env=env,
+                                  stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT, text=True)
+    port = None
+    deadline = time.monotonic() + 30
+    while port is None and time.monotonic() < deadline and server.poll() is None:
+        with open(log_path) as f:
+            m = re.search(r"ConfServer: listening on 127\.0\.0\.1:(\d+).*with rooms", f.read())
+        port = m.group(1) if m else None
+        time.sleep(0.05)
+    return server, port
+
+
 def check(failures, condition, what):
     if not condition:
         failures.append(what)
@@ -223,16 +240,7 @@ def main():
     server = None
     pages = []
     try:
-        with open(server_log, "w") as out:
-            server = subprocess.Popen([WINE, "ConfServer.exe", "0", "0", "--lobby", "--rooms"], cwd=args.bin,
-                                      env=env_a, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT)
-        port = None
-        deadline = time.monotonic() + 30
-        while port is None and time.monotonic() < deadline and server.poll() is None:
-            with open(server_log) as f:
-                m = re.search(r"ConfServer: listening on 127\.0\.0\.1:(\d+).*with rooms", f.read())
-            port = m.group(1) if m else None
-            time.sleep(0.05)
+        server, port = start_server(args.bin, env_a, server_log, ["--lobby", "--rooms"])
         if port is None:
             print("two_clients: the stand-in server did not start listening")
             return 1
