@@ -182,9 +182,8 @@ void IConfDlg::OnUserJoin(BOOL channelChange, const S_CHANNELSTATE *record, WORD
         if (roomFrame)
             roomFrame->UpdateBoardDrawRight(draw);
         if (roomCtrl) {
-            const BOOL allowed =
-                HasControlRight(0xFFFF) || talk || !channelChange || oldChannel == 0xFFFF ? TRUE : FALSE;
-            roomCtrl->SetTalkAllowed(allowed, 0, 0);
+            roomCtrl->SetTalkAllowed(HasControlRight(0xFFFF) || talk ? TRUE : FALSE,
+                                     !channelChange ? TRUE : FALSE, oldChannel == 0xFFFF ? TRUE : FALSE);
             roomCtrl->UpdateViewModeButtons();
         }
     }

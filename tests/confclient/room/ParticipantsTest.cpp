@@ -84,7 +84,7 @@ protected:
         Message(wire::INFO_CONF_JOIN, body, static_cast<uint32_t>(body.size()));
     }
     // Enters room kRoom of the type on channel 0 as user 11 ("me"), the own 323 included.
-    void Enter(uint16_t type, const Member &own = {0, 11, 0, 0, 0, u"me", u"Me"}) {
+    void Enter(uint16_t type, const Member &own = {0, 11, 0, 0, 0, u"me", u"Me"}, bool chief = true) {
         S_CONFINFOEX conf;
         conf.SetU16(S_CONFINFOEX::kRoomIndex, kRoom);
         conf.SetU32(S_CONFINFOEX::kWord14, type);
@@ -94,7 +94,8 @@ protected:
         Message(wire::ACK_CONF_JOIN, State(own));
         ASSERT_EQ(session->inRoom, 1u);
         Join(own);
-        Message(wire::INFO_CONF_PRESIDER, U16s({0}));
+        if (chief)
+            Message(wire::INFO_CONF_PRESIDER, U16s({0}));
     }
     void Ready(uint32_t w14 = 0, uint32_t w18 = 0, uint32_t w22 = 0) {
         Message(wire::INFO_CONF_VIEWMODE, Head(session->roomType, w14, w18, w22));
@@ -173,9 +174,13 @@ TEST_F(Participants, NamesInvitationsAndAChannelHeldTwice) {
     EXPECT_NE(LogText().find("[INFO_CONF_JOIN] channel 2 is held already"), std::string::npos);
 }
 
-// A participant leaving: his row and record go, the count drops and is logged.
+// The own join allows talking by the own rights; a participant leaving: his row and record
+// go, the count drops and is logged.
 TEST_F(Participants, ALeaverLeavesTheListAndTheCount) {
-    Enter(2);
+    // Joined without the talk right or the control right (policy 0, no chief yet): no talking.
+    session->confOption.SetU32(4, session->confOption.U32(4) & ~(3u << 10));
+    Enter(2, {0, 11, 0, 0, 0, u"me", u"Me"}, false);
+    EXPECT_FALSE(session->roomCtrl->talkAllowed);
     Join({1, 21, 0, 0, 0, u"ben", u"Ben"});
     EXPECT_EQ(session->userList->rows.size(), 2u);
     EXPECT_EQ(session->roomUserCount, 2);
