@@ -379,6 +379,34 @@ TEST_F(Participants, RoomTypeChangesReArrangeOnlyAcrossTheWideTypes) {
     EXPECT_NE(LogText().find("[INFO_CONF_CONFTYPE] The room type is now"), std::string::npos);
 }
 
+// Removing a conference or a lobby user logs who went; an unknown one logs "NULL" and the
+// lists keep what they hold.
+TEST_F(Participants, RemovalsFromTheLobbyListsLogWhoWent) {
+    S_CONFINFOEX conf;
+    conf.SetU16(S_CONFINFOEX::kRoomIndex, 5);
+    conf.SetU32(S_CONFINFOEX::kWord14, 4);
+    conf.SetText(S_CONFINFOEX::kTitle, S_CONFINFOEX::kTitleUnits, u"Kept");
+    session->confList = {conf, conf};
+    S_ENTIRE_USER user;
+    user.SetU16(S_ENTIRE_USER::kUserIndex, 12);
+    user.SetText(S_ENTIRE_USER::kIdOffset, S_ENTIRE_USER::kTextUnits, u"bob");
+    user.SetText(S_ENTIRE_USER::kNameOffset, S_ENTIRE_USER::kTextUnits, u"Bob");
+    session->lobbyUsers = {user, user};
+    session->RemoveConfInfo(110, 6);
+    session->RemoveLobbyUser(13);
+    EXPECT_EQ(session->confList.size(), 2u);
+    EXPECT_EQ(session->lobbyUsers.size(), 2u);
+    session->RemoveConfInfo(341, 5);
+    session->RemoveLobbyUser(12);
+    EXPECT_EQ(session->confList.size(), 1u); // one node at a time
+    EXPECT_EQ(session->lobbyUsers.size(), 1u);
+    const std::string log = LogText();
+    for (const char *line :
+         {"[INFO_CONF_CLOSE] NULL", "[INFO_USER_LOGOUT] ID:NULL, Name:NULL, UserIndex:13",
+          "[INFO_CONF_DELETE] Title:Kept, RoonIndex:5", "[INFO_USER_LOGOUT] ID:bob, Name:Bob, UserIndex:12"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
 // Bodies shorter than their case reads and channels beyond the 500-entry tables are logged and
 // dropped; nothing stored is lost.
 TEST_F(Participants, ShortBodiesAndChannelsBeyondTheTablesAreDropped) {
