@@ -358,6 +358,31 @@ TEST_F(Participants, RemovalsLeaveTheRoomWithTheirReason) {
               std::string::npos);
 }
 
+// Removed while the own video's settings dialog runs its modal loop: the room frame's modal
+// boxes go at once and the room is left through the posted quit, after that loop returns.
+TEST_F(Participants, ARemovalDuringTheVideoSettingsDialogLeavesThroughThePostedQuit) {
+    Enter(2);
+    const HWND main = session->MainWindow();
+    MSG stale{};
+    while (::PeekMessageW(&stale, main, WM_QUIT_ROOM, WM_QUIT_ROOM, PM_REMOVE)) {
+    }
+    const HWND box = ::CreateWindowExW(0, L"STATIC", L"settings", WS_POPUP | DS_MODALFRAME, 0, 0, 10, 10,
+                                       session->roomFrame->m_hWnd, nullptr, nullptr, nullptr);
+    const HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP, 0, 0, 10, 10,
+                                         session->roomFrame->m_hWnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(box, nullptr);
+    session->roomCtrl->videoSettingOpen = TRUE;
+    Message(wire::INFO_CONF_BANISH, State({0, 11, 0, 0, 0, u"me", u"Me"}));
+    EXPECT_FALSE(::IsWindow(box));
+    EXPECT_TRUE(::IsWindow(other));
+    EXPECT_EQ(session->inRoom, 1u); // not yet: the settings dialog's loop is still on the stack
+    MSG quit{};
+    EXPECT_TRUE(::PeekMessageW(&quit, main, WM_QUIT_ROOM, WM_QUIT_ROOM, PM_REMOVE));
+    EXPECT_EQ(session->quitPending, 1u);
+    session->roomCtrl->videoSettingOpen = FALSE;
+    ::DestroyWindow(other);
+}
+
 // A change between two 4:3 types leaves the frame's panes where they are, one to a wide type
 // re-arranges them, one into the document room destroys the video view.
 TEST_F(Participants, RoomTypeChangesReArrangeOnlyAcrossTheWideTypes) {
