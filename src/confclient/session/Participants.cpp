@@ -5,6 +5,7 @@
 #include "IConfDlg.h"
 
 #include "classlib/Format.h"
+#include "media/DesktopVideoSender.h"
 #include "media/RoomVideoViewDlg.h"
 #include "media/SVideoDlg.h"
 #include "net/NetMessages.h"
@@ -196,9 +197,13 @@ void IConfDlg::OnUserJoin(BOOL channelChange, const S_CHANNELSTATE *record, WORD
             roomCtrl->SetVoiceSend(TRUE);
             roomCtrl->EnableFilePushItem(0, 1);
         }
-        if (!channelChange && !own && desktopSharer != 0xFFFF && desktopSharer == localUser.userIndex &&
-            !desktopVideo)
-            StartDesktopVideo(TRUE);
+        if (!channelChange && !own && desktopSharer != 0xFFFF && desktopSharer == localUser.userIndex) {
+            // A terminal that joins gets the desktop video in the encoding it can take.
+            if (!desktopVideo)
+                StartDesktopVideo(TRUE);
+            else if (terminal >= 3 && terminal <= 7)
+                desktopVideo->OpenEncoder(static_cast<int>((confOption.U32(32) >> 28) & 7u), terminal <= 5);
+        }
     }
 
     // 14. The own channel moved.
@@ -400,9 +405,14 @@ void IConfDlg::OnUserQuit(const BYTE *body, uint32_t length) {
                 txtChat->DisableLinkIfActive(4, cancel);
             }
         }
-    } else if (ownShare && desktopVideo && roomUsers && !roomUsers->HasTerminalType3to5() &&
-               !roomUsers->HasTerminalType6or7()) {
-        StartDesktopVideo(FALSE);
+    } else if (ownShare && desktopVideo && roomUsers) {
+        // Without terminals the desktop video is not needed; a terminal leaving may allow
+        // another encoding for those that stay.
+        if (!roomUsers->HasTerminalType3to5() && !roomUsers->HasTerminalType6or7())
+            StartDesktopVideo(FALSE);
+        else if (terminal >= 3 && terminal <= 7)
+            desktopVideo->OpenEncoder(static_cast<int>((confOption.U32(32) >> 28) & 7u),
+                                      roomUsers->HasTerminalType3to5() ? TRUE : FALSE);
     }
     if (myVideo && roomUsers) {
         const bool on = roomUsers->HasTerminalType1or2() && myChannel >= 0 &&

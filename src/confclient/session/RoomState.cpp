@@ -35,6 +35,11 @@ uint32_t LoadU32(const BYTE *p) {
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
+// The room property dialog goes, when it is open (the toggle closes an open one).
+void DestroyPropertyDlg(CRoomCtrlDlg *ctrl) {
+    if (ctrl && ctrl->propertyDlg)
+        ctrl->ToggleRoomPropertyDlg();
+}
 } // namespace
 
 void IConfDlg::PlayRoomSound(UINT resourceId) {
@@ -141,6 +146,7 @@ void IConfDlg::OnPresiderChange(BOOL silent, WORD newChief) {
             floatingBoardTool->UpdatePageButton();
         if (roomCtrl) {
             roomCtrl->SetTalkAllowed(talkForAll, 0, 0);
+            DestroyPropertyDlg(roomCtrl);
             if (roomCtrl->settingDlg)
                 roomCtrl->settingDlg->EnableFrameRateControls(!IsDocumentRoom() && framerateChangeAllowed);
         }
@@ -329,11 +335,7 @@ void IConfDlg::ApplyRoomTypeLayout(WORD) {
     }
     // 4. The own video for the new type.
     if (!playerMode) {
-        if (roomCtrl && roomCtrl->propertyDlg) {
-            CPropertyDlg *property = roomCtrl->propertyDlg;
-            roomCtrl->propertyDlg = nullptr;
-            property->DestroyWindow();
-        }
+        DestroyPropertyDlg(roomCtrl);
         if (myVideo) {
             if (documentRoom) {
                 CloseMyVideo();

@@ -358,6 +358,30 @@ TEST_F(Participants, RemovalsLeaveTheRoomWithTheirReason) {
               std::string::npos);
 }
 
+// The chair moving away from the local user: the list and store follow, both chiefs are logged,
+// the room property dialog closes and the former chief keeps only the room-wide share rights.
+TEST_F(Participants, LosingTheChairClosesTheRoomProperties) {
+    Enter(2);
+    Ready();
+    Join({1, 21, 0, 0, 0, u"ben", u"Ben"});
+    session->shareForAll = 0;
+    session->roomCtrl->ToggleRoomPropertyDlg();
+    ASSERT_NE(session->roomCtrl->propertyDlg, nullptr);
+    Message(wire::INFO_CONF_PRESIDER, U16s({1}));
+    EXPECT_EQ(session->chiefChannel, 1);
+    EXPECT_EQ(session->roomCtrl->propertyDlg, nullptr);
+    EXPECT_EQ(session->roomUsers->FindByChannel(1)->chiefFlag, 1u);
+    EXPECT_EQ(session->roomUsers->FindByChannel(0)->chiefFlag, 0u);
+    EXPECT_EQ(session->roomUsers->GetShareRight(1), 1);
+    EXPECT_EQ(session->roomUsers->GetShareRight(0), 0);
+    EXPECT_EQ(session->FindConfInfo(kRoom)->U16(10), 1u);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("[INFO_CONF_PRESIDER] NewChiefCH:1, NewChiefID:ben, NewChiefName:Ben"),
+              std::string::npos);
+    EXPECT_NE(log.find("[INFO_CONF_PRESIDER] OldChiefCH:0, OldChiefID:me, OldChiefName:Me"),
+              std::string::npos);
+}
+
 // Removed while the own video's settings dialog runs its modal loop: the room frame's modal
 // boxes go at once and the room is left through the posted quit, after that loop returns.
 TEST_F(Participants, ARemovalDuringTheVideoSettingsDialogLeavesThroughThePostedQuit) {
