@@ -13,7 +13,7 @@ namespace standin {
 namespace {
 // Offsets of the conference record and of the participant record.
 constexpr size_t kStartTime = 0, kRoomIndex = 4, kMaxUsers = 6, kCurUsers = 8, kChief = 10, kWord14 = 14,
-                 kOpenerId = 26, kOpenerName = 90, kPassword = 154, kCode = 354, kTitle = 418;
+                 kWord18 = 18, kOpenerId = 26, kOpenerName = 90, kPassword = 154, kCode = 354, kTitle = 418;
 constexpr size_t kStateChannel = 12, kStateUserIndex = 14, kStateRoom = 16, kStateGroup = 18,
                  kStateJoinTime = 20, kStateId = 24, kStateName = 88;
 constexpr size_t kCodeBodyUnits = 32; // 260 and 325 carry the code in a 64-byte field
@@ -32,6 +32,13 @@ std::vector<uint8_t> CodeBody(const std::u16string &code) {
 std::vector<uint8_t> U16Body(uint16_t value) {
     std::vector<uint8_t> b(2);
     wire::StoreLE16(b.data(), value);
+    return b;
+}
+
+std::vector<uint8_t> U16Body(uint16_t first, uint16_t second) {
+    std::vector<uint8_t> b(4);
+    wire::StoreLE16(b.data(), first);
+    wire::StoreLE16(b.data() + 2, second);
     return b;
 }
 
@@ -72,6 +79,20 @@ void Rooms::Install() {
     server.OnPacket(wire::CMD_CONF_JOIN_CONFCODE,
                     [this](ConfServer &, const ServerPacket &p) { OnJoinByCode(p); });
     server.OnPacket(wire::CMD_CONF_QUIT, [this](ConfServer &, const ServerPacket &p) { OnQuit(p); });
+    server.OnPacket(wire::CMD_CONF_PRESIDER, [this](ConfServer &, const ServerPacket &p) { OnChief(p); });
+    server.OnPacket(wire::CMD_CONF_USERRIGHT,
+                    [this](ConfServer &, const ServerPacket &p) { Relay(p, wire::INFO_CONF_USERRIGHT, 4); });
+    server.OnPacket(wire::CMD_CONF_ROOMRIGHT,
+                    [this](ConfServer &, const ServerPacket &p) { OnRoomRights(p); });
+    server.OnPacket(wire::CMD_CONF_VIEWMODE, [this](ConfServer &, const ServerPacket &p) {
+        Relay(p, wire::INFO_CONF_VIEWMODE, kConfHeadSize);
+    });
+    server.OnPacket(wire::CMD_CONF_CHGCHANNEL,
+                    [this](ConfServer &, const ServerPacket &p) { OnChannelExchange(p); });
+    server.OnPacket(wire::CMD_CONF_STATE,
+                    [this](ConfServer &, const ServerPacket &p) { Relay(p, wire::INFO_CONF_STATE, 12); });
+    server.OnPacket(wire::CMD_CONF_CHGINFO, [this](ConfServer &, const ServerPacket &p) { OnInfoChange(p); });
+    server.OnPacket(wire::CMD_CONF_CONFTYPE, [this](ConfServer &, const ServerPacket &p) { OnRoomType(p); });
     server.OnClientGone([this](ConfServer &, ClientId client) {
         std::lock_guard<std::mutex> g(lock);
         Leave(client, false);
@@ -300,22 +321,23 @@ void Rooms::Leave(ClientId client, bool answer) {
         return;
     const auto it = std::find_if(room->members.begin(), room->members.end(),
                                  [&](const RoomMember &m) { return m.client == client; });
-    const RoomMember leaver = *it;
-    room->members.erase(it);
-    Log("client " + std::to_string(client) + " left room " + std::to_string(room->roomIndex));
     if (answer)
         server.SendTo(client, wire::ACK_CONF_QUIT, {});
-    for (const RoomMember &m : room->members)
-        server.SendTo(m.client, wire::INFO_CONF_QUIT, leaver.record);
-    if (room->members.empty()) {
+    LeaveMember(room, it);
+}
+
+void Rooms::LeaveMember(Room *room, std::vector<RoomMember>::iterator it) {
+    const RoomMember leaver = *it;
+    room->members.erase(it);
+    Log("client " + std::to_string(leaver.client) + " left room " + std::to_string(room->roomIndex) +
+        " from channel " + std::to_string(leaver.channel));
+    SendToMembers(*room, wire::INFO_CONF_QUIT, leaver.record);
+    if (room->members.empty() || std::none_of(room->members.begin(), room->members.end(),
+                                              [](const RoomMember &m) { return m.client; })) {
         const uint16_t index = room->roomIndex;
-        rooms.erase(std::find_if(rooms.begin(), rooms.end(), [&](const Room &r) { return &r == room; }));
-        if (lobby)
-            lobby->RemoveConf(index);
-        Log("room " + std::to_string(index) + " closed");
         std::vector<uint8_t> closed(4);
         wire::StoreLE16(closed.data(), index);
-        server.SendToAll(wire::INFO_CONF_CLOSE, closed);
+        CloseRoom(room, wire::INFO_CONF_CLOSE, closed);
         return;
     }
     wire::StoreLE16(room->record.data() + kCurUsers, static_cast<uint16_t>(room->members.size()));
@@ -326,9 +348,202 @@ void Rooms::Leave(ClientId client, bool answer) {
                              [](const RoomMember &x, const RoomMember &y) { return x.channel < y.channel; })
                 ->channel;
         wire::StoreLE16(room->record.data() + kChief, room->chiefChannel);
-        for (const RoomMember &m : room->members)
-            server.SendTo(m.client, wire::INFO_CONF_PRESIDER, U16Body(room->chiefChannel));
+        SendToMembers(*room, wire::INFO_CONF_PRESIDER, U16Body(room->chiefChannel));
     }
+}
+
+void Rooms::CloseRoom(Room *room, uint16_t code, const std::vector<uint8_t> &body) {
+    const uint16_t index = room->roomIndex;
+    rooms.erase(std::find_if(rooms.begin(), rooms.end(), [&](const Room &r) { return &r == room; }));
+    if (lobby)
+        lobby->RemoveConf(index);
+    Log("room " + std::to_string(index) + (code == wire::INFO_CONF_CLOSE ? " closed" : " deleted"));
+    server.SendToAll(code, body);
+}
+
+void Rooms::SendToMembers(const Room &room, uint16_t code, const std::vector<uint8_t> &body) {
+    for (const RoomMember &m : room.members)
+        if (m.client)
+            server.SendTo(m.client, code, body);
+}
+
+void Rooms::Relay(const ServerPacket &p, uint16_t code, size_t minimum) {
+    std::lock_guard<std::mutex> g(lock);
+    const Room *room = FindRoomOf(p.client);
+    if (!room || p.body.size() < minimum)
+        return;
+    SendToMembers(*room, code, p.body);
+}
+
+void Rooms::OnChief(const ServerPacket &p) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoomOf(p.client);
+    if (!room || p.body.size() < 2)
+        return;
+    room->chiefChannel = wire::LoadLE16(p.body.data());
+    wire::StoreLE16(room->record.data() + kChief, room->chiefChannel);
+    SendToMembers(*room, wire::INFO_CONF_PRESIDER, U16Body(room->chiefChannel));
+}
+
+void Rooms::OnRoomRights(const ServerPacket &p) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoomOf(p.client);
+    if (!room || p.body.size() < kConfHeadSize)
+        return;
+    // The room keeps its option words; the rest of its head stays the server's.
+    std::copy(p.body.begin() + kWord14, p.body.begin() + kConfHeadSize, room->record.begin() + kWord14);
+    SendToMembers(*room, wire::INFO_CONF_ROOMRIGHT,
+                  std::vector<uint8_t>(room->record.begin(), room->record.begin() + kConfHeadSize));
+}
+
+void Rooms::OnChannelExchange(const ServerPacket &p) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoomOf(p.client);
+    if (!room || p.body.size() < 4)
+        return;
+    const uint16_t a = wire::LoadLE16(p.body.data()), b = wire::LoadLE16(p.body.data() + 2);
+    if (a >= kMaxChannels || b >= kMaxChannels || a == b)
+        return;
+    for (RoomMember &m : room->members) {
+        const uint16_t to = m.channel == a ? b : m.channel == b ? a : m.channel;
+        if (to == m.channel)
+            continue;
+        m.channel = to;
+        wire::StoreLE16(m.record.data() + kStateChannel, to);
+    }
+    if (room->chiefChannel == a || room->chiefChannel == b)
+        room->chiefChannel = room->chiefChannel == a ? b : a;
+    Log("room " + std::to_string(room->roomIndex) + ": channels " + std::to_string(a) + " and " +
+        std::to_string(b) + " exchanged");
+    SendToMembers(*room, wire::INFO_CONF_CHGCHANNEL,
+                  std::vector<uint8_t>(p.body.begin(), p.body.begin() + 4));
+}
+
+void Rooms::OnInfoChange(const ServerPacket &p) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room =
+        p.body.size() >= kConfRecordSize ? FindRoom(wire::LoadLE16(p.body.data() + kRoomIndex)) : nullptr;
+    if (!room)
+        return;
+    PutField(room->record, kTitle, 128, TextField(p.body, kTitle, 128));
+    PutField(room->record, kPassword, 100, TextField(p.body, kPassword, 100));
+    server.SendToAll(wire::INFO_CONF_CHGINFO, room->record);
+}
+
+void Rooms::OnRoomType(const ServerPacket &p) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoomOf(p.client);
+    if (!room || p.body.size() < kConfHeadSize)
+        return;
+    if (!SetType(*room, p.body[kWord14]))
+        server.SendTo(p.client, wire::NAK_CONF_CONFTYPE, {});
+}
+
+bool Rooms::SetType(Room &room, uint8_t type) {
+    if (type < 1 || type > 50)
+        return false;
+    room.record[kWord14] = type;
+    Log("room " + std::to_string(room.roomIndex) + " is now of type " + std::to_string(type));
+    server.SendToAll(wire::INFO_CONF_CONFTYPE,
+                     std::vector<uint8_t>(room.record.begin(), room.record.begin() + kConfHeadSize));
+    return true;
+}
+
+bool Rooms::ChangeRoomType(uint16_t roomIndex, uint8_t type) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoom(roomIndex);
+    return room && SetType(*room, type);
+}
+
+uint16_t Rooms::AddTestMember(uint16_t roomIndex, const ConfServer::ClientUser &user, uint32_t wordB) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoom(roomIndex);
+    if (!room)
+        return 0xFFFF;
+    uint16_t channel = 0;
+    while (std::any_of(room->members.begin(), room->members.end(),
+                       [&](const RoomMember &m) { return m.channel == channel; }))
+        ++channel;
+    RoomMember member;
+    member.channel = channel;
+    member.record = ChannelState(user, channel, roomIndex, Now(), 0, false,
+                                 wire::LoadLE32(room->record.data() + kWord14));
+    if (wordB)
+        wire::StoreLE32(member.record.data() + 4, wordB);
+    room->members.push_back(member);
+    Log("a test member (" + Narrow(user.id) + ") entered room " + std::to_string(roomIndex) + " on channel " +
+        std::to_string(channel));
+    SendToMembers(*room, wire::INFO_CONF_JOIN, member.record);
+    return channel;
+}
+
+std::vector<RoomMember>::iterator Rooms::FindMember(Room *room, uint16_t channel) {
+    return std::find_if(room->members.begin(), room->members.end(),
+                        [&](const RoomMember &m) { return m.channel == channel; });
+}
+
+bool Rooms::RemoveMember(uint16_t roomIndex, uint16_t channel) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoom(roomIndex);
+    const auto it = room ? FindMember(room, channel) : std::vector<RoomMember>::iterator();
+    if (!room || it == room->members.end())
+        return false;
+    LeaveMember(room, it);
+    return true;
+}
+
+bool Rooms::Banish(uint16_t roomIndex, uint16_t channel) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoom(roomIndex);
+    const auto it = room ? FindMember(room, channel) : std::vector<RoomMember>::iterator();
+    if (!room || it == room->members.end())
+        return false;
+    Log("room " + std::to_string(roomIndex) + ": channel " + std::to_string(channel) + " banished");
+    SendToMembers(*room, wire::INFO_CONF_BANISH, it->record);
+    // A test member has no client that would quit: he goes at once.
+    if (!it->client)
+        LeaveMember(room, it);
+    return true;
+}
+
+bool Rooms::SetVisibleVideos(uint16_t roomIndex, uint8_t count) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoom(roomIndex);
+    if (!room || count > 15)
+        return false;
+    const uint32_t w18 = wire::LoadLE32(room->record.data() + kWord18);
+    wire::StoreLE32(room->record.data() + kWord18, (w18 & ~0xFu) | count);
+    SendToMembers(*room, wire::INFO_CONF_ROOMRIGHT,
+                  std::vector<uint8_t>(room->record.begin(), room->record.begin() + kConfHeadSize));
+    return true;
+}
+
+bool Rooms::DeleteRoom(uint16_t roomIndex, uint16_t reason) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoom(roomIndex);
+    if (!room)
+        return false;
+    CloseRoom(room, wire::INFO_CONF_DELETE, U16Body(roomIndex, reason));
+    return true;
+}
+
+bool Rooms::SendPaneLabels(uint16_t roomIndex, const std::vector<PaneLabel> &labels) {
+    std::lock_guard<std::mutex> g(lock);
+    const Room *room = FindRoom(roomIndex);
+    if (!room)
+        return false;
+    constexpr size_t kLabelSize = 130;
+    std::vector<uint8_t> body(4 + labels.size() * kLabelSize);
+    wire::StoreLE16(body.data(), static_cast<uint16_t>(labels.size()));
+    wire::StoreLE16(body.data() + 2, kLabelSize);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const size_t at = 4 + i * kLabelSize;
+        wire::StoreLE16(body.data() + at, labels[i].pane);
+        PutField(body, at + 2, 32, labels[i].id);
+        PutField(body, at + 66, 32, labels[i].label);
+    }
+    SendToMembers(*room, wire::INFO_CONF_USERPOSITION, body);
+    return true;
 }
 
 } // namespace standin

@@ -10,6 +10,13 @@
 //   330 quit: 331 to the leaver, 332 (his record) to the others; a room left empty closes
 //       with 110 to every client. A client whose connection ends leaves its room the same way.
 // A client that is already in a room and opens or joins another is refused (302 1206, 322 1202).
+// Room commands of a member go to the members of his room as their notices: 390 as 391 (the
+// chief), 410 as 411 (a participant's rights), 420 as 421 (the room's rights, kept in its
+// record), 430 as 431 (the view mode), 440 as 442 (two channels exchanged, the members moved),
+// 532 as 533 (the conference state); 370 (title and password) goes to every client as 371, and
+// 380 (room type) as 382, or back as 381 for a type outside 1 to 50.
+// Tests add members without a connection (AddTestMember), take them out again or banish any
+// member (401), delete a room (341) and send the pane labels (360).
 // Threads: runs on the clients' receive threads; one lock orders every room change and the
 // packets it sends, so all clients see the changes in the same order.
 #pragma once
@@ -27,7 +34,7 @@ namespace standin {
 class Lobby;
 
 struct RoomMember {
-    ClientId client = 0;
+    ClientId client = 0; // 0: a member a test made, without a connection
     uint16_t channel = 0;
     std::vector<uint8_t> record; // S_CHANNELSTATE, 152 bytes
 };
@@ -60,6 +67,26 @@ public:
 
     std::vector<Room> Snapshot() const;
 
+    // A participant without a connection enters the room: his 323 to every member. His channel,
+    // or 0xFFFF without such a room.
+    uint16_t AddTestMember(uint16_t roomIndex, const ConfServer::ClientUser &user, uint32_t wordB = 0);
+    // The member on the channel leaves (332 to the others) or is banished (401 to every member,
+    // the banished one's client then quits). False without such a member.
+    bool RemoveMember(uint16_t roomIndex, uint16_t channel);
+    bool Banish(uint16_t roomIndex, uint16_t channel);
+    // The room is deleted with the reason: 341 to every client, the room gone.
+    bool DeleteRoom(uint16_t roomIndex, uint16_t reason);
+    // The room takes the type (1 to 50): 382 to every client.
+    bool ChangeRoomType(uint16_t roomIndex, uint8_t type);
+    // The room shows this many videos (bits 0..3 of its option word 18): 421 to every member.
+    bool SetVisibleVideos(uint16_t roomIndex, uint8_t count);
+    // 360 with these labels (pane, id, label) to every member.
+    struct PaneLabel {
+        uint16_t pane = 0;
+        std::u16string id, label;
+    };
+    bool SendPaneLabels(uint16_t roomIndex, const std::vector<PaneLabel> &labels);
+
     static constexpr size_t kChannelStateSize = 152;
     static constexpr size_t kConfRecordSize = 674;
     static constexpr size_t kConfHeadSize = 26;
@@ -75,10 +102,22 @@ private:
     void OnJoin(const ServerPacket &p);
     void OnJoinByCode(const ServerPacket &p);
     void OnQuit(const ServerPacket &p);
-    void Leave(ClientId client, bool answer); // call with lock held
+    // A member's room command to the members of his room (relays) as the code given.
+    void Relay(const ServerPacket &p, uint16_t code, size_t minimum);
+    void OnChief(const ServerPacket &p);
+    void OnRoomRights(const ServerPacket &p);
+    void OnChannelExchange(const ServerPacket &p);
+    void OnInfoChange(const ServerPacket &p);
+    void OnRoomType(const ServerPacket &p);
+    bool SetType(Room &room, uint8_t type); // call with lock held; 382 to every client
+    void SendToMembers(const Room &room, uint16_t code, const std::vector<uint8_t> &body); // lock held
+    void CloseRoom(Room *room, uint16_t code, const std::vector<uint8_t> &body);           // lock held
+    void Leave(ClientId client, bool answer);                               // call with lock held
+    void LeaveMember(Room *room, std::vector<RoomMember>::iterator member); // call with lock held
     // Adds the client to the room and sends the entry's messages; call with lock held.
     void Enter(Room &room, ClientId client, const ConfServer::ClientUser &user);
-    Room *FindRoom(uint16_t roomIndex);               // call with lock held
+    Room *FindRoom(uint16_t roomIndex); // call with lock held
+    static std::vector<RoomMember>::iterator FindMember(Room *room, uint16_t channel);
     Room *FindRoomOf(ClientId client);                // call with lock held
     Room *FindRoomByCode(const std::u16string &code); // call with lock held
     uint16_t FreeRoomIndex() const;                   // call with lock held

@@ -21,10 +21,76 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <sstream>
 #include <atomic>
 #include <thread>
 
 namespace {
+// Lines of the input script the rooms (with --rooms), each answered with "ConfServer: ok <line>"
+// or "ConfServer: refused <line>":
+//   member <room> <id> <name>   a participant without a connection enters the room
+//   leave <room> <channel>      that participant leaves
+//   banish <room> <channel>     the participant on the channel is banished
+//   delete <room> <reason>      the room is deleted
+//   type <room> <type>          the room changes its type
+//   videos <room> <count>       the room shows that many videos
+//   labels <room> <count>       pane labels "Pane 1".. for the first count panes
+// Any other line is ignored.
+void RunCommands(standin::Rooms &rooms, bool withRooms,
+                 const std::function<void(const std::string &)> &print) {
+    std::string line;
+    uint16_t nextUserIndex = 900; // the test members' user indexes
+    int c = 0;
+    while ((c = std::getchar()) != EOF) {
+        if (c != '\n') {
+            if (c != '\r')
+                line.push_back(static_cast<char>(c));
+            continue;
+        }
+        std::istringstream in(line);
+        std::string verb, name;
+        unsigned room = 0, value = 0;
+        in >> verb >> room;
+        bool known = withRooms, done = false;
+        const auto at = static_cast<uint16_t>(room);
+        if (verb == "member") {
+            standin::ConfServer::ClientUser user;
+            std::string id;
+            in >> id;
+            std::getline(in >> std::ws, name);
+            user.index = nextUserIndex++;
+            user.id.assign(id.begin(), id.end());
+            user.name.assign(name.begin(), name.end());
+            done = rooms.AddTestMember(at, user) != 0xFFFF;
+        } else {
+            in >> value;
+            const auto v = static_cast<uint16_t>(value);
+            if (verb == "leave")
+                done = rooms.RemoveMember(at, v);
+            else if (verb == "banish")
+                done = rooms.Banish(at, v);
+            else if (verb == "delete")
+                done = rooms.DeleteRoom(at, v);
+            else if (verb == "videos")
+                done = rooms.SetVisibleVideos(at, static_cast<uint8_t>(v));
+            else if (verb == "type")
+                done = rooms.ChangeRoomType(at, static_cast<uint8_t>(v));
+            else if (verb == "labels") {
+                std::vector<standin::Rooms::PaneLabel> labels;
+                for (unsigned i = 0; i < value && i < 100; ++i)
+                    labels.push_back(
+                        {static_cast<uint16_t>(i), u"", u"Pane " + std::u16string(1, u'1' + i % 9)});
+                done = rooms.SendPaneLabels(at, labels);
+            } else
+                known = false;
+        }
+        if (known)
+            print(std::string("ConfServer: ") + (done ? "ok " : "refused ") + line);
+        line.clear();
+    }
+}
+
 void FillDemoLobby(standin::Lobby &lobby) {
     lobby.AddUser({11, u"ann", u"Ann Lee", true});
     lobby.AddUser({12, u"bob", u"Bob Marsh", false});
@@ -116,8 +182,7 @@ int main(int argc, char **argv) {
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
     else
-        while (std::getchar() != EOF) {
-        }
+        RunCommands(rooms, withRooms, print);
     ending = true;
     if (changes.joinable())
         changes.join();

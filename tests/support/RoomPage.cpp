@@ -17,6 +17,13 @@
 //   close                         press the room control window's close button (1003) and OK
 //                                 the question that follows
 //   windows                       journal the client's top-level windows
+//   visible|<title>               wait until a visible window of the client carries the title
+//   rows|<n>                      wait until the participant list holds n rows ("rows <n>")
+//   splash                        journal the visible intro pictures ("splash <count>")
+//   rects|<title>                 journal the screen rectangles of the dialogs inside the
+//                                 client's window with the title ("rects dv:l,t,r,b ...", d the
+//                                 depth below it, v visible or h hidden)
+//   box|<text>                    wait until a visible window of the client shows the text
 //   touch|<file>  await|<file>    create a file / wait for one (to step with another page)
 //   logout                        unregister the page (1006) and wait for the client to end
 // The journal gets one line per thing seen, each with the milliseconds since the start:
@@ -29,10 +36,13 @@
 #include "webcontrol/WebChannelCodes.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -240,6 +250,81 @@ void JournalWindows() {
     }
 }
 
+// The rows of the room's participant list, read from its list control (-1 without one).
+long ParticipantRows() {
+    constexpr int kUserListId = 1050;
+    struct Search {
+        long rows = -1;
+    } search;
+    for (HWND w : ClientWindows())
+        ::EnumChildWindows(
+            w,
+            [](HWND child, LPARAM param) -> BOOL {
+                wchar_t cls[32] = {};
+                ::GetClassNameW(child, cls, 32);
+                if (::GetDlgCtrlID(child) == kUserListId && std::wstring(cls) == L"SysListView32") {
+                    reinterpret_cast<Search *>(param)->rows =
+                        static_cast<long>(::SendMessageW(child, LVM_GETITEMCOUNT, 0, 0));
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    return search.rows;
+}
+
+// The dialogs inside a window, each "<depth><v or h>:l,t,r,b" (depth 1 for its children, v
+// visible, h hidden), in the order of the window lists.
+void AddChildRects(HWND parent, int depth, std::wstring &out) {
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(child, cls, 16);
+        RECT r{};
+        if (std::wstring(cls) != L"#32770" || !::GetWindowRect(child, &r))
+            continue;
+        out += L" " + std::to_wstring(depth) + (::IsWindowVisible(child) ? L"v:" : L"h:") +
+               std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," + std::to_wstring(r.right) +
+               L"," + std::to_wstring(r.bottom);
+        AddChildRects(child, depth + 1, out);
+    }
+}
+
+std::wstring ChildRects(HWND parent) {
+    std::wstring out;
+    AddChildRects(parent, 1, out);
+    return out;
+}
+
+// A visible window of the client one of whose children shows the text (spaces and line
+// breaks aside: the box wraps its text).
+bool ShowsText(const std::wstring &text) {
+    auto bare = [](std::wstring t) {
+        t.erase(std::remove_if(t.begin(), t.end(), [](wchar_t c) { return std::iswspace(c) != 0; }), t.end());
+        return t;
+    };
+    const std::wstring wanted = bare(text);
+    for (HWND w : ClientWindows()) {
+        if (!::IsWindowVisible(w))
+            continue;
+        for (HWND child = ::GetWindow(w, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            if (bare(TitleOf(child)).find(wanted) != std::wstring::npos)
+                return true;
+    }
+    return false;
+}
+
+// The intro picture is a visible tool-window dialog without a title.
+long VisibleSplashes() {
+    long n = 0;
+    for (HWND w : ClientWindows()) {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(w, cls, 16);
+        n += std::wstring(cls) == L"#32770" && ::IsWindowVisible(w) && TitleOf(w).empty() &&
+             (::GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    }
+    return n;
+}
+
 void Press(HWND dialog, int id) {
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
@@ -323,6 +408,43 @@ public:
                                         kStepTimeoutMs);
             JournalWindows();
             return found || Fail(L"no window titled " + field(1));
+        }
+        if (verb == L"visible") {
+            const bool shown = testsupport::PumpUntil(
+                [&] {
+                    for (HWND w : ClientWindows())
+                        if (::IsWindowVisible(w) && TitleOf(w).find(field(1)) != std::wstring::npos)
+                            return true;
+                    return false;
+                },
+                kStepTimeoutMs);
+            Journal(L"visible " + std::wstring(shown ? L"yes " : L"no ") + field(1));
+            return shown || Fail(L"no visible window titled " + field(1));
+        }
+        if (verb == L"rows") {
+            const long want = std::wcstol(field(1).c_str(), nullptr, 10);
+            long rows = -1;
+            const bool reached =
+                testsupport::PumpUntil([&] { return (rows = ParticipantRows()) == want; }, kStepTimeoutMs);
+            Journal(L"rows " + std::to_wstring(rows));
+            return reached || Fail(L"the participant list holds " + std::to_wstring(rows) + L" rows");
+        }
+        if (verb == L"rects") {
+            for (HWND w : ClientWindows())
+                if (TitleOf(w) == field(1)) {
+                    Journal(L"rects" + ChildRects(w));
+                    return true;
+                }
+            return Fail(L"no window titled " + field(1));
+        }
+        if (verb == L"box") {
+            const bool shown = testsupport::PumpUntil([&] { return ShowsText(field(1)); }, kStepTimeoutMs);
+            Journal(L"box " + std::wstring(shown ? L"yes " : L"no ") + field(1));
+            return shown || Fail(L"no window shows " + field(1));
+        }
+        if (verb == L"splash") {
+            Journal(L"splash " + std::to_wstring(VisibleSplashes()));
+            return true;
         }
         if (verb == L"touch") {
             const HANDLE h =

@@ -14,6 +14,24 @@ void S_ROOMUSERINFO::Reset() {
     name.clear();
 }
 
+bool CRoomUserInfo::Add(const S_ROOMUSERINFO &user) {
+    if (FindByChannel(user.channel))
+        return false;
+    users.push_back(user);
+    if (users.back().id.size() > kTextUnits)
+        users.back().id.resize(kTextUnits);
+    if (users.back().name.size() > kTextUnits)
+        users.back().name.resize(kTextUnits);
+    return true;
+}
+
+bool CRoomUserInfo::HasId(const std::wstring &id) const {
+    for (const S_ROOMUSERINFO &user : users)
+        if (user.id == id)
+            return true;
+    return false;
+}
+
 S_ROOMUSERINFO *CRoomUserInfo::FindByChannel(uint16_t channel) {
     for (S_ROOMUSERINFO &user : users)
         if (user.channel == channel)
@@ -45,12 +63,17 @@ uint16_t CRoomUserInfo::GetUserClass(uint16_t channel) {
 
 uint16_t CRoomUserInfo::GetTerminalType(uint16_t channel) {
     const S_ROOMUSERINFO *user = FindByChannel(channel);
-    return user ? user->terminalType : 0xFFFF;
+    return user ? user->terminalType : 0;
 }
 
 uint16_t CRoomUserInfo::GetVideoCodec(uint16_t channel) {
     const S_ROOMUSERINFO *user = FindByChannel(channel);
-    return user ? user->videoCodec : 0xFFFF;
+    return user ? user->videoCodec : 1;
+}
+
+uint16_t CRoomUserInfo::GetSecondVideoCodec(uint16_t channel) {
+    const S_ROOMUSERINFO *user = FindByChannel(channel);
+    return user ? user->secondVideoCodec : 1;
 }
 
 int CRoomUserInfo::GetDrawRight(uint16_t channel) {
@@ -155,6 +178,12 @@ void CRoomUserInfo::RemoveByChannel(uint16_t channel) {
             users.erase(it);
             return;
         }
+}
+
+void CRoomUserInfo::SetVideoHidden(uint16_t channel, uint32_t hidden) {
+    for (S_ROOMUSERINFO &user : users)
+        if (user.channel == channel)
+            user.videoHidden = hidden ? 1 : 0;
 }
 
 void CRoomUserInfo::SetRightForAll(int right, uint32_t value) {

@@ -43,15 +43,24 @@ public:
     CRoomUserInfo() = default;
     virtual ~CRoomUserInfo() = default;
 
-    void Add(const S_ROOMUSERINFO &user) { users.push_back(user); }
+    // Ids and names longer than their 32-unit protocol fields (31 units and the terminator) are
+    // cut. A record for a channel the store already holds is refused (false): channels are
+    // unique in a room, and a second record would shadow the first in every lookup.
+    bool Add(const S_ROOMUSERINFO &user);
+    static constexpr size_t kTextUnits = 31;
     S_ROOMUSERINFO *FindByChannel(uint16_t channel);
     S_ROOMUSERINFO *FindByUserIndex(uint16_t userIndex);
     bool HasChannel(uint16_t channel) { return FindByChannel(channel) != nullptr; }
+    bool HasUserIndex(uint16_t userIndex) { return FindByUserIndex(userIndex) != nullptr; }
+    bool HasId(const std::wstring &id) const;
     uint16_t GetChannel(uint16_t userIndex);
     uint16_t GetUserIndex(uint16_t channel);
     uint16_t GetUserClass(uint16_t channel);
+    // Not found: 0, a client program.
     uint16_t GetTerminalType(uint16_t channel);
+    // The camera's codec code; not found: 1, the plain camera's.
     uint16_t GetVideoCodec(uint16_t channel);
+    uint16_t GetSecondVideoCodec(uint16_t channel);
     int GetDrawRight(uint16_t channel);
     int GetTalkRight(uint16_t channel);
     int GetDesktopShareRight(uint16_t channel);
@@ -78,6 +87,7 @@ public:
     bool OtherHasState4(uint16_t own) const { return OtherHasState(4, own); }
     int CountState3() const;
     void RemoveByChannel(uint16_t channel);
+    void SetVideoHidden(uint16_t channel, uint32_t hidden);
     // right: 0 talk, 1 draw, 2 desktop share, 3 share, 4 media share.
     void SetRightForAll(int right, uint32_t value);
     // state: low 16 bits the channel, bit 16 voice error, bit 17 muted.

@@ -206,8 +206,9 @@ void IConfDlg::OnConfJoinInfo(const S_SERVERMSG *msg) {
         AddLog(LOG_ERROR, L"[INFO_CONF_JOIN] channel %u is out of range; dropped", channel);
         return;
     }
-    // The participant store takes the newcomer with the participants' handlers.
-    AddLog(LOG_DEBUG, L"[INFO_CONF_JOIN] channel %u", channel);
+    S_CHANNELSTATE record;
+    std::memcpy(record.bytes.data(), msg->pData, record.bytes.size());
+    OnUserJoin(FALSE, &record, 0xFFFF);
     if (playerMode)
         return;
     // A participant arriving in the ready room may be what a recording rule waits for.
@@ -268,6 +269,66 @@ void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
     case wire::CMD_CONF_SET_PRESENTER:
     case wire::INFO_CONF_SET_PRESENTER:
         OnSetPresenterMessage(body, length);
+        break;
+    case wire::INFO_CONF_CLOSE:
+    case wire::INFO_CONF_DELETE:
+        OnConfClosed(static_cast<uint32_t>(code), body, length);
+        break;
+    case wire::INFO_CONF_CHGINFO:
+        OnConfInfoChanged(body, length, extra);
+        break;
+    case wire::INFO_CONF_QUIT:
+        OnUserQuit(body, length);
+        break;
+    case wire::INFO_CONF_BANISH:
+        OnBanished(body, length);
+        break;
+    case wire::INFO_CONF_CHGCHANNEL:
+        OnChannelExchange(body, length);
+        break;
+    case wire::INFO_CONF_USERPOSITION:
+        OnUserPositions(body, length);
+        break;
+    case wire::INFO_CONF_USERRIGHT:
+        OnUserRight(body, length);
+        break;
+    case wire::INFO_CONF_ROOMRIGHT:
+        OnRoomRight(body, length);
+        break;
+    case wire::CMD_CONF_VIEWMODE:
+    case wire::INFO_CONF_VIEWMODE:
+        OnViewMode(body, length, extra);
+        break;
+    case wire::INFO_CONF_PRESIDER:
+        if (length < 2) {
+            AddLog(LOG_ERROR, L"[INFO_CONF_PRESIDER] %u bytes, below the 2 of a channel: dropped", length);
+            break;
+        }
+        OnPresiderChange(FALSE, static_cast<WORD>(body[0] | body[1] << 8));
+        break;
+    case wire::INFO_CONF_CONFTYPE: {
+        if (length < S_CONFINFO::kSize) {
+            AddLog(LOG_ERROR, L"[INFO_CONF_CONFTYPE] %u bytes, below the 26 of a conference head: dropped",
+                   length);
+            break;
+        }
+        S_CONFINFO head;
+        std::memcpy(head.bytes.data(), body, head.bytes.size());
+        OnConfTypeChange(&head, TRUE, static_cast<int>(extra));
+        break;
+    }
+    case wire::CMD_CONF_STATE:
+    case wire::INFO_CONF_STATE:
+        // The server's own 532 is ignored; a replayed one stands for the state.
+        if (code == wire::CMD_CONF_STATE && !playerMode)
+            break;
+        if (length < 12) {
+            if (body)
+                AddLog(LOG_ERROR, L"[INFO_CONF_STATE] %u bytes, below the 12 of a state record: dropped",
+                       length);
+            break;
+        }
+        OnConfState(body);
         break;
     case wire::INFO_CONF_DRAWTOOLKEY:
         OnDrawToolKeyMessage(body, length);

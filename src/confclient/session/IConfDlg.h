@@ -530,6 +530,58 @@ public:
     void OnConfJoinAck(const S_SERVERMSG *message);
     void OnConfJoinInfo(const S_SERVERMSG *message);
 
+    // ------------------------------------------------------------------ participants
+    // A participant entered the room (channelChange 0, oldChannel 0xFFFF) or moved to another
+    // channel (1, his previous channel): into the store and every window that shows him.
+    void OnUserJoin(BOOL channelChange, const S_CHANNELSTATE *record, WORD oldChannel);
+    // The view mode and full-screen state: from the server (local 0) or the room's windows.
+    void RefreshRights(int mode, BOOL fullScreenOn, BOOL local);
+    // A conference closed (110) or deleted (341) leaves the lobby list.
+    void RemoveConfInfo(uint32_t code, WORD roomIndex);
+    // The cases of the participants' and the room's messages.
+    void OnConfClosed(uint32_t code, const BYTE *body, uint32_t length);
+    void OnConfInfoChanged(const BYTE *body, uint32_t length, uint32_t extra);
+    void OnUserQuit(const BYTE *body, uint32_t length);
+    void OnBanished(const BYTE *body, uint32_t length);
+    void OnChannelExchange(const BYTE *body, uint32_t length);
+    void OnUserPositions(const BYTE *body, uint32_t length);
+    void OnUserRight(const BYTE *body, uint32_t length);
+    void OnRoomRight(const BYTE *body, uint32_t length);
+    void OnViewMode(const BYTE *body, uint32_t length, uint32_t extra);
+    // Applied by the first view-mode message of a room: the role, the room-wide flags, the
+    // frame shown and brought forward; then the room is ready. Once per room.
+    void OnJoinRole(const S_CONFINFO *head, uint32_t extra);
+    // The room's chief moved; silent for a channel exchange.
+    void OnPresiderChange(BOOL silent, WORD newChief);
+    // The conference (lecture) state record of 533; null does nothing.
+    void OnConfState(const BYTE *body);
+    // The room type changed (382, or found by the join role); notify logs it, replay non-zero
+    // for a replayed record.
+    void OnConfTypeChange(const S_CONFINFO *head, BOOL notify, int replay);
+    void ApplyRoomTypeLayout(WORD oldType);
+    void RefreshParticipantVideoPanes(WORD oldType);
+    void NotifyConfDeleted(uint32_t code, WORD reason);
+    // Leaves the room after a banish (211) or deletion (212); through the posted quit while the
+    // own video's settings dialog runs its modal loop.
+    void LeaveOnRemoval(UINT reason);
+    // Sends the window a WM_SIZE of its own client size, so that it lays itself out again.
+    static void SendOwnSize(classlib::CWnd *window, WPARAM kind = SIZE_RESTORED);
+    // Plays a wave resource of the language library asynchronously.
+    virtual void PlayRoomSound(UINT resourceId);
+
+    // The IDs of invited-class participants who joined (for the invitation page).
+    std::vector<std::wstring> invitedIds;
+    // The conference state record (12 bytes) of the last 533.
+    std::array<uint8_t, 12> confStateRecord{};
+    // View-mode memories of RefreshRights.
+    uint32_t videoPoppedOnFullScreen = 0;
+    uint32_t videoPoppedInVideoMode = 0;
+    uint32_t videoPoppedInVideoModeFull = 0;
+    uint32_t pendingSendSize = 0;
+    // The room type before the change OnConfTypeChange is applying.
+    uint16_t previousRoomType = 0;
+    uint32_t roomUpdatesLocked = 0;
+
     // ------------------------------------------------------------------ room services
     // Recordings the server makes: the file recording (command 500) and the MP4 recording fed
     // by this client (503). A toggle starts when neither runs nor is asked for, else it stops.

@@ -28,7 +28,14 @@ void IConfDlg::AddLobbyUser(WORD code, const S_ENTIRE_USER &user) {
 }
 
 void IConfDlg::RemoveLobbyUser(WORD userIndex) {
-    lobbyUsers.remove_if([userIndex](const S_ENTIRE_USER &u) { return u.UserIndex() == userIndex; });
+    const auto node = FindLobbyUserNode(userIndex);
+    if (node == lobbyUsers.end()) {
+        AddLog(LOG_DEBUG, L"[INFO_USER_LOGOUT] ID:NULL, Name:NULL, UserIndex:%d", userIndex);
+        return;
+    }
+    AddLog(LOG_DEBUG, L"[INFO_USER_LOGOUT] ID:%s, Name:%s, UserIndex:%d", Wide(node->Id()).c_str(),
+           Wide(node->Name()).c_str(), userIndex);
+    lobbyUsers.erase(node);
 }
 
 S_CONFINFOEX IConfDlg::GetConfInfo(WORD roomIndex) const {

@@ -43,29 +43,12 @@ std::vector<uint8_t> ChannelState(uint16_t channel, uint16_t userIndex, uint16_t
     return body;
 }
 
-class ConfDispatch : public ConnectedRoomFixture {
+class ConfDispatch : public DispatchFixture {
 protected:
+    ConfDispatch() : DispatchFixture(kAppName) {}
     void SetUp() override {
-        ConnectedRoomFixture::SetUp();
-        RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(L"Software\\BrenloSoft\\") + kAppName).c_str());
-        session->appName = kAppName;
-        ASSERT_TRUE(session->LoadLayoutIni());
-        session->localUser.id = L"me";
-        session->localUser.name = L"Me";
-        session->localUser.userIndex = 11;
+        DispatchFixture::SetUp();
         session->webWindows = {page.Handle(), other.Handle()};
-        session->sessionStarted = 1;
-        Connect(0xFFFF, 0xFFFF);
-    }
-    void TearDown() override {
-        if (session->roomFrame || session->inRoom)
-            session->LeaveRoom(0);
-        RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(L"Software\\BrenloSoft\\") + kAppName).c_str());
-        ConnectedRoomFixture::TearDown();
-    }
-    void Message(uint32_t code, std::vector<uint8_t> body, uint32_t extra) {
-        S_SERVERMSG msg{extra, body.empty() ? nullptr : body.data(), static_cast<uint32_t>(body.size())};
-        session->OnConfMessage(code, reinterpret_cast<LPARAM>(&msg));
     }
     size_t Notices(const WebPageWindow &w, WPARAM code) {
         size_t n = 0;

@@ -7,7 +7,11 @@
 #include "RoomFixture.h"
 
 #include "net/VLInterface.h"
+#include "net/NetMessages.h"
 #include "net/wire/ProtocolCodes.h"
+
+#include <string>
+#include <vector>
 
 namespace roomtest {
 
@@ -38,6 +42,37 @@ protected:
     standin::ConfServer server;
     nettest::NotifyWindow notify;
     CVLInterface::Ptr conn;
+};
+
+// A connected room fixture whose session is logged in as "me" (user index 11) under its own
+// application key, with the layout loaded, and hands conference messages to the dispatch.
+class DispatchFixture : public ConnectedRoomFixture {
+protected:
+    explicit DispatchFixture(const wchar_t *app) : appName(app) {}
+    void SetUp() override {
+        ConnectedRoomFixture::SetUp();
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, AppKey().c_str());
+        session->appName = appName;
+        ASSERT_TRUE(session->LoadLayoutIni());
+        session->localUser.id = L"me";
+        session->localUser.name = L"Me";
+        session->localUser.userIndex = 11;
+        session->sessionStarted = 1;
+        Connect(0xFFFF, 0xFFFF);
+    }
+    void TearDown() override {
+        if (session->roomFrame || session->inRoom)
+            session->LeaveRoom(0);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, AppKey().c_str());
+        ConnectedRoomFixture::TearDown();
+    }
+    std::wstring AppKey() const { return std::wstring(L"Software\\BrenloSoft\\") + appName; }
+    void Message(uint32_t code, std::vector<uint8_t> body, uint32_t extra = 0) {
+        S_SERVERMSG msg{extra, body.empty() ? nullptr : body.data(), static_cast<uint32_t>(body.size())};
+        session->OnConfMessage(code, reinterpret_cast<LPARAM>(&msg));
+    }
+
+    const wchar_t *appName;
 };
 
 } // namespace roomtest

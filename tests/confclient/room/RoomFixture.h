@@ -44,7 +44,11 @@ public:
         return modalAnswer;
     }
 
+    // The room's sounds are heard here instead of on the machine's sound device.
+    void PlayRoomSound(UINT resourceId) override { sounds.push_back(resourceId); }
+
     int modalAnswer = 1;
+    std::vector<UINT> sounds;
     bool showBoxes = false; // the real box runs its modal loop
     std::vector<std::wstring> modalTexts;
     classlib::UniqueWindow window;

@@ -120,9 +120,42 @@ TEST(RecordDefaults, ParticipantStoreLooksUpByChannelAndIndex) {
     EXPECT_EQ(store.GetChannel(10), 1);
     EXPECT_EQ(store.GetChannel(99), 0xFFFF);
     EXPECT_EQ(store.GetNameByUserIndex(20), L"Ann");
-    EXPECT_EQ(store.GetTerminalType(7), 0xFFFF);
+    EXPECT_EQ(store.GetTerminalType(7), 0); // not found: a client program
+    EXPECT_EQ(store.GetVideoCodec(7), 1);   // not found: the plain camera's codec
     // Channel 1 is a terminal: the lowest PC channel with video is 2.
     EXPECT_EQ(store.GetLowestVideoChannel(), 2);
     EXPECT_TRUE(store.HasTerminalType3to5());
     EXPECT_FALSE(store.HasTerminalType1or2());
+}
+
+// Ids and names are kept within their 32-unit protocol fields; a second record for a channel
+// already held is refused and the first stays; the not-found answers of the lookups.
+TEST(RecordDefaults, ParticipantStoreBoundsTextsAndRefusesAHeldChannel) {
+    CRoomUserInfo store;
+    S_ROOMUSERINFO a;
+    a.channel = 4;
+    a.id = std::wstring(40, L'i');
+    a.name = std::wstring(31, L'n');
+    ASSERT_TRUE(store.Add(a));
+    EXPECT_EQ(store.GetId(4), std::wstring(31, L'i'));
+    EXPECT_EQ(store.GetName(4), std::wstring(31, L'n'));
+    S_ROOMUSERINFO b;
+    b.channel = 4;
+    b.name = L"Second";
+    EXPECT_FALSE(store.Add(b));
+    EXPECT_EQ(store.Count(), 1u);
+    EXPECT_EQ(store.GetName(4), std::wstring(31, L'n'));
+    EXPECT_TRUE(store.HasId(std::wstring(31, L'i')));
+    EXPECT_FALSE(store.HasId(L"i"));
+
+    CRoomUserInfo empty;
+    EXPECT_EQ(empty.GetUserIndex(1), 0xFFFF);
+    EXPECT_EQ(empty.GetChannel(1), 0xFFFF);
+    EXPECT_EQ(empty.GetUserClass(1), 0xFFFF);
+    EXPECT_EQ(empty.GetLowestVideoChannel(), 0xFFFF);
+    EXPECT_EQ(empty.GetVideoCodec(1), 1);
+    EXPECT_EQ(empty.GetSecondVideoCodec(1), 1);
+    EXPECT_EQ(empty.GetTerminalType(1), 0);
+    EXPECT_EQ(empty.GetDrawRight(1) + empty.GetVideoHidden(1), 0);
+    EXPECT_TRUE(empty.GetName(1).empty());
 }

@@ -265,3 +265,110 @@ TEST_F(StandinRooms, TheLatestClientIsTheOneAddressedWithoutAName) {
     EXPECT_FALSE(server.Send(wire::INFO_CONF_CHAT, std::vector<uint8_t>(8, 3)));
     EXPECT_EQ(server.Clients().size(), 1u);
 }
+
+// A member's room commands reach every member of his room as their notices; the title change and
+// the room type go to every client; a type outside 1 to 50 is refused to the sender alone.
+TEST_F(StandinRooms, RoomCommandsReachTheMembersAsNotices) {
+    const uint16_t room = AOpens(u"R-1");
+    b.Send(wire::CMD_CONF_JOIN, U16(room));
+    ASSERT_TRUE(b.WaitFor(wire::INFO_CONF_VIEWMODE, kWait));
+    ASSERT_TRUE(a.WaitFor(wire::INFO_CONF_JOIN, kWait, nullptr, 2));
+    std::vector<uint8_t> head(26);
+    wire::StoreLE16(head.data() + 4, room);
+    wire::StoreLE32(head.data() + 14, 2u | 1u << 21);
+    std::vector<uint8_t> info = OpenRecord(2, u"R-1", u"Renamed");
+    wire::StoreLE16(info.data() + 4, room);
+    std::vector<uint8_t> wide = head;
+    wide[14] = 20;
+    std::vector<uint8_t> bad = head;
+    bad[14] = 60;
+    const struct {
+        const char *name;
+        uint16_t sends;
+        std::vector<uint8_t> body;
+        uint16_t heard;
+        bool bothHear;
+    } rows[] = {
+        {"chief", wire::CMD_CONF_PRESIDER, U16(1), wire::INFO_CONF_PRESIDER, true},
+        {"rights", wire::CMD_CONF_USERRIGHT, {1, 0, 0x1F, 0}, wire::INFO_CONF_USERRIGHT, true},
+        {"room rights", wire::CMD_CONF_ROOMRIGHT, head, wire::INFO_CONF_ROOMRIGHT, true},
+        {"view mode", wire::CMD_CONF_VIEWMODE, head, wire::INFO_CONF_VIEWMODE, true},
+        {"state", wire::CMD_CONF_STATE, std::vector<uint8_t>(12, 1), wire::INFO_CONF_STATE, true},
+        {"exchange", wire::CMD_CONF_CHGCHANNEL, {0, 0, 1, 0}, wire::INFO_CONF_CHGCHANNEL, true},
+        {"title", wire::CMD_CONF_CHGINFO, info, wire::INFO_CONF_CHGINFO, true},
+        {"room type", wire::CMD_CONF_CONFTYPE, wide, wire::INFO_CONF_CONFTYPE, true},
+        {"bad room type", wire::CMD_CONF_CONFTYPE, bad, wire::NAK_CONF_CONFTYPE, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        a.Forget();
+        b.Forget();
+        a.Send(row.sends, row.body);
+        Received got;
+        ASSERT_TRUE(a.WaitFor(row.heard, kWait, &got));
+        if (row.bothHear) {
+            ASSERT_TRUE(b.WaitFor(row.heard, kWait));
+            EXPECT_EQ(b.Packets()[0].body, got.body);
+        } else {
+            EXPECT_TRUE(b.Codes().empty());
+        }
+    }
+    const std::vector<standin::Room> now = rooms.Snapshot();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0].record[14], 20);                                    // the new type is kept
+    EXPECT_EQ(wire::LoadLE32(now[0].record.data() + 14) >> 21 & 1u, 1u); // and the room's rights
+    EXPECT_EQ(TextField(now[0].record, 418, 128), u"Renamed");
+    ASSERT_EQ(now[0].members.size(), 2u);
+    EXPECT_EQ(now[0].members[0].channel, 1); // A and B exchanged their channels
+    EXPECT_EQ(now[0].members[1].channel, 0);
+    EXPECT_EQ(wire::LoadLE16(now[0].members[0].record.data() + 12), 1u);
+}
+
+// Members a test adds join, leave and are banished like real ones; a deleted room tells every
+// client with its reason; pane labels reach the members as the client reads them.
+TEST_F(StandinRooms, TestMembersAndScriptedRoomMessages) {
+    const uint16_t room = AOpens(u"R-1");
+    a.Forget();
+    standin::ConfServer::ClientUser cy;
+    cy.index = 900;
+    cy.id = u"cy";
+    cy.name = u"Cy Tanaka";
+    EXPECT_EQ(rooms.AddTestMember(static_cast<uint16_t>(room + 1), cy), 0xFFFF);
+    const uint16_t channel = rooms.AddTestMember(room, cy);
+    EXPECT_EQ(channel, 1u);
+    Received joined;
+    ASSERT_TRUE(a.WaitFor(wire::INFO_CONF_JOIN, kWait, &joined));
+    EXPECT_EQ(TextField(joined.body, 88, 32), u"Cy Tanaka");
+    EXPECT_TRUE(rooms.RemoveMember(room, channel));
+    Received left;
+    ASSERT_TRUE(a.WaitFor(wire::INFO_CONF_QUIT, kWait, &left));
+    EXPECT_EQ(left.body, joined.body);
+    EXPECT_FALSE(rooms.RemoveMember(room, channel));
+
+    rooms.AddTestMember(room, cy);
+    EXPECT_TRUE(rooms.Banish(room, channel));
+    Received banished;
+    ASSERT_TRUE(a.WaitFor(wire::INFO_CONF_BANISH, kWait, &banished));
+    EXPECT_EQ(wire::LoadLE16(banished.body.data() + 12), channel);
+    EXPECT_EQ(rooms.Snapshot()[0].members.size(), 1u);
+
+    EXPECT_TRUE(rooms.SendPaneLabels(room, {{0, u"ann", u"Host"}, {1, u"", u"Guest"}}));
+    Received labels;
+    ASSERT_TRUE(a.WaitFor(wire::INFO_CONF_USERPOSITION, kWait, &labels));
+    ASSERT_EQ(labels.body.size(), 4u + 2 * 130);
+    EXPECT_EQ(wire::LoadLE16(labels.body.data()), 2u);
+    EXPECT_EQ(wire::LoadLE16(labels.body.data() + 4 + 130), 1u);
+    EXPECT_EQ(TextField(labels.body, 4 + 130 + 66, 32), u"Guest");
+
+    b.Forget();
+    EXPECT_TRUE(rooms.DeleteRoom(room, 20));
+    for (WireClient *c : {&a, &b}) {
+        Received deleted;
+        ASSERT_TRUE(c->WaitFor(wire::INFO_CONF_DELETE, kWait, &deleted));
+        ASSERT_EQ(deleted.body.size(), 4u);
+        EXPECT_EQ(wire::LoadLE16(deleted.body.data()), room);
+        EXPECT_EQ(wire::LoadLE16(deleted.body.data() + 2), 20u);
+    }
+    EXPECT_TRUE(rooms.Snapshot().empty());
+    EXPECT_TRUE(lobby.Confs().empty());
+}

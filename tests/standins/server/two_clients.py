@@ -8,11 +8,15 @@ through files; then the pages' journals and the packets the server printed are c
 
 The checks are those of a room entered and left: A opens (260, 470, 300 with type, code,
 title and creator), both pages hear 321, B finds the room by code (326) and joins (320), both room frames exist, each closes
-its room with the control window's close button and OK (330): B is sent 332, each page hears
+its room with the control window's close button and OK (330), B first: A is sent 332, each page hears
 330 with 210, "Logout_State" goes 1 then 0, "Room_Position" is written, no room window is left,
 and the room closes (110); all within the 30 s the client waits for a room.
+And those of the participants: each room frame is shown with no intro picture over it, each
+participant list holds two rows (read from the list control); when B leaves, A's list drops to
+one row and A's log has the quit with "TotCount:1"; A's page hears the room close (110).
 """
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -58,14 +62,18 @@ def scripts(port, sync):
         return windows_path(os.path.join(sync, name))
 
     # A opens once B is in the lobby, so that B hears the opening (303).
+    # Both see the room ready and each other in the list; B leaves first, A sees its list drop
+    # to one row; then A leaves, the room closes and A's page hears it.
     a = [f"login|{port}|amy|Amy Adams", "wait|event|242", f"await|{flag('b-ready')}",
          f"open|{ROOM_TYPE}|{ROOM_CODE}|{ROOM_TITLE}|", "wait|event|321", f"windows|{ROOM_TITLE}",
-         f"touch|{flag('a-in')}", f"await|{flag('b-in')}", "close", "wait|event|330", "windows",
-         f"touch|{flag('a-out')}", f"await|{flag('b-out')}", "logout"]
+         f"visible|{ROOM_TITLE}", "splash", f"touch|{flag('a-in')}", f"await|{flag('b-in')}", "rows|2",
+         f"touch|{flag('a-two')}", f"await|{flag('b-out')}", "rows|1", "close", "wait|event|330",
+         "wait|record|110", "windows", f"touch|{flag('a-out')}", "logout"]
     b = [f"login|{port}|ben|Ben Brook", "wait|event|242", f"touch|{flag('b-ready')}",
          f"wait|record|303|{ROOM_CODE}", f"joincode|{ROOM_CODE}", "wait|event|326", f"joinroom|{ROOM_CODE}",
-         "wait|event|321", f"windows|{ROOM_TITLE}", f"touch|{flag('b-in')}", f"await|{flag('a-out')}", "close",
-         "wait|event|330", "windows", f"touch|{flag('b-out')}", "logout"]
+         "wait|event|321", f"windows|{ROOM_TITLE}", f"visible|{ROOM_TITLE}", "splash", "rows|2",
+         f"touch|{flag('b-in')}", f"await|{flag('a-two')}", "close", "wait|event|330", "windows",
+         f"touch|{flag('b-out')}", f"await|{flag('a-out')}", "logout"]
     return a, b
 
 
@@ -122,6 +130,23 @@ class ServerOutput:
         return [k for d, c, k, _, _ in self.packets if d == direction and c == client]
 
 
+def start_server(bin_dir, env, log_path, options):
+    """ConfServer.exe with rooms on a free port, its output into the log and its input a pipe
+    (the server ends when its input ends); the process and its port (None when it did not
+    start listening within 30 s)."""
+    with open(log_path, "w") as out:
+        server = subprocess.Popen([WINE, "ConfServer.exe", "0", "0"] + options, cwd=bin_dir, env=env,
+                                  stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT, text=True)
+    port = None
+    deadline = time.monotonic() + 30
+    while port is None and time.monotonic() < deadline and server.poll() is None:
+        with open(log_path) as f:
+            m = re.search(r"ConfServer: listening on 127\.0\.0\.1:(\d+).*with rooms", f.read())
+        port = m.group(1) if m else None
+        time.sleep(0.05)
+    return server, port
+
+
 def check(failures, condition, what):
     if not condition:
         failures.append(what)
@@ -169,9 +194,23 @@ def check_room_entered(failures, server, a, b):
         if logged_in and left_at:
             check(failures, left_at[0] - logged_in[0] < 30000, f"page {name}: in and out within 30 s")
     check(failures, server.clients_of(330) == [ca, cb], f"each client quits (330): {server.clients_of(330)}")
-    check(failures, 332 in server.codes("send", cb), "B is told that A left (332)")
+    check(failures, 332 in server.codes("send", ca), "A is told that B left (332)")
     check(failures, f"room {room} closed" in server.text, "the empty room closes")
     check(failures, 110 in server.codes("send", ca) or 110 in server.codes("send", cb), "110 goes out")
+
+
+def check_participants(failures, a, b, room, log_a):
+    """Each sees the room shown and the other in its list; A sees B go; A's page hears the close."""
+    for name, page in (("A", a), ("B", b)):
+        check(failures, page.values("visible", "yes "), f"page {name}: the room frame is shown")
+        check(failures, page.values("splash") == ["0"], f"page {name}: no intro picture over the room: "
+              f"{page.values('splash')}")
+        check(failures, "2" in page.values("rows"), f"page {name}: the list holds both: {page.values('rows')}")
+    check(failures, a.values("rows")[-1:] == ["1"], f"page A: the list drops to one row: {a.values('rows')}")
+    check(failures, re.search(r"\[INFO_CONF_QUIT\] ID:ben, Name:Ben Brook, CH:1, TotCount:1", log_a),
+          "A's log has B's quit with one left")
+    check(failures, [v for v in a.values("record", "110 ") if v == f"110 {room}"],
+          f"page A hears the room closed (110): {a.values('record', '110 ')}")
 
 
 def main():
@@ -201,16 +240,7 @@ def main():
     server = None
     pages = []
     try:
-        with open(server_log, "w") as out:
-            server = subprocess.Popen([WINE, "ConfServer.exe", "0", "0", "--lobby", "--rooms"], cwd=args.bin,
-                                      env=env_a, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT)
-        port = None
-        deadline = time.monotonic() + 30
-        while port is None and time.monotonic() < deadline and server.poll() is None:
-            with open(server_log) as f:
-                m = re.search(r"ConfServer: listening on 127\.0\.0\.1:(\d+).*with rooms", f.read())
-            port = m.group(1) if m else None
-            time.sleep(0.05)
+        server, port = start_server(args.bin, env_a, server_log, ["--lobby", "--rooms"])
         if port is None:
             print("two_clients: the stand-in server did not start listening")
             return 1
@@ -243,6 +273,12 @@ def main():
     b = Journal(os.path.join(work, "journal-b.txt"))
     failures = []
     check_room_entered(failures, output, a, b)
+    opened = re.search(r"room (\d+) opened", output.text)
+    log_a = ""
+    for path in glob.glob(os.path.join(folders["a"], "Log", "*.log")):
+        with open(path, encoding="latin-1") as f:
+            log_a += f.read()
+    check_participants(failures, a, b, int(opened.group(1)) if opened else -1, log_a)
     elapsed = time.monotonic() - started
     print(f"two_clients: room entered, "
           f"{len(output.packets)} packets, {elapsed:.1f} s")
