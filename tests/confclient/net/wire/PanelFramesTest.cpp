@@ -2,6 +2,8 @@
 // and raw-value readers, and the answer and list frames.
 #include "net/wire/PanelFrames.h"
 
+#include "PanelRequestFrame.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,14 +16,7 @@ using Bytes = std::vector<uint8_t>;
 
 // A frame as the panel sends it: big-endian length.
 Bytes PanelFrame(char type, const std::string &word, const Bytes &args) {
-    Bytes f = {'@', static_cast<uint8_t>(type), 0, 0};
-    f.insert(f.end(), word.begin(), word.end());
-    f.push_back(' ');
-    f.insert(f.end(), args.begin(), args.end());
-    f.push_back('\r');
-    f[2] = static_cast<uint8_t>(f.size() >> 8);
-    f[3] = static_cast<uint8_t>(f.size());
-    return f;
+    return testsupport::PanelRequestFrame(type, word, args);
 }
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
