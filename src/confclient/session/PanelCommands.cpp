@@ -47,6 +47,10 @@ LRESULT CConfClientDlg::OnControlAgent(WPARAM request, LPARAM value) {
         CompleteOpenJoin(std::wstring(pendingConfCode));
         break;
     case PanelReqConnect:
+        // A failed connect tore the session down, the room layout with it; the panel may try
+        // again, so the layout is loaded anew as a relogin does.
+        if (loginFailed)
+            LoadLayoutAndNotify();
         ConnectLobby();
         if (GetMonitorCount() > 1) {
             dualMonitorFullScreen = 1;

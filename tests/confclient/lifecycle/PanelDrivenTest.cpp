@@ -116,6 +116,13 @@ TEST_F(PanelDriven, APanelLogsInConnectsCreatesSwitchesTheLayoutAndLeaves) {
     ASSERT_TRUE(login);
     EXPECT_EQ(login->Value(), 1);
 
+    // CONNECT to a port where nothing listens: the panel hears 1601 and may try again.
+    const uint16_t closed = testsupport::FreeLoopbackPort();
+    auto failed = Ask(panel, "CONNECT", PanelClient::Fields({"127.0.0.1", std::to_string(closed)}));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->type, 'N');
+    EXPECT_EQ(failed->Value(), 1601);
+
     // CONNECT: the client logs in with the panel's values and the panel flag (203).
     auto connect = Ask(panel, "CONNECT", PanelClient::Fields({"127.0.0.1", std::to_string(server.Port())}));
     ASSERT_TRUE(connect);
@@ -163,7 +170,14 @@ TEST_F(PanelDriven, APanelLogsInConnectsCreatesSwitchesTheLayoutAndLeaves) {
     ASSERT_TRUE(joined);
     EXPECT_EQ(joined->Value(), snapshot[0].roomIndex);
 
-    // The layout: VIEW 12 is answered 12 and the room's type follows.
+    // A second CREATE while the room is entered is refused by the session.
+    auto again = Ask(panel, "CREATE", create);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->type, 'N');
+    EXPECT_EQ(again->Value(), 1206);
+    EXPECT_EQ(server.CountOf(wire::CMD_CONF_OPEN), 1u);
+
+    // The layout: VIEW 12 is answered 12.
     auto view = Ask(panel, "VIEW", {0, 12});
     ASSERT_TRUE(view);
     EXPECT_EQ(view->type, 'A');
@@ -183,6 +197,12 @@ TEST_F(PanelDriven, APanelLogsInConnectsCreatesSwitchesTheLayoutAndLeaves) {
     ASSERT_TRUE(Ask(panel, "WHITEBOARD", {0}));
     EXPECT_EQ(ClientDialogs(client.Id()), before);
 
+    // DESKTOP shows the Windows desktop (through the test build's seam) and answers 0.
+    auto desktop = Ask(panel, "DESKTOP");
+    ASSERT_TRUE(desktop);
+    EXPECT_EQ(desktop->type, 'A');
+    EXPECT_EQ(desktop->Value(), 0);
+
     // QUIT: 330 at the server, 'A' QUIT 0 to the panel.
     auto quit = Ask(panel, "QUIT");
     ASSERT_TRUE(quit);
@@ -197,9 +217,9 @@ TEST_F(PanelDriven, APanelLogsInConnectsCreatesSwitchesTheLayoutAndLeaves) {
     ASSERT_TRUE(second.Send('Q', "LOGIN"));
     EXPECT_TRUE(second.Silent(500));
     panel.Close();
-    auto again = second.ReceiveWord("LOGIN", kAnswer);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->Value(), 0);
+    auto loginAgain = second.ReceiveWord("LOGIN", kAnswer);
+    ASSERT_TRUE(loginAgain);
+    EXPECT_EQ(loginAgain->Value(), 0);
     auto off = Ask(second, "PC", {0});
     ASSERT_TRUE(off);
     EXPECT_EQ(off->Value(), 1600);
@@ -224,5 +244,6 @@ TEST_F(PanelDriven, APanelLogsInConnectsCreatesSwitchesTheLayoutAndLeaves) {
     const std::string log = ClientProcess::ReadTodaysLog(program.Path());
     EXPECT_NE(log.find("[Execute Mode] PannelMode"), std::string::npos);
     EXPECT_NE(log.find("[Panel] listening on 127.0.0.1:" + std::to_string(port)), std::string::npos);
+    EXPECT_NE(log.find("[Test] desktop keys requested"), std::string::npos);
     EXPECT_EQ(log.find("secret"), std::string::npos) << "the panel's password is never logged";
 }

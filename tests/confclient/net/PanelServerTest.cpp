@@ -10,6 +10,10 @@
 
 #include <memory>
 
+#include <ws2tcpip.h>
+
+#include <iphlpapi.h>
+
 using testsupport::PanelAnswer;
 using testsupport::PanelClient;
 
@@ -325,4 +329,37 @@ TEST_F(PanelServer, MalformedBytesAreDroppedAndTheNextFrameIsServed) {
     EXPECT_EQ(a->word, "PC");
     EXPECT_EQ(a->Value(), 1);
     EXPECT_TRUE(panel.Silent(kQuiet));
+}
+
+// The server is reached on the loopback address only: an address of this machine's own network
+// interfaces finds nothing listening on the panel's port.
+TEST_F(PanelServer, NothingListensOnTheMachinesOtherAddresses) {
+    Start();
+    // The IPv4 addresses of the machine's interfaces, loopback left out.
+    ULONG size = 16384;
+    std::vector<uint8_t> buffer(size);
+    auto *adapters = reinterpret_cast<IP_ADAPTER_ADDRESSES *>(buffer.data());
+    ASSERT_EQ(::GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST, nullptr,
+                                     adapters, &size),
+              static_cast<ULONG>(ERROR_SUCCESS));
+    int tried = 0;
+    for (auto *adapter = adapters; adapter; adapter = adapter->Next) {
+        for (auto *u = adapter->FirstUnicastAddress; u; u = u->Next) {
+            sockaddr_in address = *reinterpret_cast<const sockaddr_in *>(u->Address.lpSockaddr);
+            if ((ntohl(address.sin_addr.s_addr) >> 24) == 127)
+                continue;
+            ++tried;
+            address.sin_port = htons(server->ListenPort());
+            const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+            ASSERT_NE(s, INVALID_SOCKET);
+            EXPECT_NE(::connect(s, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+            ::closesocket(s);
+        }
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "this machine has only loopback addresses";
+    // The loopback address still serves.
+    auto a = panel.Ask('Q', "PC", {}, kWait);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Value(), 1);
 }
