@@ -136,6 +136,24 @@ bool PanelClient::Silent(unsigned timeoutMs) {
     return !Receive(timeoutMs).has_value();
 }
 
+bool PanelClient::WaitForClose(unsigned timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    while (socket != INVALID_SOCKET && ::GetTickCount() - start < timeoutMs) {
+        fd_set read;
+        FD_ZERO(&read);
+        FD_SET(socket, &read);
+        timeval wait{0, 100 * 1000};
+        if (::select(0, &read, nullptr, nullptr, &wait) <= 0)
+            continue;
+        char buffer[4096];
+        const int n = ::recv(socket, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return true;
+        pending.insert(pending.end(), buffer, buffer + n);
+    }
+    return false;
+}
+
 uint16_t FreeLoopbackPort() {
     WSADATA data{};
     if (::WSAStartup(MAKEWORD(2, 2), &data) != 0)

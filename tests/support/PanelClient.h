@@ -43,6 +43,9 @@ public:
                                    unsigned timeoutMs);
     // True when nothing arrives within the time.
     bool Silent(unsigned timeoutMs);
+    // True when the server closes the connection within the time (answers still arriving are
+    // kept in skipped).
+    bool WaitForClose(unsigned timeoutMs);
     std::vector<PanelAnswer> skipped;
     // Every frame received so far, raw.
     std::vector<std::vector<uint8_t>> raw;

@@ -11,6 +11,8 @@
 namespace {
 // A handful of panels may knock while one is served; they wait here until it leaves.
 constexpr int kListenBacklog = 4;
+// How often the server thread's socket waits look at the stop flag.
+constexpr DWORD kStopPollMs = 100;
 // After a failed accept the server tries again after this pause, so a passing fault (no
 // buffers, a reset connection) does not shut the panels out until the program restarts.
 constexpr DWORD kAcceptRetryMs = 1000;
@@ -115,18 +117,14 @@ CVLControl::CVLControl(IPanelHost &panelHost)
       receiveBuffer(wire::kPanelReceiveBytes, 0) {}
 
 CVLControl::~CVLControl() {
+    // The server thread waits on its sockets in short slices and sees the flag; it closes the
+    // panel's socket and ends the command thread itself.
     ::InterlockedExchange(&stopping, 1);
-    if (listenSocket != INVALID_SOCKET) {
-        ::closesocket(listenSocket); // ends a waiting accept
-        listenSocket = INVALID_SOCKET;
-    }
-    {
-        classlib::ScopedLock lock(sendLock);
-        if (clientSocket != INVALID_SOCKET)
-            ::shutdown(clientSocket, SD_BOTH); // ends a waiting recv; the server thread closes it
-    }
     JoinPumpingSentMessages(serverThread.Get());
     serverThread.Reset();
+    if (listenSocket != INVALID_SOCKET)
+        ::closesocket(listenSocket);
+    listenSocket = INVALID_SOCKET;
     if (winsockStarted)
         ::WSACleanup();
 }
@@ -170,9 +168,19 @@ int CVLControl::StartListen(WORD port) {
     return 0;
 }
 
+bool CVLControl::WaitReadable(SOCKET s) {
+    fd_set read;
+    FD_ZERO(&read);
+    FD_SET(s, &read);
+    timeval wait{0, static_cast<long>(kStopPollMs * 1000)};
+    return ::select(0, &read, nullptr, nullptr, &wait) != 0; // readable, or an error to report
+}
+
 unsigned __stdcall CVLControl::ServerThread(void *self) {
     auto *server = static_cast<CVLControl *>(self);
     while (!::InterlockedCompareExchange(&server->stopping, 0, 0)) {
+        if (!WaitReadable(server->listenSocket))
+            continue;
         const SOCKET client = ::accept(server->listenSocket, nullptr, nullptr);
         if (client == INVALID_SOCKET) {
             if (::InterlockedCompareExchange(&server->stopping, 0, 0))
@@ -209,7 +217,9 @@ void CVLControl::ServeOnePanel(SOCKET client) {
     commandThread = classlib::StartThread(&CVLControl::CommandThread, this);
     if (!commandThread)
         AddLog(LOG_ERROR, L"Panel thread Error %d", static_cast<int>(::GetLastError()));
-    for (;;) {
+    while (!::InterlockedCompareExchange(&stopping, 0, 0)) {
+        if (!WaitReadable(client))
+            continue;
         const int n = ::recv(client, reinterpret_cast<char *>(receiveBuffer.data() + fill),
                              static_cast<int>(receiveBuffer.size() - fill), 0);
         if (n <= 0) {

@@ -86,6 +86,8 @@ public:
 
 private:
     static unsigned __stdcall ServerThread(void *self);
+    // Waits a short slice for the socket to be readable; false when the slice passed.
+    static bool WaitReadable(SOCKET s);
     static unsigned __stdcall CommandThread(void *self);
     void ServeOnePanel(SOCKET client);
     void ExecuteCommands();

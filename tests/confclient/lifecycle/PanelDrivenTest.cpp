@@ -177,11 +177,15 @@ TEST_F(PanelDriven, APanelLogsInConnectsCreatesSwitchesTheLayoutAndLeaves) {
     EXPECT_EQ(again->Value(), 1206);
     EXPECT_EQ(server.CountOf(wire::CMD_CONF_OPEN), 1u);
 
-    // The layout: VIEW 12 is answered 12.
-    auto view = Ask(panel, "VIEW", {0, 12});
-    ASSERT_TRUE(view);
-    EXPECT_EQ(view->type, 'A');
-    EXPECT_EQ(view->Value(), 12);
+    // The layout: VIEW 12 reaches the room control window as its menu command 32849 (the log
+    // says so below); a value that is no room type goes as the command itself. Each is answered
+    // with its value.
+    for (const uint16_t value : {12, 5}) {
+        auto view = Ask(panel, "VIEW", {0, static_cast<uint8_t>(value)});
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->type, 'A');
+        EXPECT_EQ(view->Value(), value);
+    }
 
     // The white board window: asked for twice, there is one; closed, there is none.
     const int before = ClientDialogs(client.Id());
@@ -245,5 +249,6 @@ TEST_F(PanelDriven, APanelLogsInConnectsCreatesSwitchesTheLayoutAndLeaves) {
     EXPECT_NE(log.find("[Execute Mode] PannelMode"), std::string::npos);
     EXPECT_NE(log.find("[Panel] listening on 127.0.0.1:" + std::to_string(port)), std::string::npos);
     EXPECT_NE(log.find("[Test] desktop keys requested"), std::string::npos);
+    EXPECT_NE(log.find("room-type command 32849"), std::string::npos);
     EXPECT_EQ(log.find("secret"), std::string::npos) << "the panel's password is never logged";
 }

@@ -329,6 +329,10 @@ TEST_F(PanelServer, MalformedBytesAreDroppedAndTheNextFrameIsServed) {
     EXPECT_EQ(a->word, "PC");
     EXPECT_EQ(a->Value(), 1);
     EXPECT_TRUE(panel.Silent(kQuiet));
+
+    // The server goes while the panel is connected: its threads end and the panel is let go.
+    server.reset();
+    EXPECT_TRUE(panel.WaitForClose(kWait));
 }
 
 // The server is reached on the loopback address only: an address of this machine's own network
