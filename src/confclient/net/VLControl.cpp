@@ -50,14 +50,14 @@ enum Check : unsigned {
     CkInvite = 1u << 10,
 };
 enum class Raw { None, Byte, Word };
-struct CommandSpec {
+struct CommandRule {
     const char *word;
     unsigned checks;
     Raw raw; // the raw value that must be followed by the CR
 };
 constexpr unsigned kRoomCmd = CkLogin | CkServer | CkRoom;
 // In the order the dispatcher compares the words.
-constexpr CommandSpec kCommands[] = {
+constexpr CommandRule kCommands[] = {
     {"LOGIN", 0, Raw::None},
     {"CONNECT", CkLogin, Raw::None},
     {"CREATE", CkLogin | CkServer, Raw::None},
@@ -356,13 +356,13 @@ void CVLControl::OnQuery(const std::string &word) {
 }
 
 void CVLControl::OnCommand(const std::string &word, std::span<const uint8_t> args) {
-    const CommandSpec *spec = nullptr;
-    for (const CommandSpec &c : kCommands)
+    const CommandRule *rule = nullptr;
+    for (const CommandRule &c : kCommands)
         if (word == c.word) {
-            spec = &c;
+            rule = &c;
             break;
         }
-    if (!spec) {
+    if (!rule) {
         AddLog(LOG_ERROR, L"[Panel] unknown command %s: no answer", Widen(word).c_str());
         return;
     }
@@ -371,7 +371,7 @@ void CVLControl::OnCommand(const std::string &word, std::span<const uint8_t> arg
     const auto callRoom = wire::PanelRawWord(args, 0, false);
     const auto callUser = wire::PanelRawWord(args, 2, false);
     bool lobbyUser = false;
-    if (spec->checks & CkLobbyUser) {
+    if (rule->checks & CkLobbyUser) {
         if (!callRoom || !callUser) {
             if (PanelLoggedIn() && v.loggedIn) {
                 AddLog(LOG_ERROR, L"[Panel] CALL without its two values: refused");
@@ -382,13 +382,13 @@ void CVLControl::OnCommand(const std::string &word, std::span<const uint8_t> arg
             lobbyUser = host.LobbyUserExists(*callUser);
         }
     }
-    if (const uint16_t error = FailedCheck(spec->checks, PanelLoggedIn(), v, lobbyUser)) {
+    if (const uint16_t error = FailedCheck(rule->checks, PanelLoggedIn(), v, lobbyUser)) {
         SendNak(error, word);
         return;
     }
     const auto byte = wire::PanelRawByte(args, 0, true);
     const auto value = wire::PanelRawWord(args, 0, true);
-    if ((spec->raw == Raw::Byte && !byte) || (spec->raw == Raw::Word && !value)) {
+    if ((rule->raw == Raw::Byte && !byte) || (rule->raw == Raw::Word && !value)) {
         SendNak(wire::PanelErrNoCR, word);
         return;
     }
