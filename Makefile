@@ -1,7 +1,8 @@
 # make test: install what is missing, build both trees, run every test under Wine.
 # make run:  build, then start the stand-in server with a lobby and the client logged in to it.
 # make fuzz: fuzz natively with libFuzzer (ASan + UBSan) the receive-side framing and the readers
-#            of the server's lobby bodies (users, list pages, conferences, options), sharing a
+#            of the server's lobby bodies (users, list pages, conferences, options) and the control
+#            panel's frame cutter and argument readers, sharing a
 #            bounded time equally among the targets (VELMORA_FUZZ_SECONDS, default 60); fails
 #            when any target finds a fault.
 # make bench: native speed runs of the wire library, with the ratio to OpenSSL's SEED,

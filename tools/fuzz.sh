@@ -13,6 +13,7 @@ seconds=${VELMORA_FUZZ_SECONDS:-60}
 targets=(
     wire_frame_fuzz:frame:16384
     lobby_body_fuzz:lobby:4096
+    panel_frame_fuzz:panel:8192
 )
 share=$((seconds / ${#targets[@]}))
 ((share >= 1)) || share=1

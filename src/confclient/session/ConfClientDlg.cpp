@@ -568,11 +568,6 @@ BOOL CConfClientDlg::RouteCopyData(ULONG_PTR code, const COPYDATASTRUCT *data) {
     return FALSE;
 }
 
-LRESULT CConfClientDlg::OnControlAgent(WPARAM wParam, LPARAM) {
-    AddLog(LOG_DEBUG, L"[OnControlAgent] %u", static_cast<unsigned>(wParam));
-    return 0;
-}
-
 int CConfClientDlg::GetFocusState() const {
     if (!roomFrame || !fullScreen)
         return 0;

@@ -31,6 +31,9 @@ public:
     BOOL RouteCopyData(ULONG_PTR code, const COPYDATASTRUCT *data);
     void OnTimer(UINT_PTR id);
     LRESULT OnControlAgent(WPARAM wParam, LPARAM lParam);
+    // The panel's VIEW and DESKTOP requests, and its camera input.
+    void OnPanelView(LPARAM view);
+    void OnPanelCameraInput();
     // 0 outside a full-screen room; 1 when an edit window of the room frame has the focus; else 2.
     int GetFocusState() const;
 

@@ -4,6 +4,7 @@
 
 #include "PageText.h"
 #include "classlib/Format.h"
+#include "net/VLControl.h"
 #include "net/VLInterface.h"
 #include "net/wire/ProtocolCodes.h"
 #include "room/RoomCtrlDlg.h"
@@ -13,6 +14,7 @@
 #include "shell/LoginText.h"
 #include "shell/WindowMessages.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -87,21 +89,28 @@ void IConfDlg::CompleteOpenJoin(const std::wstring &confCode) {
                confCode.c_str(), pendingConfCode.c_str());
         return;
     }
-    const WORD type = static_cast<WORD>(PageNumber(PageField(pendingOpenText, 0)));
+    std::array<std::wstring, 4> fields = {PageField(pendingOpenText, 0), PageField(pendingOpenText, 1),
+                                          PageField(pendingOpenText, 2), PageField(pendingOpenText, 3)};
+    const bool panelOpening = ApplyPanelOpening(confCode, fields);
+    const WORD type = static_cast<WORD>(PageNumber(fields[0]));
     if (!EnterRoomUI(type, FALSE)) {
         S_SERVERMSG refusal{1009, nullptr, 0};
         OnConfMessage(wire::NAK_CONF_OPEN, reinterpret_cast<LPARAM>(&refusal));
         return;
     }
     roomMaxUsers = GetRoomTypeMaxUser(type);
-    if (inRoom)
+    if (inRoom) {
+        if (panelServer && panelServer->PanelConnected())
+            panelServer->SendNak(wire::PanelErrRoomEntered, "CREATE");
         return;
+    }
     if (roomCtrl)
         roomCtrl->roomTypeFlag = (confOption.U32(20) & 1u) ? TRUE : FALSE;
     if (type == 1 || type == 8 || (confOption.U32(0) & (1u << 12)))
         confOption.SetU32(0, (confOption.U32(0) & ~(7u << 13)) | (1u << 13));
-    const S_CONFINFOEX record = BuildOpenRecord(type, PageField(pendingOpenText, 1),
-                                                PageField(pendingOpenText, 2), PageField(pendingOpenText, 3));
+    S_CONFINFOEX record = BuildOpenRecord(type, fields[1], fields[2], fields[3]);
+    if (panelOpening)
+        MarkPanelRoom(record);
     if (conn)
         conn->SendConfOpen(record.bytes.data(), camState.ownType, static_cast<int>(camState.ownVideoStop),
                            camState2.ownType, static_cast<int>(camState2.ownVideoStop));
@@ -216,6 +225,7 @@ void IConfDlg::OnConfJoinInfo(const S_SERVERMSG *msg) {
         AutoStartServerRecord();
         AutoStartMp4Record();
     }
+    AnswerPanelEntry();
 }
 
 void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {

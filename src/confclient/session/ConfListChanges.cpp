@@ -4,6 +4,7 @@
 #include "IConfDlg.h"
 
 #include "net/NetMessages.h"
+#include "net/VLControl.h"
 #include "shell/ClientLog.h"
 #include "shell/CopyDataCodes.h"
 
@@ -17,4 +18,6 @@ void IConfDlg::OnConfOpened(const S_SERVERMSG *message) {
     }
     AddConfInfo(303, conf.value);
     SendCopyDataToWeb(ToWeb_ConfOpened, FormatConfRecord(conf.value));
+    if (panelServer && panelServer->PanelConnected())
+        panelServer->SetConferenceOpened();
 }

@@ -9,6 +9,7 @@
 #include "classlib/Thread.h"
 #include "net/RegistryHelpers.h"
 #include "media/SVideoDlg.h"
+#include "net/VLControl.h"
 #include "net/VLInterface.h"
 #include "people/RoomUserInfo.h"
 #include "room/RoomCtrlDlg.h"
@@ -27,6 +28,7 @@ constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
 constexpr wchar_t kPrinterPipe[] = L"\\\\.\\pipe\\VLVirtualPrinter";
 constexpr DWORD kPrintJobMaxBytes = 2048;
 constexpr UINT kPrintJobCode = 4134;
+constexpr DWORD kPanelGraceMs = 3000;
 
 const wchar_t *DisconnectReasonKey(LPARAM reason) {
     switch (reason) {
@@ -82,6 +84,8 @@ BOOL IConfDlg::ConnectLobby() {
         PostToWebWindows(WM_WEB_NOTIFY, ToWeb_LoginFailed, 0, page);
         loginFailed = 1;
         Teardown(FALSE);
+        if (panelServer && panelServer->PanelConnected())
+            panelServer->SendNak(wire::PanelErrNotLoggedIn, "CONNECT");
         return FALSE;
     }
     LoadBoardNotifyLib();
@@ -272,7 +276,9 @@ void IConfDlg::OnSessionTimer(UINT_PTR id) {
     case TIMER_WEB_WATCH: {
         const bool anyLive =
             std::any_of(webWindows.begin(), webWindows.end(), [](HWND w) { return w && ::IsWindow(w); });
-        if (anyLive)
+        // A panel stands for the page: no page window ever registers in panel mode. The grace
+        // lets a panel waiting in the listen queue take over from one that just left.
+        if (anyLive || (panelServer && panelServer->PanelPresent(kPanelGraceMs)))
             break;
         ::KillTimer(main, id);
         OnWebWindowsGone();
@@ -453,6 +459,8 @@ void IConfDlg::OnLoginAccepted(const S_SERVERMSG *message) {
         camState.ownVideoStop = 0;
     if (const HWND main = MainWindow())
         ::SetTimer(main, TIMER_ALIVE, aliveIntervalMs, &IConfDlg::TimerProc);
+    if (panelServer && panelLogin)
+        panelServer->SendAckByte(1, "CONNECT");
 }
 
 void IConfDlg::OnLoginRefused(uint32_t reason) {

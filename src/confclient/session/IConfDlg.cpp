@@ -1,6 +1,9 @@
 #include "IConfDlg.h"
 
+#include "PanelSessionHost.h"
 #include "RoomInfo.h"
+#include "board/WhiteBoardDlg.h"
+#include "net/VLControl.h"
 #include "media/MediaWindows.h"
 #include "people/MessangeDlg.h"
 #include "room/RoomMainViewDlg.h"
@@ -36,6 +39,13 @@ IConfDlg::IConfDlg() {
 }
 
 IConfDlg::~IConfDlg() {
+    // The panel server ends its threads before the host they call goes.
+    delete panelServer;
+    panelServer = nullptr;
+    delete panelHost;
+    panelHost = nullptr;
+    delete panelWhiteBoard;
+    panelWhiteBoard = nullptr;
     for (BYTE *&buffer : imageBuffers) {
         delete[] buffer;
         buffer = nullptr;

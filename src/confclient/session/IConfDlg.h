@@ -37,6 +37,8 @@ inline std::wstring Wide(const std::u16string &text) {
 class CConfClientDlg;
 class CVLInterface;
 class CVLControl;
+class CPanelSessionHost;
+class CWhiteBoardDlg;
 class CRoomUserInfo;
 class CRoomMainViewDlg;
 class CRoomCtrlDlg;
@@ -415,6 +417,15 @@ public:
     HWND GetServerEndpointWindow(const std::wstring &text);
     void ReadSessionSettings();
     std::wstring AppRegistryKey() const;
+    // In panel mode: the login values of the connected panel into localUser.
+    void TakePanelLogin();
+    // A panel's CREATE replaces the opening's fields (type, code, title, password) and sets the
+    // options of a panel's room; false when no connected panel holds a new conference.
+    bool ApplyPanelOpening(const std::wstring &confCode, std::array<std::wstring, 4> &fields);
+    // The record of a panel's room: desktop sharing and sharing for everyone.
+    static void MarkPanelRoom(S_CONFINFOEX &record);
+    // A participant's entry confirmed: the panel hears CREATE with the room or JOIN 1.
+    void AnswerPanelEntry();
     int GetMonitorCount();
     void UpdateMonitorInfo();
     static std::wstring GetFileName(const std::wstring &path);
@@ -807,8 +818,10 @@ public:
     std::list<S_CONFINFOEX> confList;
     std::list<S_ENTIRE_USER> lobbyUsers;
     CRoomUserInfo *roomUsers = nullptr;
-    std::array<BYTE *, 18> imageBuffers{}; // owned, delete[]
-    CVLControl *panelServer = nullptr;
+    std::array<BYTE *, 18> imageBuffers{};     // owned, delete[]
+    CVLControl *panelServer = nullptr;         // owned; panel mode only
+    CPanelSessionHost *panelHost = nullptr;    // owned; outlives panelServer
+    CWhiteBoardDlg *panelWhiteBoard = nullptr; // owned; the panel's white board window
     CVLInterface *conn = nullptr;
     CSplashDlg *introImage = nullptr;
     CRoomMainViewDlg *roomFrame = nullptr;

@@ -17,6 +17,7 @@
 #include "media/RoomVideoViewDlg.h"
 #include "media/SVideoDlg.h"
 #include "net/RegistryHelpers.h"
+#include "net/VLControl.h"
 #include "net/VLInterface.h"
 #include "people/MessangeDlg.h"
 #include "people/RoomTxtChatDlg.h"
@@ -446,6 +447,10 @@ void IConfDlg::LeaveRoom(UINT reason) {
     ::SetPriorityClass(::GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
     confState = 0;
     congestedAliveMs = 0;
+    if (panelServer) {
+        panelServer->ClearNewConfRoomType();
+        panelServer->SendAckByte(0, "QUIT");
+    }
     optionKeyCounts.fill(0);
     mediaShareBitrate = {};
     mediaShareMaxFps = {};

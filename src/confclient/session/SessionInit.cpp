@@ -1,10 +1,12 @@
 // Session initialisation: the program's settings from the registry, the monitors, the file
 // filters, and what the command line asks of this run (log in, play, set up, or a panel).
 #include "IConfDlg.h"
+#include "PanelSessionHost.h"
 
 #include "classlib/Format.h"
 #include "media/MediaWindows.h"
 #include "net/RegistryHelpers.h"
+#include "net/VLControl.h"
 #include "shell/ClientLog.h"
 #include "shell/ConfClientApp.h"
 #include "shell/CopyDataCodes.h"
@@ -177,12 +179,11 @@ BOOL IConfDlg::Initialize() {
         const size_t skip = ::wcslen(kPanelWord) + 1;
         const int port = commandLine.size() > skip ? _wtoi(commandLine.c_str() + skip) : 0;
         AddLog(LOG_INFO, L"[Execute Mode] PannelMode");
-        // This build has no control-panel server: no panel can ever reach the program, and no
-        // page logs in to a panel's client, so it ends as it does without a command line
-        // rather than wait unseen.
-        AddLog(LOG_ERROR, L"[Execute Mode] no control-panel server to listen on port %d; the program ends",
-               port);
-        ::PostMessageW(MainWindow(), WM_CLIENT_DISCONNECT, 0, 0);
+        if (!panelServer) {
+            panelHost = new CPanelSessionHost(*this);
+            panelServer = new CVLControl(*panelHost);
+            panelServer->StartListen(static_cast<WORD>(port));
+        }
         return TRUE;
     }
     case ExecuteMode::Login:
@@ -193,8 +194,10 @@ BOOL IConfDlg::Initialize() {
 }
 
 HWND IConfDlg::GetServerEndpointWindow(const std::wstring &text) {
-    if (StartsWith(text, kPanelWord))
-        return nullptr; // the panel's login data come from the panel server, none here yet
+    if (StartsWith(text, kPanelWord)) {
+        TakePanelLogin();
+        return nullptr;
+    }
     // A recording to play or a player word may carry commas too: it is never read as a login.
     if (IsRecordingText(text, [](const std::wstring &path) { return FileExists(path); }))
         return nullptr;
@@ -245,6 +248,21 @@ HWND IConfDlg::GetServerEndpointWindow(const std::wstring &text) {
             nameOnlyLogin = 1;
     }
     return window;
+}
+
+void IConfDlg::TakePanelLogin() {
+    // Without a connected panel nothing is changed.
+    if (!panelServer || !panelServer->PanelConnected())
+        return;
+    localUser.serverAddress = panelServer->ServerAddress();
+    loginServerAddress = localUser.serverAddress;
+    const std::wstring host = panelServer->WebHost();
+    webPageHost = host.empty() ? localUser.serverAddress : host;
+    localUser.port = static_cast<uint16_t>(NumberOf(panelServer->ServerPort()));
+    localUser.id = panelServer->Id();
+    localUser.password = panelServer->Password();
+    editionCode = 0;
+    panelLogin = 1;
 }
 
 void IConfDlg::GetServerEndpoint(const std::wstring &text) {

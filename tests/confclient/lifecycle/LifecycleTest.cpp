@@ -107,19 +107,6 @@ TEST_F(Lifecycle, LogsInKeepsAliveRecoversFromALossAndEndsCleanly) {
     EXPECT_TRUE(page.WaitFor([&] { return !server.HasClient(); }, 5000)); // the connection was closed
 }
 
-// The control-panel form of the command line: this build has no panel server, so the program
-// says so and ends by itself instead of waiting unseen.
-TEST_F(Lifecycle, ControlPanelModeEndsTheProgram) {
-    ASSERT_TRUE(client.Start(program.Path(), L"VelmoraPort 7000"));
-    ASSERT_TRUE(client.WaitForExit(kTimeout));
-    EXPECT_EQ(client.ExitCode(), 0u);
-    EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 7), 0u);
-    const std::string log = ReadLog(program);
-    EXPECT_NE(log.find("[Execute Mode] PannelMode"), std::string::npos);
-    EXPECT_NE(log.find("no control-panel server to listen on port 7000"), std::string::npos);
-    EXPECT_EQ(server.CountOf(20), 0u); // it never connected anywhere
-}
-
 // The board notification library the client runs is its program folder's own, given the main
 // window; a copy in the folder the client runs in is never loaded, with or without its own.
 TEST_F(Lifecycle, TheBoardNotificationLibraryIsTheProgramFoldersOwn) {

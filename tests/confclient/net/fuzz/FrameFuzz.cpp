@@ -4,6 +4,8 @@
 #include "net/wire/Framing.h"
 #include "net/wire/Protection.h"
 
+#include "FuzzChunks.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -25,20 +27,9 @@ struct Keys {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const Keys keys;
-    if (size < 1)
-        return 0;
-    // The first byte picks the chunk size, so that one input explores many receive cuts.
-    const size_t chunk = 1 + data[0] % 97;
-    ++data;
-    --size;
     std::vector<uint8_t> buffer(kCapacity);
     std::vector<uint8_t> work(kCapacity);
-    size_t fill = 0;
-    for (size_t at = 0; at < size;) {
-        const size_t n = std::min({chunk, size - at, kCapacity - fill});
-        std::memcpy(buffer.data() + fill, data + at, n);
-        at += n;
-        fill += n;
+    FeedInChunks(data, size, 97, buffer, [&](size_t fill) {
         auto cut = wire::CutFrames(buffer.data(), fill, buffer.size(), [&](wire::PacketHeader &h) {
             const uint16_t code = h.Code();
             const wire::Protection p = wire::InboundProtection(code);
@@ -47,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             wire::UnprotectPayload(p, h.PadCount(), h.Payload(), payload, k, work.data());
             return true;
         });
-        fill = cut.kept;
-    }
+        return cut.kept;
+    });
     return 0;
 }
