@@ -275,7 +275,8 @@ TEST_F(Participants, RoomRightsRunOnlyOnAChange) {
 }
 
 // The conference clock: a start before the own join shows the notice without a sound; a state
-// of 0 after 1 keeps 1; an end after the join plays the end sound.
+// of 0 after 1 keeps 1; an end after the join plays the end sound; the server's own 532 is
+// ignored live and stands for the state in a playback.
 TEST_F(Participants, ConferenceStateNoticesAndSounds) {
     Enter(2);
     Ready();
@@ -297,6 +298,11 @@ TEST_F(Participants, ConferenceStateNoticesAndSounds) {
     EXPECT_EQ(session->sounds, std::vector<UINT>{10702});
     Message(wire::INFO_CONF_STATE, state(1, kJoinTime, 0));
     EXPECT_EQ(session->sounds, (std::vector<UINT>{10702, 10701}));
+    // In a playback the recorded 532 stands for the state, as 533 does.
+    session->playerMode = 1;
+    Message(wire::CMD_CONF_STATE, state(100, 0, kJoinTime + 9));
+    EXPECT_EQ(session->confStateRecord[0], 100);
+    session->playerMode = 0;
     Message(wire::INFO_CONF_STATE, U16s({1, 0, 0, 0, 0}));
     EXPECT_NE(LogText().find("[INFO_CONF_STATE] 10 bytes, below the 12"), std::string::npos);
 }
