@@ -39,6 +39,9 @@ CVLInterface::CVLInterface(IConnectionHost *h, HWND notify, VoiceCallback voice)
 }
 
 CVLInterface::~CVLInterface() {
+    // The playback timer holds no reference: it is stopped (and a tick under way waited out)
+    // while this part of the object still stands.
+    StopPlayback(TRUE);
     // Reached through the last reference only: Release has disconnected and no thread runs.
     classlib::ScopedLock g(inboundLock);
     for (PacketHeader *p : inbound)
