@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and gives each an equal share of
 # VELMORA_FUZZ_SECONDS (default 60). Each target's corpus stays in build/fuzz/corpus/<name>
-# between runs; the lobby target also starts from seed bodies written by lobby_body_seeds.
+# between runs; the lobby target also starts from seed bodies written by lobby_body_seeds, the
+# record target from files of the real record writer (record_file_seeds).
 # A target that finds a fault leaves its input as build/fuzz/<target>-crash-* (or -leak-,
 # -timeout-, -oom-); the other targets still get their turn, then the script fails.
 set -euo pipefail
@@ -14,6 +15,7 @@ targets=(
     wire_frame_fuzz:frame:16384
     lobby_body_fuzz:lobby:4096
     panel_frame_fuzz:panel:8192
+    record_file_fuzz:record:8192
 )
 share=$((seconds / ${#targets[@]}))
 ((share >= 1)) || share=1
@@ -21,10 +23,12 @@ share=$((seconds / ${#targets[@]}))
 # -O1 as libFuzzer advises: about three times the runs per second of -O0, sanitizers intact.
 CXX=clang++ cmake -S "$top/tools/native" -B "$build/fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
     -DVELMORA_FUZZ=ON >/dev/null
-cmake --build "$build/fuzz" -j "$(nproc)" --target "${targets[@]%%:*}" lobby_body_seeds
+cmake --build "$build/fuzz" -j "$(nproc)" --target "${targets[@]%%:*}" lobby_body_seeds record_file_seeds
 cd "$build/fuzz"
 mkdir -p seeds/lobby
 ./bin/lobby_body_seeds seeds/lobby
+mkdir -p seeds/record
+./bin/record_file_seeds seeds/record
 
 failed=()
 for entry in "${targets[@]}"; do

@@ -10,6 +10,24 @@
 #define IDD_CAMCONTROL 452
 #define IDD_VIDEOVIEW_TOP 471
 
+// The record player: open, play, pause, stop, convert, the three speeds, the state indicators,
+// the total length (hours, minutes, seconds) and the title.
+#define IDC_PLAYER_OPEN 1201
+#define IDC_PLAYER_PLAY 1202
+#define IDC_PLAYER_STOP 1203
+#define IDC_PLAYER_PAUSE 1204
+#define IDC_PLAYER_HOURS 1205
+#define IDC_PLAYER_SECONDS 1206
+#define IDC_PLAYER_MINUTES 1207
+#define IDC_PLAYER_TITLE 1214
+#define IDC_PLAYER_STOPPED 1215
+#define IDC_PLAYER_PLAYING 1216
+#define IDC_PLAYER_PAUSED 1217
+#define IDC_PLAYER_CONVERT 20040
+#define IDC_PLAYER_SPEED1 20041
+#define IDC_PLAYER_SPEED2 20042
+#define IDC_PLAYER_SPEED4 20043
+
 // The own video window: the place of the video send control.
 #define IDC_SVIDEO_CONTROL 1070
 

@@ -42,6 +42,17 @@ public:
     // connection's own limit. Read once, when the connection is made.
     virtual size_t GetInboundLimitBytes() = 0;
 
+    // The record file's session values (user-interface thread): the program's application name
+    // (the product check of record files), the conference code whose agenda documents a
+    // recording carries, and the program folder (its skin folder).
+    virtual std::wstring GetAppName() = 0;
+    virtual std::wstring GetRecordConfCode() = 0;
+    virtual std::wstring GetProgramFolder() = 0;
+    // Playback of a record file: its start and end times when it opens (user-interface
+    // thread), and the play time of each tick (timer thread: the host only posts it on).
+    virtual void OnPlayStart(uint32_t startTime, uint32_t endTime) = 0;
+    virtual void OnPlayTime(DWORD milliseconds) = 0;
+
     // The temporary folder's "BLBoard\\Agenda", where the board keeps its agenda documents.
     static std::wstring DefaultAgendaCacheFolder();
 };

@@ -3,6 +3,7 @@
 #include "classlib/Thread.h"
 #include "net/NetMessages.h"
 #include "net/wire/ProtocolCodes.h"
+#include "shell/WindowMessages.h"
 #include "shell/ClientLog.h"
 
 #include <bcrypt.h>
@@ -38,6 +39,9 @@ CVLInterface::CVLInterface(IConnectionHost *h, HWND notify, VoiceCallback voice)
 }
 
 CVLInterface::~CVLInterface() {
+    // The playback timer holds no reference: it is stopped (and a tick under way waited out)
+    // while this part of the object still stands.
+    StopPlayback(TRUE);
     // Reached through the last reference only: Release has disconnected and no thread runs.
     classlib::ScopedLock g(inboundLock);
     for (PacketHeader *p : inbound)
@@ -79,7 +83,7 @@ BOOL CVLInterface::Connect(const std::wstring &hostName, UINT port) {
     if (!receiveThread)
         return FALSE;
     ::SetThreadPriority(receiveThread.Get(), THREAD_PRIORITY_ABOVE_NORMAL);
-    dispatchThread = StartOwnThread(&CVLInterface::DispatchThreadProc);
+    dispatchThread = StartOwnThread(&CVLInterface::OwnThreadProc<&CVLInterface::DispatchThread>);
     if (!dispatchThread)
         return FALSE;
     SendSeedKey();
@@ -87,6 +91,9 @@ BOOL CVLInterface::Connect(const std::wstring &hostName, UINT port) {
 }
 
 void CVLInterface::Disconnect() {
+    // A recording still running is closed whole before the session goes.
+    if (GetRecordState())
+        StopRecord(wire::record::kRecordFailure);
     host = nullptr;
     CloseSocket();
     if (inboundSpace)
@@ -182,7 +189,7 @@ int CVLInterface::OnPacket(WORD code, WORD extra, PacketHeader *packet) {
         MediaPacketView view{length, packet->Payload(), extra};
         if (voiceCallback)
             voiceCallback(code, &view);
-        RecordReceived(code, packet->Payload(), length, 0);
+        RecordReceived(code, packet->Payload(), length, 0, extra);
         return 0;
     }
     if (!::IsWindow(notifyWindow))
@@ -266,13 +273,6 @@ void CVLInterface::PurgeInboundMedia() {
         ::SetEvent(inboundSpace.Get());
 }
 
-unsigned __stdcall CVLInterface::DispatchThreadProc(void *arg) {
-    auto *self = static_cast<CVLInterface *>(arg);
-    self->DispatchThread();
-    self->DropReference();
-    return 0;
-}
-
 void CVLInterface::DispatchThread() {
     while (running) {
         PacketHeader *packet = TakeInbound();
@@ -337,7 +337,7 @@ void CVLInterface::DecryptAndDispatch(PacketHeader *packet) {
     }
     ApplyServerPacket(code, length, data);
     if (code != wire::INFO_SERVER_3)
-        RecordReceived(code, data, length, 0);
+        RecordReceived(code, data, length, 0, 0);
     if (::IsWindow(notifyWindow)) {
         SendToNotifyWindow(kDispatchSender, IsLobbyCode(code) ? WM_LOBBY_MESSAGE : WM_CONF_MESSAGE, code,
                            reinterpret_cast<LPARAM>(&msg));
@@ -352,17 +352,19 @@ void CVLInterface::DispatchMedia(PacketHeader *packet) {
     const uint32_t length = packet->TotalLength() - static_cast<uint32_t>(wire::kHeaderSize);
     wire::XorPayload(packet->Payload(), static_cast<int>(length), packet->Payload());
     MediaPacketView view{length, packet->Payload(), packet->Extra()};
-    BOOL key = 0;
+    const BOOL key = ForwardMedia(code, &view);
+    RecordReceived(code, packet->Payload(), length, key ? 1 : 0, packet->Extra());
+}
+
+BOOL CVLInterface::ForwardMedia(WORD code, MediaPacketView *view) {
     IConnectionHost *h = host;
-    if (h && ::IsWindow(notifyWindow)) {
-        if (code == wire::DAT_MEDIASHARE_FRAME)
-            key = h->OnMediaShareData(&view);
-        else if (code == wire::DAT_VIDEO_SECOND)
-            key = h->OnSecondVideoData(&view);
-        else
-            key = h->OnVideoData(code, &view);
-    }
-    RecordReceived(code, packet->Payload(), length, key ? 1 : 0);
+    if (!h || !::IsWindow(notifyWindow))
+        return FALSE;
+    if (code == wire::DAT_MEDIASHARE_FRAME)
+        return h->OnMediaShareData(view);
+    if (code == wire::DAT_VIDEO_SECOND)
+        return h->OnSecondVideoData(view);
+    return h->OnVideoData(code, view);
 }
 
 void CVLInterface::DispatchBoard(PacketHeader *packet) {
@@ -376,7 +378,7 @@ void CVLInterface::DispatchBoard(PacketHeader *packet) {
         S_BOARDDATA board{length, packet->Payload()};
         SendToNotifyWindow(kDispatchSender, WM_BOARD_DATA, code, reinterpret_cast<LPARAM>(&board));
     }
-    RecordReceived(code, packet->Payload(), length, 0);
+    RecordReceived(code, packet->Payload(), length, 0, 0);
 }
 
 void CVLInterface::ApplyServerPacket(WORD code, UINT length, const BYTE *body) {
@@ -391,9 +393,6 @@ void CVLInterface::ApplyServerPacket(WORD code, UINT length, const BYTE *body) {
         ClearQueueCheck();
     }
 }
-
-void CVLInterface::QueueForRecord(const BYTE *, UINT, WORD, WORD, DWORD) {}
-void CVLInterface::RecordReceived(WORD, const BYTE *, UINT, DWORD) {}
 
 // ---------------------------------------------------------------------------------------------
 // Sending

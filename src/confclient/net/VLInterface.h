@@ -16,6 +16,7 @@
 #pragma once
 
 #include "classlib/Thread.h"
+#include "net/Record.h"
 #include "classlib/Unique.h"
 #include "net/VLSocket.h"
 #include "net/wire/SenderBodies.h"
@@ -24,7 +25,7 @@
 #include <string>
 #include <vector>
 
-class CVLInterface : public CVLSocket {
+class CVLInterface : public CVLSocket, public CRecord {
 public:
     // Receive thread: voice (1000) and media-share position (2202) packets.
     using VoiceCallback = void (*)(WORD code, MediaPacketView *view);
@@ -153,6 +154,21 @@ public:
     const std::vector<uint8_t> &CurrentConference() const { return currentConference; }
     const std::vector<uint8_t> &MediaShareRecord() const { return mediaShareRecord; }
 
+    // Recording: stops any recording first; mode 0 writes the snapshot of the room and starts
+    // the record thread. The first failure of a recording is posted once to the notify window
+    // as WM_RECORD_EVENT (4033, or 4034 at the size limit).
+    BOOL StartRecord(LPCWSTR path, int mode);
+    uint32_t WriteRecordPacket(const BYTE *data, UINT length, WORD code, DWORD keyFlag);
+    // Records queued and not yet written or dropped.
+    size_t RecordsPending() const { return recordsPending; }
+    // Playback of the player window: 4036, 4037, 4055, 1 playing, 0 other failure.
+    uint32_t OpenRecordFile(const std::wstring &path);
+    void SetSeekFlag(DWORD flag) { seekFlag = flag; }
+    void SeekPlayback(DWORD seconds, BOOL forward);
+    // Entries of the media index (channel, offset, code), for tests.
+    size_t MediaIndexSize() const { return mediaIndex.size(); }
+    void RemoveMediaIndex(WORD channel, WORD code);
+
     // Test access to the thread handles (to check that Disconnect ended them).
     std::vector<HANDLE> DuplicateThreadHandles() const;
 
@@ -175,16 +191,36 @@ protected:
     virtual void ApplyServerPacket(WORD code, UINT length, const BYTE *body);
     // Recording hooks in here: sent packets (plain body) and received ones; no-ops until a
     // conference record file is written.
+    // channel: 0 for control commands, the own channel for media sent.
     virtual void QueueForRecord(const BYTE *payload, UINT length, WORD code, WORD channel, DWORD keyFlag);
-    virtual void RecordReceived(WORD code, const BYTE *payload, UINT length, DWORD keyFlag);
+    // channel: the header's extra word (the sender's channel for media received).
+    virtual void RecordReceived(WORD code, const BYTE *payload, UINT length, DWORD keyFlag, WORD channel);
+
+    // The record file's hooks.
+    IConnectionHost *RecordHost() override { return host; }
+    void OnPlayEvent(uint32_t code) override;
+    void OnPlayStart(uint32_t startTime, uint32_t endTime) override;
+    void OnPlayTime(DWORD milliseconds) override;
+    void OnPlayPacket(uint16_t code, const uint8_t *body, uint32_t length, bool seeking,
+                      uint32_t position) override;
+    void AddMediaIndex(uint16_t channel, uint32_t offset, uint16_t code) override;
+    uint32_t FindMediaIndex(uint16_t channel, uint16_t code) override;
 
 private:
-    static unsigned __stdcall DispatchThreadProc(void *self);
+    // Entry of a thread started by StartOwnThread: runs the body, then drops its reference.
+    template <void (CVLInterface::*Body)()> static unsigned __stdcall OwnThreadProc(void *self) {
+        auto *connection = static_cast<CVLInterface *>(self);
+        (connection->*Body)();
+        connection->DropReference();
+        return 0;
+    }
     void DispatchThread();
     // Each route frees the packet.
     void DecryptAndDispatch(PacketHeader *packet);
     void DispatchMedia(PacketHeader *packet);
     void DispatchBoard(PacketHeader *packet);
+    // Hands a video, second-video or media-share frame to its window; TRUE for a key frame.
+    BOOL ForwardMedia(WORD code, MediaPacketView *view);
     PacketHeader *TakeInbound();
     // Starts a thread that holds a reference to the object; an invalid handle when it failed.
     classlib::UniqueHandle StartOwnThread(classlib::ThreadProc proc);
@@ -198,6 +234,8 @@ private:
     bool InRoom() const { return roomIndex != 0xFFFF; }
     bool HasChannel() const { return ownChannel != 0xFFFF; }
     std::vector<wire::body::AgendaEntry> ScanAgendaCache(const std::wstring &confCode);
+    void RecordThread();
+    void WriteStateSnapshot();
 
     std::atomic<IConnectionHost *> host;
     VoiceCallback voiceCallback;
@@ -218,5 +256,25 @@ private:
     bool receiveWaiting = false;
     classlib::UniqueHandle inboundSpace{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
     classlib::UniqueHandle sendThread, receiveThread, dispatchThread;
+
+    // Record queue: plain bodies (with the channel ahead for media) waiting for the record thread.
+    struct QueuedRecord {
+        WORD code;
+        DWORD keyFlag;
+        std::vector<uint8_t> body;
+    };
+    classlib::CriticalSection recordLock;
+    std::deque<QueuedRecord> recordQueue;
+    classlib::UniqueHandle recordWake{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    std::atomic<bool> recordResultReported{false};
+    std::atomic<size_t> recordsPending{0};
+    struct MediaIndexEntry {
+        WORD channel;
+        uint32_t offset;
+        WORD code;
+    };
+    std::vector<MediaIndexEntry> mediaIndex;
+    DWORD seekFlag = 0;
+    std::atomic<bool> seekBusy{false};
     DWORD threadWaitMs = kThreadWaitMs;
 };

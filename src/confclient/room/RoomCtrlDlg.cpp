@@ -12,11 +12,13 @@
 #include "room/RoomControls.h"
 #include "shell/ClientLog.h"
 #include "shell/ReceivedFile.h"
+#include "shell/SafeFileName.h"
 #include "shell/WindowMessages.h"
 
 #include "classlib/Format.h"
 
 #include <commctrl.h>
+#include <cwctype>
 
 #include <ctime>
 #include <memory>
@@ -100,6 +102,9 @@ CRoomCtrlDlg::CRoomCtrlDlg(classlib::CWnd *) : CVLConfDialog(kTemplate, nullptr)
 }
 
 CRoomCtrlDlg::~CRoomCtrlDlg() {
+    // Leaving the room ends its recording whole: closing record, head and index.
+    if (recording)
+        OnRecordEnd(4032);
     // The windows this one owns go first, while this object can still take their notices.
     CloseZoomInputDlg();
     if (propertyDlg) {
@@ -1177,6 +1182,8 @@ void CRoomCtrlDlg::OnRecordEnd(WORD result) {
     if (m_hWnd)
         ::KillTimer(m_hWnd, kRecordTimer);
     recording = FALSE;
+    if (IConfDlg *session = Session(); session && session->conn && session->conn->GetRecordState())
+        session->conn->StopRecord(result);
     EnableButton(IDC_RC_RECORD, !PlayerMode());
     EnableButton(IDC_RC_RECORD2, !PlayerMode());
     SetButtonCheck(IDC_RC_RECORD, FALSE);
@@ -1194,18 +1201,71 @@ void CRoomCtrlDlg::OnRecordEnd(WORD result) {
     AddLog(LOG_INFO, L"[OnRecordEnd] %u", result);
 }
 
+void CRoomCtrlDlg::StartRecording(const std::wstring &fileName, const std::wstring &path, int mode) {
+    IConfDlg *s = Session();
+    if (!s || !s->conn || s->conn->GetRecordState())
+        return;
+    SetButtonCheck(IDC_RC_RECORD, TRUE);
+    if (menu)
+        ::CheckMenuItem(menu, kRecordItem, MF_BYCOMMAND | MF_CHECKED);
+    autoRecordFile = fileName;
+    if (!s->conn->StartRecord(path.c_str(), mode)) {
+        AddLog(LOG_ERROR, L"[CMD_CONF_RECORD] cannot record to %s", path.c_str());
+        recording = TRUE; // so that the end below is told
+        OnRecordEnd(4033);
+        return;
+    }
+    recording = TRUE;
+    const std::wstring text = classlib::Format(s->LoadText(L"IDS_RECORD_END_ST").c_str(), fileName.c_str());
+    s->AddChatNotice(0, text);
+    AddLog(LOG_INFO, L"[CMD_CONF_RECORD] %s", text.c_str());
+    recordAnnounced = TRUE;
+    if (IsObserver())
+        s->conn->SendObserverRecord();
+    else if (s->myChannel != -1)
+        s->conn->SendRecordState(TRUE, static_cast<WORD>(s->myChannel));
+}
+
+std::wstring CRoomCtrlDlg::AutoRecordPath(const std::wstring &saveFolder, const std::wstring &presetBase,
+                                          const std::wstring &ext) {
+    std::wstring lower = ext;
+    for (wchar_t &c : lower)
+        c = static_cast<wchar_t>(::towlower(c));
+    const size_t slash = presetBase.find_last_of(L"\\/:");
+    const std::wstring name = slash == std::wstring::npos ? presetBase : presetBase.substr(slash + 1);
+    if (saveFolder.empty() || name.empty() || !IsPlainFileName(name) ||
+        !IsPlainFileName(name + L"." + lower) ||
+        (lower != L"vl" && lower != L"zt" && lower != L"wmv" && lower != L"mp4"))
+        return {};
+    std::wstring suffix;
+    for (int n = 1; ::GetFileAttributesW((saveFolder + L"\\" + name + suffix + L"." + lower).c_str()) !=
+                    INVALID_FILE_ATTRIBUTES;
+         ++n)
+        suffix = classlib::Format(L"_%d", n);
+    return saveFolder + L"\\" + name + suffix + L"." + lower;
+}
+
 void CRoomCtrlDlg::StartAutoRecord() {
-    const IConfDlg *s = Session();
-    if (!s)
+    IConfDlg *s = Session();
+    if (!s || PlayerMode() || (s->conn && s->conn->GetRecordState()))
         return;
     if (autoRecordDelay) {
         if (m_hWnd)
             ::SetTimer(m_hWnd, kAutoRecordTimer, 1000, nullptr);
         return;
     }
-    autoRecordFile = s->autoRecordSettings.fileName + s->autoRecordSettings.fileExt;
-    // The local recorders belong to the recording part of the client.
-    AddLog(LOG_ERROR, L"[CRoomCtrlDlg::StartAutoRecord] %s: no local recorder", autoRecordFile.c_str());
+    const std::wstring path =
+        AutoRecordPath(s->savePath, s->autoRecordSettings.fileName, s->autoRecordSettings.fileExt);
+    if (path.empty()) {
+        AddLog(LOG_ERROR, L"[CRoomCtrlDlg::StartAutoRecord] preset record path refused: %s.%s",
+               s->autoRecordSettings.fileName.c_str(), s->autoRecordSettings.fileExt.c_str());
+        recording = TRUE;
+        OnRecordEnd(4033);
+        return;
+    }
+    const std::wstring fileName = path.substr(path.find_last_of(L'\\') + 1);
+    const std::wstring ext = fileName.substr(fileName.rfind(L'.') + 1);
+    StartRecording(fileName, path, ext == L"wmv" ? 1 : ext == L"mp4" ? 2 : 0);
 }
 
 void CRoomCtrlDlg::StartRecordTimer() {

@@ -145,7 +145,15 @@ public:
     // --- time and recording ---
     void OnConfTime(const BYTE *confHead);
     void OnRecordEnd(WORD result);
+    // Starts a recording of the room into `path` (mode 0 the client's own file; 1 WMV and 2 MP4
+    // are not available here and end at once with 4033).
+    void StartRecording(const std::wstring &fileName, const std::wstring &path, int mode);
     void StartAutoRecord();
+    // The page's preset record path reduced to a free name inside the save folder: only the
+    // last part of the preset is kept, it must be a plain file name, and the extension one of
+    // vl, zt, wmv or mp4. Empty when refused.
+    static std::wstring AutoRecordPath(const std::wstring &saveFolder, const std::wstring &presetBase,
+                                       const std::wstring &ext);
     void StartRecordTimer();
     void UpdateConfTimeDisplay(BOOL running, int seconds);
     // "%H:%M:%S" of a count of seconds.

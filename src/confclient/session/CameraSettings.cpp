@@ -98,12 +98,16 @@ void IConfDlg::StartMyCameraAgain() {
 void IConfDlg::ChooseOwnSourceMode() {
     if (!myVideo)
         return;
-    // No conference record file is written by this program, so a lone participant sends the
-    // picture rather than running every video for a recording.
-    if (myChannel < 0 || myChannel >= GetVideoCount(0) || roomUserCount < 2)
+    // A lone participant sends the picture, unless a conference record file is being written:
+    // then every video runs, so that the recording holds the camera.
+    if (myChannel < 0 || myChannel >= GetVideoCount(0))
         myVideo->SetVideoSourceMode(1);
-    else
+    else if (roomUserCount >= 2)
         myVideo->SetVideoSourceMode(0);
+    else if (conn && conn->GetRecordState() == 1)
+        SetAllVideoRunning(TRUE);
+    else
+        myVideo->SetVideoSourceMode(1);
 }
 
 void IConfDlg::SendOwnCameraState() {

@@ -705,6 +705,10 @@ bool CConfClientDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
     case WM_RECORD_EVENT:
         OnRecordEvent(wParam);
         return true;
+    case WM_PLAY_TIME:
+        if (playerDlg)
+            playerDlg->UpdatePlayTime(static_cast<DWORD>(wParam));
+        return true;
     case WM_COPY_LOBBY_AGENDA:
         OnCopyLobbyAgenda(wParam);
         return true;

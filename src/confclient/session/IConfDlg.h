@@ -389,6 +389,11 @@ public:
     HWND GetRoomCtrlWindow() override;
     BOOL IsNetworkCongested() override;
     std::wstring GetAgendaCacheFolder() override { return DefaultAgendaCacheFolder(); }
+    std::wstring GetAppName() override { return appName; }
+    std::wstring GetRecordConfCode() override { return pendingConfCode; }
+    std::wstring GetProgramFolder() override { return programFolder; }
+    void OnPlayStart(uint32_t startTime, uint32_t endTime) override;
+    void OnPlayTime(DWORD milliseconds) override;
     size_t GetInboundLimitBytes() override { return inboundLimitOverride; }
 
     // Conference options and page settings.

@@ -5,6 +5,7 @@
 
 #include "classlib/Format.h"
 #include "media/MediaWindows.h"
+#include "media/PlayerDlg.h"
 #include "net/VLInterface.h"
 #include "room/RoomMainViewDlg.h"
 #include "shell/ClientLog.h"
@@ -87,4 +88,15 @@ uint32_t IConfDlg::IsConnected() const {
 
 BOOL IConfDlg::IsRecordUploadDone() const {
     return conn ? conn->IsRecordUploadDone() : TRUE;
+}
+
+void IConfDlg::OnPlayStart(uint32_t startTime, uint32_t endTime) {
+    if (playerDlg)
+        playerDlg->SetTotalLength(endTime >= startTime ? endTime - startTime : 0);
+}
+
+void IConfDlg::OnPlayTime(DWORD milliseconds) {
+    // Timer thread: the player is the user-interface thread's, so the time is only posted.
+    if (const HWND main = MainWindow())
+        ::PostMessageW(main, WM_PLAY_TIME, milliseconds, 0);
 }

@@ -16,6 +16,9 @@ constexpr UINT WM_CONF_MESSAGE = WM_USER + 338;
 constexpr UINT WM_BOARD_DATA = WM_USER + 339;
 // Results of the conference record file and of playback (wParam = result code).
 constexpr UINT WM_RECORD_EVENT = WM_USER + 340;
+// The play time of a record playback tick (wParam milliseconds), posted from the timer thread
+// to the main dialog for the player window.
+constexpr UINT WM_PLAY_TIME = WM_USER + 3040;
 
 // Messages of the client's own windows to the main window.
 constexpr UINT WM_CLIENT_EXIT = WM_USER + 3001;

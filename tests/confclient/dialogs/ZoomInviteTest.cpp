@@ -199,6 +199,11 @@ public:
     HWND GetRoomCtrlWindow() override { return nullptr; }
     BOOL IsNetworkCongested() override { return FALSE; }
     std::wstring GetAgendaCacheFolder() override { return {}; }
+    std::wstring GetAppName() override { return {}; }
+    std::wstring GetRecordConfCode() override { return {}; }
+    std::wstring GetProgramFolder() override { return {}; }
+    void OnPlayStart(uint32_t, uint32_t) override {}
+    void OnPlayTime(DWORD) override {}
     size_t GetInboundLimitBytes() override { return 0; }
 };
 

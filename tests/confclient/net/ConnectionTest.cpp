@@ -309,7 +309,7 @@ public:
 protected:
     ~WatchedConnection() override { watch.deletedOn = ::GetCurrentThreadId(); }
     // Every route ends here once its callback has returned.
-    void RecordReceived(WORD, const BYTE *, UINT, DWORD) override {
+    void RecordReceived(WORD, const BYTE *, UINT, DWORD, WORD) override {
         if (watch.released)
             watch.usedAfterRelease = true;
     }

@@ -29,7 +29,8 @@ NotifyWindow::~NotifyWindow() {
 LRESULT CALLBACK NotifyWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto *self = reinterpret_cast<NotifyWindow *>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     const bool ours = msg == WM_SOCKET_EVENT || msg == WM_LOBBY_MESSAGE || msg == WM_CONF_MESSAGE ||
-                      msg == WM_BOARD_DATA || msg == WM_PACKET_SENT || msg == WM_NETWORK_STATE;
+                      msg == WM_BOARD_DATA || msg == WM_PACKET_SENT || msg == WM_NETWORK_STATE ||
+                      msg == WM_RECORD_EVENT;
     if (!self || !ours) {
         if (msg == WM_PACKET_SENT)
             delete TakeSentNotice(lParam);

@@ -83,18 +83,28 @@ public:
     int GetReconnectCount() override { return 0; }
     WORD GetLocalUserIndex() override { return 0x0102; }
     DWORD GetChatColor() override { return 0x00332211; }
-    DWORD GetAppVersion() override { return 5203; }
+    DWORD GetAppVersion() override { return appVersion; }
     DWORD GetRoomRightsFlag() override { return 1; }
     HWND GetRoomCtrlWindow() override { return roomCtrl; }
     BOOL IsNetworkCongested() override { return congested; }
     std::wstring GetAgendaCacheFolder() override { return agendaFolder; }
+    std::wstring GetAppName() override { return L"Velmora"; }
+    std::wstring GetRecordConfCode() override { return recordConfCode; }
+    std::wstring GetProgramFolder() override { return programFolder; }
+    void OnPlayStart(uint32_t start, uint32_t end) override { playLength = end - start; }
+    void OnPlayTime(DWORD ms) override { lastPlayTime = ms; }
     size_t GetInboundLimitBytes() override { return 0; }
     std::vector<MediaFrame> Frames();
 
     volatile BOOL playerMode = FALSE;
     volatile BOOL congested = FALSE;
+    DWORD appVersion = 5203;
     HWND roomCtrl = nullptr;
     std::wstring agendaFolder;
+    std::wstring recordConfCode;
+    std::wstring programFolder;
+    std::atomic<uint32_t> playLength{0};
+    std::atomic<DWORD> lastPlayTime{0};
     std::atomic<CallbackGate *> frameGate{nullptr}; // holds the media forwarders when set
 
 private:

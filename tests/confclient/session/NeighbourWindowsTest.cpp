@@ -266,8 +266,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
          "[CRVideoDlg::RefitControl] not available"},
         {"e-book layout", [&] { return ebook.ResetLayout(), none; },
          "[CEBookDlg::ResetLayout] not available"},
-        {"player buttons", [&] { return player.SetPlayState(TRUE, 1), none; },
-         "[CPlayerDlg::SetPlayState] not available"},
         {"player picture", [&] { return player.LoadBackground(), none; },
          "[CPlayerDlg::LoadBackground] not available"},
         {"board tool buttons", [&] { return boardTool.ArrangeButtons(TRUE), none; },

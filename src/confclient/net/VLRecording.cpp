@@ -1,0 +1,255 @@
+// The connection object's side of the conference record file: the record queue and thread,
+// the snapshot that opens a recording, and the feeding of recorded packets to the main dialog
+// during playback as if the server had sent them.
+#include "net/VLInterface.h"
+
+#include "net/NetMessages.h"
+#include "net/wire/ProtocolCodes.h"
+#include "net/wire/WireBytes.h"
+#include "record/wire/RecordConvert.h"
+#include "shell/ClientLog.h"
+#include "shell/WindowMessages.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rec = wire::record;
+
+void CVLInterface::QueueForRecord(const BYTE *payload, UINT length, WORD code, WORD channel, DWORD keyFlag) {
+    if (!recordThreadRunning || !IsRecordable(code) || (!payload && length))
+        return;
+    QueuedRecord r{code, keyFlag, {}};
+    const size_t prefix = rec::HasChannelPrefix(code) ? 2 : 0;
+    try {
+        r.body.resize(prefix + length);
+    } catch (const std::bad_alloc &) {
+        AddLog(LOG_ERROR, L"[RECORD] no memory for a record of code %u; dropped", code);
+        return;
+    }
+    if (prefix)
+        wire::StoreLE16(r.body.data(), channel);
+    if (length)
+        std::memcpy(r.body.data() + prefix, payload, length);
+    {
+        classlib::ScopedLock g(recordLock);
+        recordQueue.push_back(std::move(r));
+        ++recordsPending;
+    }
+    ::SetEvent(recordWake.Get());
+}
+
+void CVLInterface::RecordReceived(WORD code, const BYTE *payload, UINT length, DWORD keyFlag, WORD channel) {
+    if (recordThreadRunning)
+        QueueForRecord(payload, length, code, channel, keyFlag);
+}
+
+uint32_t CVLInterface::WriteRecordPacket(const BYTE *data, UINT length, WORD code, DWORD keyFlag) {
+    if (!IsRecordable(code))
+        return rec::kRecordDone;
+    const uint32_t r = WriteRecord(data, static_cast<int>(length), code, keyFlag);
+    // Posted, never sent: the user-interface thread may be waiting for the record thread.
+    if (r != rec::kRecordDone && !recordResultReported.exchange(true)) {
+        AddLog(LOG_ERROR, L"[RECORD] writing the record file failed: %u", r);
+        ::PostMessageW(notifyWindow, WM_RECORD_EVENT, r, 0);
+    }
+    return r;
+}
+
+BOOL CVLInterface::StartRecord(LPCWSTR path, int mode) {
+    if (GetRecordState())
+        StopRecord(rec::kRecordDone);
+    recordResultReported = false;
+    if (!CRecord::StartRecord(path, mode))
+        return FALSE;
+    if (mode != 0)
+        return TRUE;
+    WriteStateSnapshot();
+    recordThreadRunning = true;
+    recordThread = StartOwnThread(&CVLInterface::OwnThreadProc<&CVLInterface::RecordThread>);
+    if (!recordThread) {
+        recordThreadRunning = false;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CVLInterface::RecordThread() {
+    while (recordThreadRunning) {
+        std::optional<QueuedRecord> next;
+        {
+            classlib::ScopedLock g(recordLock);
+            if (!recordQueue.empty()) {
+                next = std::move(recordQueue.front());
+                recordQueue.pop_front();
+            }
+        }
+        if (!next) {
+            ::WaitForSingleObject(recordWake.Get(), 10);
+            continue;
+        }
+        WriteRecordPacket(next->body.data(), static_cast<UINT>(next->body.size()), next->code, next->keyFlag);
+        --recordsPending;
+        if (GetRecordState() == 0)
+            recordThreadRunning = false;
+    }
+    classlib::ScopedLock g(recordLock);
+    recordsPending -= recordQueue.size();
+    recordQueue.clear();
+}
+
+void CVLInterface::WriteStateSnapshot() {
+    IConnectionHost *h = host;
+    if (!h || !::IsWindow(notifyWindow))
+        return;
+    // The product check of the reader: the application name as 32 UTF-16 units.
+    uint8_t name[rec::kNameFieldBytes] = {};
+    const std::wstring app = h->GetAppName();
+    wire::StoreUtf16Field(name, rec::kNameFieldBytes / 2, std::u16string(app.begin(), app.end()));
+    WriteRecordPacket(name, sizeof name, rec::REC_PRODUCT_NAME, 0);
+    WriteRecordPacket(currentConference.data(), static_cast<UINT>(currentConference.size()),
+                      wire::ACK_CONF_OPEN, 0);
+    WriteRecordPacket(mediaShareRecord.data(), static_cast<UINT>(mediaShareRecord.size()), 565, 0);
+    WriteRecordPacket(currentConference.data(), 26, 431, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playback
+
+void CVLInterface::OnPlayEvent(uint32_t code) {
+    if (::IsWindow(notifyWindow))
+        SendToNotifyWindow(kDispatchSender, WM_RECORD_EVENT, code, 0);
+}
+
+void CVLInterface::OnPlayStart(uint32_t startTime, uint32_t endTime) {
+    if (IConnectionHost *h = host)
+        h->OnPlayStart(startTime, endTime);
+}
+
+void CVLInterface::OnPlayTime(DWORD milliseconds) {
+    if (IConnectionHost *h = host)
+        h->OnPlayTime(milliseconds);
+}
+
+void CVLInterface::AddMediaIndex(uint16_t channel, uint32_t offset, uint16_t code) {
+    RemoveMediaIndex(channel, code);
+    mediaIndex.push_back({channel, offset, code});
+}
+
+uint32_t CVLInterface::FindMediaIndex(uint16_t channel, uint16_t code) {
+    for (const MediaIndexEntry &e : mediaIndex)
+        if (e.channel == channel && e.code == code)
+            return e.offset;
+    return 0xFFFFFFFFu;
+}
+
+void CVLInterface::RemoveMediaIndex(WORD channel, WORD code) {
+    std::erase_if(mediaIndex, [&](const MediaIndexEntry &e) {
+        return e.channel == channel && (code == 0xFFFF || e.code == code);
+    });
+}
+
+void CVLInterface::OnPlayPacket(uint16_t code, const uint8_t *body, uint32_t length, bool silent,
+                                uint32_t position) {
+    // The closing record and the attachments are the file's own, never messages.
+    if (code == rec::REC_CLOSE || (code >= rec::REC_AGENDA_FILE && code <= rec::REC_PRODUCT_NAME))
+        return;
+    const uint16_t version = Head().version;
+    if (rec::IsSeekMediaCode(code)) {
+        if (silent || length < 2)
+            return;
+        MediaPacketView view{length - 2, const_cast<BYTE *>(body) + 2, wire::LoadLE16(body)};
+        if (ForwardMedia(code, &view) && position != 0xFFFFFFFFu)
+            AddMediaIndex(static_cast<uint16_t>(view.source), position, code);
+        return;
+    }
+    if (code == wire::DAT_VOICE || code == wire::DAT_MEDIASHARE_POSITION) {
+        if (silent || length < 2 || !voiceCallback)
+            return;
+        MediaPacketView view{length - 2, const_cast<BYTE *>(body) + 2, wire::LoadLE16(body)};
+        voiceCallback(code, &view);
+        return;
+    }
+    if (code == wire::DAT_BOARD_ROOM || code == wire::DAT_BOARD_LOBBY) {
+        std::optional<rec::Bytes> converted;
+        if (rec::NeedsBoardConversion(version)) {
+            converted = rec::ConvertOldBoardPacket(body, length, ansi);
+            if (!converted) {
+                AddLog(LOG_ERROR, L"[PLAY] an old board record of %u bytes could not be converted; dropped",
+                       length);
+                return;
+            }
+        }
+        S_BOARDDATA board{converted ? static_cast<uint32_t>(converted->size()) : length,
+                          converted ? converted->data() : const_cast<BYTE *>(body)};
+        if (::IsWindow(notifyWindow))
+            SendToNotifyWindow(kDispatchSender, WM_BOARD_DATA, code, reinterpret_cast<LPARAM>(&board));
+        return;
+    }
+    if (rec::IsChannelRecordCode(code)) {
+        std::optional<S_CHANNELSTATE> record = rec::ChannelRecordFromBody(version, body, length, ansi);
+        if (!record) {
+            AddLog(LOG_ERROR, L"[PLAY] channel record %u of a version-%u file has no known layout; dropped",
+                   code, version);
+            return;
+        }
+        if (code == wire::INFO_CONF_QUIT)
+            RemoveMediaIndex(record->U16(12), 0xFFFF);
+        ApplyServerPacket(code, static_cast<UINT>(record->bytes.size()), record->bytes.data());
+        if (!silent && ::IsWindow(notifyWindow)) {
+            S_SERVERMSG msg{code == wire::INFO_CONF_JOIN ? static_cast<uint32_t>(record->bytes.size()) : 1u,
+                            record->bytes.data(), static_cast<uint32_t>(record->bytes.size())};
+            SendToNotifyWindow(kDispatchSender, WM_CONF_MESSAGE, code, reinterpret_cast<LPARAM>(&msg));
+        }
+        return;
+    }
+    std::optional<rec::Bytes> chat;
+    std::optional<S_CONFINFOEX> conference;
+    const BYTE *data = body;
+    UINT size = length;
+    if ((code == 460 || code == 461) && rec::ChatLayoutFor(version) != 0) {
+        chat = rec::ConvertChatRecord(body, length, rec::ChatLayoutFor(version), nullptr, ansi);
+        if (!chat)
+            return;
+        data = chat->data();
+        size = static_cast<UINT>(chat->size());
+    } else if (rec::IsConfRecordCode(code) && rec::ConfLayoutFor(version) != rec::ConfLayout::None) {
+        conference = rec::ConvertConfRecord(body, length, rec::ConfLayoutFor(version),
+                                            rec::IsConfHeadOnlyCode(code), ansi);
+        if (conference && conference->U16(S_CONFINFOEX::kMaxUsers) != 0) {
+            data = conference->bytes.data();
+            size = static_cast<UINT>(conference->bytes.size());
+        }
+    }
+    if (code == 442 && length >= 4) {
+        for (WORD channel : {wire::LoadLE16(body), wire::LoadLE16(body + 2)})
+            if (channel != 0xFFFF)
+                RemoveMediaIndex(channel, 0xFFFF);
+    }
+    ApplyServerPacket(code, size, data);
+    if (!silent && ::IsWindow(notifyWindow)) {
+        S_SERVERMSG msg{1, const_cast<BYTE *>(data), size};
+        SendToNotifyWindow(kDispatchSender, WM_CONF_MESSAGE, code, reinterpret_cast<LPARAM>(&msg));
+    }
+}
+
+uint32_t CVLInterface::OpenRecordFile(const std::wstring &path) {
+    StopPlayback(FALSE);
+    seekBusy = false;
+    return OpenPlayFile(path.c_str());
+}
+
+void CVLInterface::SeekPlayback(DWORD seconds, BOOL forward) {
+    if (seekBusy.exchange(true))
+        return;
+    if (seconds == 0)
+        seconds = 1;
+    PausePlayback(TRUE, TRUE);
+    if (!forward)
+        mediaIndex.clear();
+    SeekPlaybackTo(forward, seconds);
+    if (!mediaIndex.empty())
+        ReplayMediaSince(mediaIndex.front().offset);
+    PausePlayback(FALSE, TRUE);
+    seekFlag = 0;
+    seekBusy = false;
+}

@@ -1,0 +1,183 @@
+// Recording a conference through the connection object against the stand-in server, then
+// playing the file back through a second connection object to the same window: what was sent
+// and received reaches the file with its channels, what may not be recorded does not, and the
+// playback hands the records on as if the server had sent them.
+#include "../record/wire/RecordFixture.h"
+#include "ConfServer.h"
+#include "NetFixture.h"
+#include "TestSupport.h"
+#include "net/VLInterface.h"
+#include "net/wire/ProtocolCodes.h"
+#include "shell/WindowMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+using namespace nettest;
+namespace rec = wire::record;
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::wstring &path) {
+    std::vector<uint8_t> bytes;
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return bytes;
+    LARGE_INTEGER size{};
+    ::GetFileSizeEx(h, &size);
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!bytes.empty())
+        ::ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    ::CloseHandle(h);
+    bytes.resize(got);
+    return bytes;
+}
+
+size_t FilesIn(const std::wstring &folder) {
+    size_t n = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            ++n;
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+    return n;
+}
+
+class Recording : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Start());
+        host.appVersion = 5786;
+        host.agendaFolder = agenda.Path();
+        conn = CVLInterface::Ptr(new CVLInterface(&host, window.Hwnd(), &VoiceCallback));
+        ASSERT_TRUE(conn->Connect(L"127.0.0.1", server.Port()));
+        ASSERT_TRUE(
+            PumpUntil([&] { return window.Find(WM_LOBBY_MESSAGE, wire::ACK_SEED_KEY) != nullptr; }, 5000));
+    }
+    void TearDown() override {
+        conn.reset();
+        server.Stop();
+    }
+
+    standin::ConfServer server;
+    NotifyWindow window;
+    FakeHost host;
+    LogCapture log;
+    testsupport::TempFolder folder, agenda;
+    CVLInterface::Ptr conn;
+};
+
+TEST_F(Recording, SentAndReceivedPacketsReachTheFileAndPlayBack) {
+    const std::wstring path = folder.File(L"rec.vl");
+    const size_t indexFilesBefore = FilesIn(CRecord::GetIndexFolder());
+    ASSERT_TRUE(conn->StartRecord(path.c_str(), 0));
+    EXPECT_EQ(conn->GetRecordState(), 1);
+
+    std::vector<BYTE> participant(152, 0);
+    participant[12] = 7; // channel 7
+    ASSERT_TRUE(server.Send(wire::INFO_CONF_JOIN, participant));
+    ASSERT_TRUE(server.Send(wire::DAT_VOICE, std::vector<BYTE>(40, 0x70), 11));
+    ASSERT_TRUE(server.Send(wire::DAT_VIDEO_MAIN, std::vector<BYTE>(300, 0x21), 4));   // a key frame
+    ASSERT_TRUE(server.Send(wire::DAT_VIDEO_DESKTOP, std::vector<BYTE>(30, 0x31), 4)); // never recorded
+    conn->SendChatText(L"hello");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return window.Count(WM_CONF_MESSAGE, wire::INFO_CONF_JOIN) == 1 && host.Frames().size() == 2; },
+        5000));
+    // Stopping drops what the record thread has not written yet: wait until it has.
+    ASSERT_TRUE(PumpUntil([&] { return conn->RecordsPending() == 0; }, 5000));
+    ASSERT_TRUE(conn->StopRecord(rec::kRecordDone));
+    EXPECT_EQ(conn->GetRecordState(), 0);
+    EXPECT_EQ(FilesIn(CRecord::GetIndexFolder()), indexFilesBefore); // the index file went with the recording
+
+    const std::vector<uint8_t> file = ReadAll(path);
+    ASSERT_GE(file.size(), 16u);
+    EXPECT_EQ(wire::LoadLE16(file.data()), 5786);
+    const uint32_t indexOffset = wire::LoadLE32(file.data() + 10);
+    ASSERT_GT(indexOffset, 16u);
+    ASSERT_LT(indexOffset, file.size());
+    EXPECT_EQ((file.size() - indexOffset) % rec::kIndexRecordSize, 0u);
+    EXPECT_EQ(rec::LoadIndexRecord(file.data() + file.size() - rec::kIndexRecordSize).code,
+              0); // the closing record
+
+    // The records in file order, each with its channel where it has one.
+    std::vector<std::pair<uint16_t, int>> records;
+    for (size_t at = 16; at + rec::kDataHeaderSize <= indexOffset;) {
+        const rec::DataHeader h = rec::LoadDataHeader(file.data() + at);
+        const uint8_t *body = file.data() + at + rec::kDataHeaderSize;
+        records.push_back({h.code, rec::HasChannelPrefix(h.code) ? wire::LoadLE16(body) : -1});
+        at += rec::kDataHeaderSize + h.length;
+    }
+    ASSERT_GE(records.size(), 4u);
+    EXPECT_EQ(records[0].first, rec::REC_PRODUCT_NAME);
+    EXPECT_EQ(records[1].first, wire::ACK_CONF_OPEN);
+    auto has = [&](uint16_t code, int channel) {
+        return std::find(records.begin(), records.end(), std::make_pair(code, channel)) != records.end();
+    };
+    EXPECT_TRUE(has(wire::INFO_CONF_JOIN, -1));
+    EXPECT_TRUE(has(wire::DAT_VOICE, 11)); // received voice: the sender's channel ahead
+    EXPECT_TRUE(has(wire::DAT_VIDEO_MAIN, 4));
+    EXPECT_FALSE(has(wire::DAT_VIDEO_DESKTOP, 4));
+    EXPECT_EQ(records.back().first, 0);
+
+    // Playback through a connection that never connects: the window hears the participant, the
+    // video reaches its forwarder, and the end of the data is told.
+    NotifyWindow player;
+    FakeHost playerHost;
+    playerHost.playerMode = TRUE;
+    CVLInterface::Ptr playback(new CVLInterface(&playerHost, player.Hwnd(), &VoiceCallback));
+    ASSERT_EQ(playback->OpenRecordFile(path), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return player.Count(WM_RECORD_EVENT, rec::kPlayEnd) == 1; }, 10000));
+    const WindowMessage *joined = player.Find(WM_CONF_MESSAGE, wire::INFO_CONF_JOIN);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->nExtra, 152u);
+    EXPECT_EQ(joined->data[12], 7);
+    ASSERT_EQ(playerHost.Frames().size(), 1u);
+    EXPECT_EQ(playerHost.Frames()[0].source, 4u);
+    EXPECT_EQ(player.Count(WM_CONF_MESSAGE, 0), 0u); // the closing record is no message
+    EXPECT_EQ(player.Count(WM_CONF_MESSAGE, rec::REC_PRODUCT_NAME), 0u);
+}
+
+TEST_F(Recording, AFailureIsReportedOncePerRecording) {
+    const std::wstring path = folder.File(L"once.vl");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(conn->StartRecord(path.c_str(), 0));
+        ASSERT_TRUE(conn->StopRecord(rec::kRecordDone));
+        // Writes after the file closed fail; only the first one of this recording is told.
+        std::vector<BYTE> b(152, 0);
+        EXPECT_EQ(conn->WriteRecordPacket(b.data(), 152, wire::INFO_CONF_JOIN, 0), rec::kRecordFailure);
+        EXPECT_EQ(conn->WriteRecordPacket(b.data(), 152, wire::INFO_CONF_JOIN, 0), rec::kRecordFailure);
+        // Both would be queued by now: drain every posted event before counting.
+        PumpUntil(
+            [&] {
+                MSG m;
+                return !::PeekMessageW(&m, window.Hwnd(), WM_RECORD_EVENT, WM_RECORD_EVENT, PM_NOREMOVE);
+            },
+            2000);
+        EXPECT_EQ(window.Count(WM_RECORD_EVENT, rec::kRecordFailure), static_cast<size_t>(round));
+    }
+}
+
+TEST_F(Recording, UnopenableAndForeignFilesAreRefused) {
+    const std::wstring missing = folder.File(L"missing.vl");
+    EXPECT_EQ(conn->OpenRecordFile(missing), rec::kPlayCannotOpen);
+    // A file of another product: written by the real writer with another name.
+    recordtest::FileBuilder f;
+    f.AddProductName(u"Other");
+    f.Add(wire::ACK_CONF_OPEN, std::vector<uint8_t>(674), 0);
+    const auto bytes = f.Finish(10);
+    const std::wstring foreign = folder.File(L"foreign.vl");
+    std::ofstream(foreign.c_str(), std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(conn->OpenRecordFile(foreign), rec::kPlayOtherProduct);
+    EXPECT_EQ(window.Count(WM_CONF_MESSAGE, wire::ACK_CONF_OPEN), 0u);
+}
+
+} // namespace
