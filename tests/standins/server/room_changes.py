@@ -13,7 +13,6 @@ administrator leaves it with 212 and shows the deletion text with the reason in 
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
@@ -49,21 +48,9 @@ def rooms_of(text):
 
 
 def main():
-    import argparse
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    parser.add_argument("--build", required=True)
-    args = parser.parse_args()
-    build = os.path.abspath(args.build)
-    prefix = os.environ.get("WINEPREFIX") or os.path.join(build, "wine")
-    work = os.path.join(build, "room-changes")
-    shutil.rmtree(work, ignore_errors=True)
+    args, _, prefix, work = rig.driver_arguments("room-changes")
     sync = os.path.join(work, "sync")
-    folder = os.path.join(work, "a")
-    os.makedirs(sync)
-    os.makedirs(folder)
-    for f in rig.PROGRAM_FILES:
-        shutil.copy(os.path.join(args.bin, f), folder)
+    folder = rig.program_folder(args.bin, os.path.join(work, "a"))
     env = rig.wine_env(prefix)
     server_log = os.path.join(work, "server.log")
     journal = os.path.join(work, "journal.txt")

@@ -213,24 +213,33 @@ def check_participants(failures, a, b, room, log_a):
           f"page A hears the room closed (110): {a.values('record', '110 ')}")
 
 
-def main():
+def driver_arguments(work_name):
+    """The drivers' command line (--bin, --build), their tests' prefix and a fresh work folder
+    below the build folder with its empty "sync" folder."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
     parser.add_argument("--build", required=True)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    prefix_a = os.environ.get("WINEPREFIX") or os.path.join(build, "wine")
-    prefix_b = os.path.join(build, "wine-b")
-    work = os.path.join(build, "two-clients")
+    work = os.path.join(build, work_name)
     shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(os.path.join(work, "sync"))
+    return args, build, os.environ.get("WINEPREFIX") or os.path.join(build, "wine"), work
+
+
+def program_folder(bin_dir, folder):
+    """A program folder of its own for one client: the client and what it loads beside it."""
+    os.makedirs(folder)
+    for f in PROGRAM_FILES:
+        shutil.copy(os.path.join(bin_dir, f), folder)
+    return folder
+
+
+def main():
+    args, build, prefix_a, work = driver_arguments("two-clients")
+    prefix_b = os.path.join(build, "wine-b")
     sync = os.path.join(work, "sync")
-    os.makedirs(sync)
-    folders = {}
-    for name in ("a", "b"):
-        folders[name] = os.path.join(work, name)
-        os.makedirs(folders[name])
-        for f in PROGRAM_FILES:
-            shutil.copy(os.path.join(args.bin, f), folders[name])
+    folders = {name: program_folder(args.bin, os.path.join(work, name)) for name in ("a", "b")}
 
     started = time.monotonic()
     prepare_prefix(prefix_b)
