@@ -50,11 +50,8 @@ protected:
         DispatchFixture::SetUp();
         session->webWindows = {page.Handle(), other.Handle()};
     }
-    size_t Notices(const WebPageWindow &w, WPARAM code) {
-        size_t n = 0;
-        for (const auto &notice : w.Notices())
-            n += notice.message == WebPageWindow::kWebEvent && notice.code == code;
-        return n;
+    static size_t Notices(const WebPageWindow &w, WPARAM code) {
+        return w.CountNotices(WebPageWindow::kWebEvent, code);
     }
     // The skinned box showing this text (which it wraps), when one is open on the test's thread.
     static std::wstring WithoutSpace(std::wstring text) {

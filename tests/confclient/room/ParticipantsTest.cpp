@@ -107,12 +107,7 @@ protected:
             ++n;
         return n;
     }
-    size_t Notices(WPARAM code) {
-        size_t n = 0;
-        for (const auto &notice : page.Notices())
-            n += notice.message == WebPageWindow::kWebEvent && notice.code == code;
-        return n;
-    }
+    size_t Notices(WPARAM code) { return page.CountNotices(WebPageWindow::kWebEvent, code); }
     RECT ViewRect() {
         RECT r{};
         if (session->videoView && session->videoView->m_hWnd)
