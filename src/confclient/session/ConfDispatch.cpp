@@ -210,13 +210,13 @@ void IConfDlg::OnConfJoinInfo(const S_SERVERMSG *msg) {
                msg->pData ? msg->nLength : 0);
         return;
     }
-    const uint16_t channel = static_cast<uint16_t>(msg->pData[12] | msg->pData[13] << 8);
+    S_CHANNELSTATE record;
+    std::memcpy(record.bytes.data(), msg->pData, record.bytes.size());
+    const uint16_t channel = record.U16(12);
     if (channel >= kChannels) {
         AddLog(LOG_ERROR, L"[INFO_CONF_JOIN] channel %u is out of range; dropped", channel);
         return;
     }
-    S_CHANNELSTATE record;
-    std::memcpy(record.bytes.data(), msg->pData, record.bytes.size());
     OnUserJoin(FALSE, &record, 0xFFFF);
     if (playerMode)
         return;

@@ -4,6 +4,7 @@
 // the session back to the lobby state.
 #include "IConfDlg.h"
 
+#include "DestroyOwned.h"
 #include "RoomInfo.h"
 #include "RoomTypeTable.h"
 #include "board/BoardWindows.h"
@@ -62,15 +63,6 @@ constexpr Placeholder kPlaceholders[18] = {
 };
 // The order the pictures are loaded in: buffer 2 first, then 1, 3 to 9, 11, 10, 12 to 18.
 constexpr int kLoadOrder[18] = {1, 0, 2, 3, 4, 5, 6, 7, 8, 10, 9, 11, 12, 13, 14, 15, 16, 17};
-
-template <typename Window> void DestroyAndDelete(Window *&window) {
-    if (!window)
-        return;
-    Window *const going = window;
-    window = nullptr;
-    going->DestroyWindow();
-    delete going;
-}
 
 void HideIf(classlib::CWnd *window, bool condition) {
     if (window && window->m_hWnd && condition)
@@ -179,16 +171,16 @@ BOOL IConfDlg::CreateRoomWindows() {
 }
 
 void IConfDlg::DestroyRoomWindows() {
-    DestroyAndDelete(roomCtrl);
-    DestroyAndDelete(questionDlg);
-    DestroyAndDelete(secondVideo);
-    DestroyAndDelete(txtChat);
-    DestroyAndDelete(agendaList);
-    DestroyAndDelete(ebook);
-    DestroyAndDelete(userList);
-    DestroyAndDelete(manageTool);
-    DestroyAndDelete(playerDlg);
-    DestroyAndDelete(roomFrame);
+    DestroyOwned(roomCtrl);
+    DestroyOwned(questionDlg);
+    DestroyOwned(secondVideo);
+    DestroyOwned(txtChat);
+    DestroyOwned(agendaList);
+    DestroyOwned(ebook);
+    DestroyOwned(userList);
+    DestroyOwned(manageTool);
+    DestroyOwned(playerDlg);
+    DestroyOwned(roomFrame);
 }
 
 void IConfDlg::LoadRoomPosition(RECT *rect, BOOL readRegistry) {
@@ -294,7 +286,7 @@ BOOL IConfDlg::EnterRoomUI(WORD type, BOOL skipDepthCheck) {
     roomType = type;
     if (!playerMode) {
         if (uploadState) {
-            DestroyAndDelete(uploadState);
+            DestroyOwned(uploadState);
         }
         ShowIntroImage();
     }
@@ -421,10 +413,10 @@ void IConfDlg::LeaveRoom(UINT reason) {
     HideIf(myVideo, true);
 
     WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 1);
-    DestroyAndDelete(videoView);
+    DestroyOwned(videoView);
     CloseMyVideo();
-    DestroyAndDelete(floatingBoardTool);
-    DestroyAndDelete(mediaShareView);
+    DestroyOwned(floatingBoardTool);
+    DestroyOwned(mediaShareView);
     mediaShare.Reset();
     questionAvailable = secondVideoAvailable = 0;
     DestroyRoomWindows();
