@@ -32,6 +32,37 @@ bool CRoomUserInfo::HasId(const std::wstring &id) const {
     return false;
 }
 
+uint16_t CRoomUserInfo::HasChannelBounded(uint16_t channel) const {
+    if (users.size() >= kChannelSlots)
+        return 0xFFFF;
+    for (const S_ROOMUSERINFO &user : users)
+        if (user.channel == channel)
+            return 1;
+    return 0;
+}
+
+uint16_t CRoomUserInfo::GetUserIndexByName(const std::wstring &name) const {
+    for (const S_ROOMUSERINFO &user : users)
+        if (user.name == name)
+            return user.userIndex;
+    return 0xFFFF;
+}
+
+uint16_t CRoomUserInfo::GetUserClassByName(const std::wstring &name) const {
+    for (const S_ROOMUSERINFO &user : users)
+        if (user.name == name)
+            return user.userClass;
+    return 0xFFFF;
+}
+
+bool CRoomUserInfo::IsLowestChannel(uint16_t channel) const {
+    uint16_t lowest = 0xFFFF;
+    for (const S_ROOMUSERINFO &user : users)
+        if (user.channel < lowest)
+            lowest = user.channel;
+    return channel == lowest;
+}
+
 S_ROOMUSERINFO *CRoomUserInfo::FindByChannel(uint16_t channel) {
     for (S_ROOMUSERINFO &user : users)
         if (user.channel == channel)

@@ -53,6 +53,15 @@ public:
     bool HasChannel(uint16_t channel) { return FindByChannel(channel) != nullptr; }
     bool HasUserIndex(uint16_t userIndex) { return FindByUserIndex(userIndex) != nullptr; }
     bool HasId(const std::wstring &id) const;
+    // 1 when a record holds the channel, 0 when none does; 0xFFFF for any channel once the store
+    // holds kChannelSlots records, as the server's channel table has no room beyond that.
+    uint16_t HasChannelBounded(uint16_t channel) const;
+    static constexpr size_t kChannelSlots = 500;
+    // The first record whose name equals the name exactly; 0xFFFF when none.
+    uint16_t GetUserIndexByName(const std::wstring &name) const;
+    uint16_t GetUserClassByName(const std::wstring &name) const;
+    // TRUE when the channel is the smallest of the store; an empty store's smallest is 0xFFFF.
+    bool IsLowestChannel(uint16_t channel) const;
     uint16_t GetChannel(uint16_t userIndex);
     uint16_t GetUserIndex(uint16_t channel);
     uint16_t GetUserClass(uint16_t channel);
