@@ -77,6 +77,30 @@ std::wstring DescribeValue(const VARIANT *v) {
         return L"vt " + Number(v->vt);
     }
 }
+// Tests that cannot reach a control inside another program read its calls from a file: when
+// VELMORA_STANDIN_JOURNAL names one, every journal line is appended to it as UTF-8, after the
+// control's name and a tab. A file that cannot be opened is passed over; the journal stays.
+void AppendToJournalFile(const std::wstring &control, const std::wstring &line) {
+    wchar_t path[MAX_PATH + 1] = {};
+    const DWORD n = ::GetEnvironmentVariableW(L"VELMORA_STANDIN_JOURNAL", path, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH)
+        return;
+    const HANDLE file = ::CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    const std::wstring text = control + L"\t" + line + L"\n";
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
+                                            0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0 && ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                           utf8.data(), bytes, nullptr, nullptr) == bytes) {
+        DWORD written = 0;
+        ::WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+    }
+    ::CloseHandle(file);
+}
+
 } // namespace
 
 LONG LiveObjects() {
@@ -424,8 +448,10 @@ STDMETHODIMP StandinControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPAR
             return TestCall(id, params, result);
         CallArgs args(params);
         // Test hooks of a stand-in (0x6000 to 0x60FF) stay out of its journal.
-        if (id < kDispJournalText || id > kDispLastTestHook)
+        if (id < kDispJournalText || id > kDispLastTestHook) {
             journal.push_back(args.Describe(id, flags));
+            AppendToJournalFile(name, journal.back());
+        }
         AddRef(); // a handler of a fired event may release the host's last reference
         const HRESULT hr = Call(id, flags, args, result);
         Release();

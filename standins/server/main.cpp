@@ -1,15 +1,14 @@
-// ConfServer.exe [port] [seconds] [--lobby] [--rooms]: the stand-in conference server as a console
-// program. Listens on 127.0.0.1 (default port 9000; port 0 takes a free one), says the port it
-// got in its first line "ConfServer: listening on 127.0.0.1:<port>", answers the key exchange
-// and prints every packet it receives and sends ("recv client <n> code <c> extra <e> body <bytes>",
-// "send client ..."); runs for the given seconds, or until the input ends
-// (Ctrl+Z, Enter).
-// With --lobby it also plays a small lobby: three users and two conferences, every login
-// accepted, and a few seconds after the first login a user logging in, a conference's count
-// changing and a conference opening, as a live server would report them.
+// ConfServer.exe [port] [seconds] [--lobby] [--rooms] [--level <n>]: the stand-in conference server as a
+// console program. Listens on 127.0.0.1 (default port 9000; port 0 takes a free one), says the port it got in
+// its first line "ConfServer: listening on 127.0.0.1:<port>", answers the key exchange and prints every
+// packet it receives and sends ("recv client <n> code <c> extra <e> body <bytes>", "send client ..."); runs
+// for the given seconds, or until the input ends (Ctrl+Z, Enter). With --lobby it also plays a small lobby:
+// three users and two conferences, every login accepted, and a few seconds after the first login a user
+// logging in, a conference's count changing and a conference opening, as a live server would report them.
 // With --rooms several clients can open, join and leave conference rooms together; every login
 // is accepted and answered with the lobby's lists (empty without --lobby). The port line then
 // ends "with rooms".
+// With --level the lobby's logins are accepted with that user level (4 is an observer).
 #include "ConfServer.h"
 #include "Lobby.h"
 #include "Rooms.h"
@@ -119,8 +118,11 @@ void FillDemoLobby(standin::Lobby &lobby) {
 int main(int argc, char **argv) {
     int port = 9000, seconds = 0, numbers = 0;
     bool withLobby = false, withRooms = false;
+    int level = -1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--lobby") == 0)
+        if (std::strcmp(argv[i], "--level") == 0 && i + 1 < argc)
+            level = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--lobby") == 0)
             withLobby = true;
         else if (std::strcmp(argv[i], "--rooms") == 0)
             withRooms = true;
@@ -144,6 +146,8 @@ int main(int argc, char **argv) {
     rooms.SetLog([print](const std::string &line) { print("ConfServer: " + line); });
     if (withLobby)
         FillDemoLobby(lobby);
+    if (level >= 0 && level <= 0xFFFF)
+        lobby.SetOwnUser(1, static_cast<uint16_t>(level));
     if (withLobby || withRooms)
         lobby.Install();
     if (withRooms)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the pictures and the sound of the skinned dialogs (message box, zoom input, invitation
-notice): plain generated button bitmaps, title and body pictures, and a short two-tone chime.
+notice) and of the room control bar (camera button, network lamp): plain generated button bitmaps, title and body pictures, and a short two-tone chime.
 Nothing is taken from elsewhere: every picture and sample is made here.
 
     make_dialog_art.py OUTPUT_FOLDER
@@ -93,6 +93,26 @@ def main():
     bmp(p("back_infoBody.bmp"), 290, 165, body)
 
     chime(p("invite_notice.wav"))
+
+    # The room control bar: the camera button's images (as buttons) and the network lamp.
+    edge = (0x50, 0x5A, 0x6E)
+    for name, face in [
+        ("camera_off.bmp", (0xB0, 0xB8, 0xC8)),
+        ("camera_off_checked.bmp", (0x90, 0x98, 0xA8)),
+        ("camera_off_hover.bmp", (0xC8, 0xD0, 0xE0)),
+        ("camera_disabled.bmp", (0xD8, 0xD8, 0xD8)),
+        ("camera_on.bmp", (0x4A, 0x9A, 0x5A)),
+        ("camera_on_checked.bmp", (0x30, 0x78, 0x40)),
+        ("camera_on_hover.bmp", (0x6A, 0xBA, 0x7A)),
+        ("camera_none.bmp", (0xB4, 0x50, 0x50)),
+    ]:
+        button(p(name), 28, 28, face, edge)
+    for name, colour in [
+        ("lamp_normal.bmp", (0x3C, 0xB0, 0x50)),
+        ("lamp_bad.bmp", (0xE0, 0xB0, 0x20)),
+        ("lamp_worst.bmp", (0xD0, 0x30, 0x30)),
+    ]:
+        bmp(p(name), 14, 14, lambda x, y, c=colour: c if (x - 6.5) ** 2 + (y - 6.5) ** 2 <= 25 else (0xF0, 0xF9, 0xFF))
 
 
 if __name__ == "__main__":

@@ -25,6 +25,12 @@
 //                                 depth below it, v visible or h hidden)
 //   box|<text>                    wait until a visible window of the client shows the text
 //   touch|<file>  await|<file>    create a file / wait for one (to step with another page)
+//   bar                           journal the room control window's controls ("bar <id>:<class>:
+//                                 <e|d> ..."), its owner ("barowner <class> <title>") and the
+//                                 frame's style and controls ("frame <borderless|framed> <id>:
+//                                 <class> ...")
+//   click|<id>                    post a left press and release to that control of the room
+//                                 control window
 //   logout                        unregister the page (1006) and wait for the client to end
 // The journal gets one line per thing seen, each with the milliseconds since the start:
 // "event <code> <value>", "notify <code> <value>", "record <code> <text, \n as |>",
@@ -394,6 +400,19 @@ public:
             return SendToClient(ToClient_ConfJoinByCode, field(1)) || Fail(L"no client window");
         if (verb == L"close")
             return CloseRoom();
+        if (verb == L"bar")
+            return JournalBar();
+        if (verb == L"click") {
+            const HWND room = RoomControlWindow();
+            const HWND control =
+                room ? ::GetDlgItem(room, static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10)))
+                     : nullptr;
+            if (!control)
+                return Fail(L"no control " + field(1) + L" on the room control window");
+            ::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+            ::PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+            return true;
+        }
         if (verb == L"windows") {
             // With a title: once a window of the client carries it (the page may hear a notice
             // before the client has finished the step that sent it).
@@ -508,6 +527,49 @@ private:
         if (!testsupport::PumpUntil([&] { return CountHeard(kind, code, contains) >= want; }, kStepTimeoutMs))
             return Fail(L"nothing heard");
         taken = want;
+        return true;
+    }
+
+    // The children of a window, one "<id>:<class>[:<e|d>]" each.
+    static std::wstring ChildList(HWND parent, bool withState) {
+        struct Walk {
+            HWND parent;
+            bool withState;
+            std::wstring text;
+        } walk{parent, withState, {}};
+        ::EnumChildWindows(
+            parent,
+            [](HWND child, LPARAM data) -> BOOL {
+                auto *w = reinterpret_cast<Walk *>(data);
+                if (::GetParent(child) != w->parent)
+                    return TRUE;
+                wchar_t cls[64] = {};
+                ::GetClassNameW(child, cls, 64);
+                w->text += L" " + std::to_wstring(::GetDlgCtrlID(child)) + L":" + cls;
+                if (w->withState)
+                    w->text += ::IsWindowEnabled(child) ? L":e" : L":d";
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&walk));
+        return walk.text;
+    }
+
+    bool JournalBar() {
+        HWND room = nullptr;
+        testsupport::PumpUntil([&] { return (room = RoomControlWindow()) != nullptr; }, kStepTimeoutMs);
+        if (!room)
+            return Fail(L"no room control window");
+        Journal(L"bar" + ChildList(room, true));
+        const HWND frame = ::GetWindow(room, GW_OWNER);
+        if (!frame)
+            return Fail(L"the room control window has no owner");
+        wchar_t cls[64] = {};
+        ::GetClassNameW(frame, cls, 64);
+        Journal(std::wstring(L"barowner ") + cls + L" " + TitleOf(frame));
+        const LONG_PTR style = ::GetWindowLongPtrW(frame, GWL_STYLE);
+        Journal(std::wstring(L"frame ") +
+                ((style & (WS_CAPTION | WS_THICKFRAME)) ? L"framed" : L"borderless") +
+                ChildList(frame, false));
         return true;
     }
 

@@ -2,6 +2,8 @@
 
 LRESULT HitTestResizeBorderAt(const RECT &window, POINT point) {
     constexpr LONG kBorder = 4;
+    if (point.x < window.left || point.x >= window.right || point.y < window.top || point.y >= window.bottom)
+        return 0;
     const bool left = point.x < window.left + kBorder;
     const bool right = point.x >= window.right - kBorder;
     const bool top = point.y < window.top + kBorder;
@@ -22,7 +24,7 @@ LRESULT HitTestResizeBorderAt(const RECT &window, POINT point) {
         return HTTOP;
     if (bottom)
         return HTBOTTOM;
-    return HTCAPTION;
+    return HTCLIENT;
 }
 
 LRESULT HitTestResizeBorder(classlib::CWnd *window) {

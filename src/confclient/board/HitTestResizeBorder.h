@@ -8,6 +8,7 @@
 
 // Window-edge hit test of the floating windows: within 4 pixels of an edge 10 (left), 11 (right),
 // 12 (top), 13 (top-left), 14 (top-right), 15 (bottom), 16 (bottom-left), 17 (bottom-right),
-// else the caption code 2. The point and rectangle are in screen coordinates.
+// elsewhere inside HTCLIENT 1, outside the window 0. The point and rectangle are in screen
+// coordinates.
 LRESULT HitTestResizeBorderAt(const RECT &window, POINT point);
 LRESULT HitTestResizeBorder(classlib::CWnd *window);

@@ -10,6 +10,7 @@
 #include "room/RoomMainViewDlg.h"
 #include "room/RoomMediaShareViewDlg.h"
 #include "room/RoomControls.h"
+#include "board/FloatingBoardToolDlg.h"
 #include "shell/ClientLog.h"
 #include "shell/ReceivedFile.h"
 #include "shell/SafeFileName.h"
@@ -20,9 +21,38 @@
 #include <commctrl.h>
 #include <cwctype>
 
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <new>
+
+CRoomCtrlDlg *g_pRoomCtrlDlg = nullptr;
+
+const std::array<CRoomCtrlDlg::ControlEntry, 32> CRoomCtrlDlg::kControls = {{
+    {IDC_RC_FILEMENU, ControlKind::MenuButton},       {IDC_RC_VIEWMENU, ControlKind::MenuButton},
+    {IDC_RC_DRAWMENU, ControlKind::MenuButton},       {IDC_RC_TOOLMENU, ControlKind::MenuButton},
+    {IDC_RC_INVITEMENU, ControlKind::MenuButton},     {IDC_RC_CONFCALLMENU, ControlKind::MenuButton},
+    {IDC_RC_CAMERA, ControlKind::CheckButton},        {IDC_RC_TALK, ControlKind::CheckButton},
+    {IDC_RC_SPEAKERMUTE, ControlKind::CheckButton},   {IDC_RC_SPEAKERSLIDER, ControlKind::Slider},
+    {IDC_RC_MICSLIDER, ControlKind::Slider},          {IDC_RC_VIEW_BOARD, ControlKind::CheckButton},
+    {IDC_RC_VIEW_VIDEO, ControlKind::CheckButton},    {IDC_RC_VIEW_MEDIASHARE, ControlKind::CheckButton},
+    {IDC_RC_VIEW_QUESTION, ControlKind::CheckButton}, {IDC_RC_VIEW_SECONDVIDEO, ControlKind::CheckButton},
+    {IDC_RC_SHARE, ControlKind::PushButton},          {IDC_RC_SHAREFLOATING, ControlKind::CheckButton},
+    {IDC_RC_BOARDWEB, ControlKind::CheckButton},      {IDC_RC_WEBDRAW, ControlKind::HoverButton},
+    {IDC_RC_URLBOX, ControlKind::ComboBox},           {IDC_RC_OPEN, ControlKind::HoverButton},
+    {IDC_RC_PRESENTER, ControlKind::CheckButton},     {IDC_RC_RECORD, ControlKind::CheckButton},
+    {IDC_RC_ROOMTYPE, ControlKind::PushButton},       {IDC_RC_RESTORE, ControlKind::PushButton},
+    {IDC_RC_MAXIMIZE, ControlKind::PushButton},       {IDC_RC_CLOSE, ControlKind::PushButton},
+    {IDC_RC_MINIMIZE, ControlKind::PushButton},       {IDC_RC_PRESENTATION, ControlKind::PushButton},
+    {IDC_RC_NETLAMP, ControlKind::PushButton},        {IDC_RC_TITLE, ControlKind::Static},
+}};
+
+const std::array<COLORREF, 35> CRoomCtrlDlg::kPenColourTable = {
+    0xD08C19, 0x002AA5, 0x404000, 0x005500, 0x5E0000, 0x8B0000, 0x282828, 0x00008B, 0x2068FF,
+    0x009300, 0x8E8E38, 0xFF0000, 0xC07B7B, 0x666666, 0x0000FF, 0x5BADFF, 0x32CD32, 0x71B33C,
+    0xD4FF7F, 0xC09E7D, 0x800080, 0xCBC0FF, 0x00D7FF, 0x00FFFF, 0x00FF00, 0xD0E040, 0xFFFFC0,
+    0x480048, 0xC0C0C0, 0xE1E4FF, 0x8CB4D2, 0x98FB98, 0xEEEEAF, 0x8B8368, 0x82004B,
+};
 
 const std::array<CRoomCtrlDlg::ZoomItem, 10> CRoomCtrlDlg::kZoomItems = {{
     {32941, 25},
@@ -98,10 +128,16 @@ bool RoomAllowsDesktopShare(const IConfDlg &s) {
 // ---------------------------------------------------------------------- construction
 
 CRoomCtrlDlg::CRoomCtrlDlg(classlib::CWnd *) : CVLConfDialog(kTemplate, nullptr) {
+    lampClock = [] { return static_cast<uint32_t>(::GetTickCount64() / 1000); };
+    if (const IConfDlg *s = Session())
+        videoView = s->videoView;
     BuildMenus();
+    g_pRoomCtrlDlg = this;
 }
 
 CRoomCtrlDlg::~CRoomCtrlDlg() {
+    if (g_pRoomCtrlDlg == this)
+        g_pRoomCtrlDlg = nullptr;
     // Leaving the room ends its recording whole: closing record, head and index.
     if (recording)
         OnRecordEnd(4032);
@@ -124,6 +160,7 @@ CRoomCtrlDlg::~CRoomCtrlDlg() {
         ::KillTimer(m_hWnd, kPushTimer);
         ::KillTimer(m_hWnd, kBalloonTimer);
         ::KillTimer(m_hWnd, kAutoRecordTimer);
+        ::KillTimer(m_hWnd, kLampTimer);
     }
     if (balloon)
         ::DestroyWindow(balloon);
@@ -225,20 +262,177 @@ BOOL CRoomCtrlDlg::Create() {
 }
 
 BOOL CRoomCtrlDlg::OnInitDialog() {
-    roomTypeButton.SubclassDlgItem(IDC_RC_ROOMTYPE, m_hWnd);
-    ::SendDlgItemMessageW(m_hWnd, IDC_RC_MICSLIDER, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
-    ::SendDlgItemMessageW(m_hWnd, IDC_RC_SPEAKERSLIDER, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
-    ::SendDlgItemMessageW(m_hWnd, IDC_RC_MICSLIDER, TBM_SETPOS, TRUE, micVolume);
-    ::SendDlgItemMessageW(m_hWnd, IDC_RC_SPEAKERSLIDER, TBM_SETPOS, TRUE, speakerVolume);
+    IConfDlg *s = Session();
+    // The bar lies over the room frame's top edge, owned by the frame: it stays above the frame
+    // and goes with it, while the windows the bar opens keep the bar as their owner.
+    if (s && s->roomFrame && s->roomFrame->m_hWnd)
+        ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(s->roomFrame->m_hWnd));
     RECT rect{};
     if (::GetWindowRect(m_hWnd, &rect))
         controlBarHeight = rect.bottom - rect.top;
-    if (!LoadSkinImages())
-        AddLog(LOG_ERROR, L"[CRoomCtrlDlg] skin pictures missing");
-    LayoutControls(FALSE);
-    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_RC_RESTORE), SW_HIDE);
-    UpdateControlStates();
+    InitRoomControls();
+    if (!LoadSkinImages()) {
+        // The bar works with its plain look; voice and the pen colour still start.
+        AddLog(LOG_ERROR, L"[CRoomCtrlDlg] skin pictures missing; the bar keeps its plain look");
+    }
+    // Participants whose user indexes differ modulo 35 draw in different colours.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    const bool known = s != nullptr;
+    penColourIndex = static_cast<uint16_t>(known ? s->localUser.userIndex % 35 : std::rand() % 35);
+    penColour = penDefaultColour = kPenColourTable[penColourIndex];
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    highlighterColourIndex = static_cast<uint16_t>(known ? s->localUser.userIndex % 35 : std::rand() % 35);
+    highlighterColour = highlighterDefaultColour = kPenColourTable[highlighterColourIndex];
+    if (s && s->roomFrame && s->roomFrame->board.HasControl())
+        s->roomFrame->board.SetPenColor(static_cast<long>(penColour));
     return FALSE;
+}
+
+CBitmapCheckButton *CRoomCtrlDlg::CheckButton(UINT id) {
+    size_t n = 0;
+    for (const ControlEntry &entry : kControls) {
+        if (entry.kind != ControlKind::CheckButton)
+            continue;
+        if (entry.id == id)
+            return &checkButtons[n];
+        ++n;
+    }
+    return nullptr;
+}
+
+void CRoomCtrlDlg::InitRoomControls() {
+    IConfDlg *s = Session();
+    // Bind the template's controls to their objects. Buttons without skin pictures keep their
+    // template caption and take clicks.
+    size_t menuIndex = 0, check = 0, slider = 0, hover = 0;
+    for (const ControlEntry &entry : kControls) {
+        const HWND control = ::GetDlgItem(m_hWnd, static_cast<int>(entry.id));
+        if (!control) {
+            AddLog(LOG_ERROR, L"[CRoomCtrlDlg] control %u missing from template %u", entry.id, kTemplate);
+            continue;
+        }
+        switch (entry.kind) {
+        case ControlKind::MenuButton:
+            menuButtons[menuIndex].SubclassWindow(control);
+            menuButtons[menuIndex++].SetMouseInput(TRUE);
+            break;
+        case ControlKind::CheckButton: {
+            CBitmapCheckButton &button = checkButtons[check++];
+            std::wstring caption(static_cast<size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
+            caption.resize(static_cast<size_t>(
+                ::GetWindowTextW(control, caption.data(), static_cast<int>(caption.size()))));
+            button.SubclassWindow(control);
+            button.SetCaption(caption.c_str());
+            break;
+        }
+        case ControlKind::Slider:
+            sliders[slider++].SubclassWindow(control);
+            break;
+        case ControlKind::HoverButton:
+            hoverButtons[hover++].SubclassWindow(control);
+            break;
+        case ControlKind::PushButton: {
+            CBLBitmapButton *button = entry.id == IDC_RC_ROOMTYPE   ? &roomTypeButton
+                                      : entry.id == IDC_RC_NETLAMP  ? &lampButton
+                                      : entry.id == IDC_RC_SHARE    ? &shareButton
+                                      : entry.id == IDC_RC_RESTORE  ? &windowButtons[0]
+                                      : entry.id == IDC_RC_MAXIMIZE ? &windowButtons[1]
+                                      : entry.id == IDC_RC_CLOSE    ? &windowButtons[2]
+                                      : entry.id == IDC_RC_MINIMIZE ? &windowButtons[3]
+                                                                    : &windowButtons[4];
+            button->SubclassWindow(control);
+            button->SetMouseInput(TRUE);
+            break;
+        }
+        case ControlKind::Static:
+            titleText.SubclassWindow(control);
+            break;
+        case ControlKind::ComboBox:
+            break;
+        }
+    }
+    for (CBitmapSlider &volume : sliders)
+        volume.SetRange(0, 100, FALSE);
+    sliders[0].SetPos(speakerVolume);
+    sliders[1].SetPos(micVolume);
+
+    // Tooltips of the controls.
+    if (toolTip.Create(m_hWnd, 0)) {
+        toolTip.Activate(TRUE);
+        const uint32_t mediaPolicy = s ? (s->confOption.U32(44) >> 16) & 3u : 0;
+        const uint32_t presenterMode = s ? (s->confOption.U32(20) >> 6) & 3u : 0;
+        const struct {
+            UINT id;
+            const wchar_t *key;
+        } kTips[] = {
+            {IDC_RC_PRESENTATION, L"IDCT_BTN_PRESENTATION"},
+            {IDC_RC_MINIMIZE, L"IDCT_BTN_MINIMIZE"},
+            {IDC_RC_MAXIMIZE, L"IDCT_BTN_MAXIMIZE"},
+            {IDC_RC_RESTORE, L"IDCT_BTN_RESTORE"},
+            {IDC_RC_CLOSE, L"IDCT_BTN_ROOMCLOSE"},
+            {IDC_RC_CAMERA, L"IDCT_CHECK_CAMON"},
+            {IDC_RC_SPEAKERMUTE, L"IDCT_CHECK_MUTEON"},
+            {IDC_RC_TALK, L"IDCT_CHECK_TALKON"},
+            {IDC_RC_VIEW_VIDEO, L"IDMS_VIEWMODE_VIDEO"},
+            {IDC_RC_VIEW_BOARD, L"IDMS_VIEWMODE_BOARD"},
+            {IDC_RC_VIEW_MEDIASHARE, mediaPolicy == 3   ? L"IDMS_VIEWMODE_MEDIASHARE"
+                                     : mediaPolicy == 2 ? L"IDMS_VIEWMODE_AUDIOSHARE"
+                                                        : nullptr},
+            {IDC_RC_VIEW_QUESTION, s && s->questionAvailable ? L"IDMS_VIEWMODE_QUESTION" : nullptr},
+            {IDC_RC_VIEW_SECONDVIDEO, s && s->secondVideoAvailable ? L"IDMS_VIEWMODE_SECONDVIDEO" : nullptr},
+            {IDC_RC_SHARE, L"IDMS_SHARE_NAME"},
+            {IDC_RC_SHAREFLOATING, L"IDCT_SHARE_VIEWER_DIVIDE"},
+            {IDC_RC_RECORD, L"IDMS_RECORD_MENU"},
+            {IDC_RC_PRESENTER, presenterMode == 1   ? L"IDMS_REQSPEAKER"
+                               : presenterMode != 0 ? L"IDMS_PRESENTER"
+                                                    : nullptr},
+            {IDC_RC_OPEN, L"IDMS_BOARD_DOCOPEN"},
+            {IDC_RC_BOARDWEB, L"IDMS_BOARD_WEB"},
+            {IDC_RC_WEBDRAW, L"IDMS_BOARD_WEBDRAW"},
+            {IDC_RC_ROOMTYPE, L"IDMS_MENU_MAIN_LAYOUT"},
+            {IDC_RC_NETLAMP, L"IDS_SOCK_NETWORKSTATE_NORMAL"},
+        };
+        for (const auto &tip : kTips)
+            if (tip.key)
+                toolTip.AddTool(::GetDlgItem(m_hWnd, static_cast<int>(tip.id)), Text(tip.key).c_str());
+    }
+    if (s && s->videoView && s->videoView->floating && menu)
+        ::CheckMenuItem(this->menu, IDM_RC_FLOATINGVIDEO, MF_BYCOMMAND | MF_CHECKED);
+
+    // The lamp starts normal; it is a display and takes no clicks.
+    lampButton.SetBitmaps(IDB_RC_LAMP_NORMAL, IDB_RC_LAMP_NORMAL, IDB_RC_LAMP_NORMAL, IDB_RC_LAMP_NORMAL);
+    lampButton.SetMouseInput(FALSE);
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_RC_MAXIMIZE), SW_SHOWNA);
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_RC_RESTORE), SW_HIDE);
+    LayoutControls(TRUE);
+    roomTypeButton.SetTextMargins(1, 1, 16, 1, FALSE);
+
+    const BOOL layout = s && s->CountGridRoomTypes() + s->CountVgaRoomTypes() + s->CountWideRoomTypes() > 1;
+    roomTypeButton.Enable(layout && !PlayerMode());
+    SetItemState(IDM_RC_ROOMTYPE, layout && !PlayerMode());
+
+    if (s) {
+        const std::wstring key = s->AppRegistryKey();
+        masterVolumeCtrl = ReadRegDword(HKEY_CURRENT_USER, key.c_str(), L"Master_Volume_Ctrl", 0) != 0;
+        noAutoMicOn = ReadRegDword(HKEY_CURRENT_USER, key.c_str(), L"No_AutoMicOn", 0) != 0;
+        autoSelectMic = ReadRegDword(HKEY_CURRENT_USER, key.c_str(), L"Auto_SelectMic", 1) != 0;
+    }
+    UpdateVideoModeButton();
+    EnableShareButton(FALSE);
+    if (PlayerMode()) {
+        for (CBLBitmapButton &button : menuButtons)
+            if (button.m_hWnd && ::GetDlgCtrlID(button.m_hWnd) != IDC_RC_FILEMENU)
+                button.Enable(FALSE);
+        for (UINT id : {IDM_RC_OPENFILE, IDM_RC_PUSHFILE, IDM_RC_RECORD, IDM_RC_PRESENTATION,
+                        IDM_RC_PREVIOUSPAGE, IDM_RC_NEXTPAGE, IDM_RC_VIEW_VIDEO, IDM_RC_ROOMTYPE,
+                        IDM_RC_BOARDWEB, IDM_RC_WEBDRAW, IDM_RC_CAPTURE, IDM_RC_PROPERTY})
+            SetItemState(id, FALSE);
+        for (UINT id :
+             {IDC_RC_PRESENTATION, IDC_RC_TALK, IDC_RC_SHAREFLOATING, IDC_RC_ROOMTYPE, IDC_RC_RECORD})
+            EnableButton(id, FALSE);
+    }
+    if (IsObserver())
+        EnableButton(IDC_RC_TALK, FALSE);
 }
 
 // ---------------------------------------------------------------------- small helpers
@@ -261,8 +455,15 @@ BOOL CRoomCtrlDlg::ButtonChecked(UINT id) const {
 }
 
 void CRoomCtrlDlg::EnableButton(UINT id, BOOL enable) const {
-    if (m_hWnd)
-        ::EnableWindow(::GetDlgItem(m_hWnd, static_cast<int>(id)), enable);
+    if (!m_hWnd)
+        return;
+    // A check button keeps its own enabled flag beside the window's.
+    if (CBitmapCheckButton *button = const_cast<CRoomCtrlDlg *>(this)->CheckButton(id);
+        button && button->m_hWnd) {
+        button->Enable(enable);
+        return;
+    }
+    ::EnableWindow(::GetDlgItem(m_hWnd, static_cast<int>(id)), enable);
 }
 
 std::wstring CRoomCtrlDlg::FormatClock(int seconds) {
@@ -274,6 +475,11 @@ std::wstring CRoomCtrlDlg::FormatClock(int seconds) {
 // ---------------------------------------------------------------------- messages
 
 bool CRoomCtrlDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+    // The owner-drawn buttons and the title draw and colour themselves.
+    if ((message == WM_DRAWITEM || message == WM_MEASUREITEM || message == WM_CTLCOLORSTATIC ||
+         message == WM_CTLCOLORBTN) &&
+        classlib::ReflectChildMessage(m_hWnd, message, wParam, lParam, result))
+        return true;
     switch (message) {
     case WM_COMMAND:
         // Buttons send BN_CLICKED (0), menus and the session's sends carry 0 too.
@@ -297,12 +503,16 @@ bool CRoomCtrlDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         result = 0;
         return true;
     case WM_NETWORK_STATE:
-        if ((wParam == 1 || wParam == 2) && wParam != networkState) {
-            networkState = static_cast<UINT>(wParam);
-            ::SetDlgItemTextW(m_hWnd, IDC_RC_NETLAMP,
-                              Text(networkState == 2 ? L"IDCT_NETWORK_BUSY" : L"IDCT_NETWORK_GOOD").c_str());
-        }
-        result = 0;
+        result = OnNetworkState(wParam, lParam);
+        return true;
+    case WM_SET_PEN_COLOUR:
+        result = OnSetPenColour(wParam, lParam);
+        return true;
+    case WM_CAPTURE_DONE:
+        result = OnWindowCaptured(wParam, lParam);
+        return true;
+    case WM_BITMAPSLIDER_MOVED:
+        result = OnSliderMoved(wParam, lParam);
         return true;
     default:
         break;
@@ -347,6 +557,20 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
         return;
     case IDM_RC_PRESENTATION:
         TogglePresentationMode(TRUE, FALSE);
+        return;
+    case IDC_RC_VIEW_VIDEO:
+    case IDC_RC_VIEW_BOARD:
+    case IDC_RC_VIEW_MEDIASHARE:
+    case IDC_RC_VIEW_QUESTION:
+    case IDC_RC_VIEW_SECONDVIDEO:
+        OnViewModeButton(id);
+        return;
+    case IDC_RC_MINIMIZE:
+        if (s && s->roomFrame && s->roomFrame->m_hWnd)
+            ::ShowWindow(s->roomFrame->m_hWnd, SW_MINIMIZE);
+        return;
+    case IDC_RC_CAMERA:
+        OnCameraButton();
         return;
     case IDC_RC_CLOSE:
         OnCloseButton();
@@ -423,6 +647,10 @@ void CRoomCtrlDlg::OnTimer(UINT_PTR id) {
     case kAutoRecordTimer:
         ::KillTimer(m_hWnd, kAutoRecordTimer);
         StartAutoRecord();
+        return;
+    case kLampTimer:
+        ::KillTimer(m_hWnd, kLampTimer);
+        ShowLampState(TRUE);
         return;
     default:
         return;
@@ -764,9 +992,9 @@ void CRoomCtrlDlg::LayoutControls(BOOL) {
         UINT id;
         const wchar_t *key;
     } kCaptions[] = {
-        {IDC_RC_FILEMENU, L"IDMS_MENU_FILE"}, {IDC_RC_TOOLMENU, L"IDMS_MENU_TOOL"},
-        {IDC_RC_DRAWMENU, L"IDMS_MENU_DRAW"}, {IDC_RC_VIEWMENU, L"IDMS_MENU_VIEW"},
-        {IDC_RC_HELPMENU, L"IDMS_MENU_HELP"}, {IDC_RC_WINDOWMENU, L"IDMS_MENU_WINDOW"},
+        {IDC_RC_FILEMENU, L"IDMS_MENU_FILE"},     {IDC_RC_TOOLMENU, L"IDMS_MENU_TOOL"},
+        {IDC_RC_DRAWMENU, L"IDMS_MENU_DRAW"},     {IDC_RC_VIEWMENU, L"IDMS_MENU_VIEW"},
+        {IDC_RC_INVITEMENU, L"IDMS_MENU_INVITE"}, {IDC_RC_CONFCALLMENU, L"IDMS_MENU_CONFCALL"},
     };
     for (const auto &c : kCaptions)
         ::SetDlgItemTextW(m_hWnd, static_cast<int>(c.id), Text(c.key).c_str());
@@ -788,74 +1016,9 @@ BOOL CRoomCtrlDlg::LoadSkinImages() {
     return loaded;
 }
 
-void CRoomCtrlDlg::SetCameraButton(BOOL on, BOOL error) {
-    cameraOn = on;
-    cameraError = error;
-    if (!m_hWnd)
-        return;
-    SetButtonCheck(IDC_RC_CAMERA, on && !error);
-    ::SetDlgItemTextW(m_hWnd, IDC_RC_CAMERA,
-                      Text(error ? L"IDCT_CAMERA_ERROR"
-                           : on  ? L"IDCT_CAMERA_ON"
-                                 : L"IDCT_CAMERA_OFF")
-                          .c_str());
-}
-
 void CRoomCtrlDlg::SetShareFloatingCheck(BOOL on) {
     SetItemState(IDM_RC_SHAREFLOATING, TRUE, on);
     SetButtonCheck(IDC_RC_SHAREFLOATING, on);
-}
-
-void CRoomCtrlDlg::SetViewModeChecks(int mode) {
-    viewMode = mode;
-    static const UINT kItems[] = {IDM_RC_VIEW_VIDEO, IDM_RC_VIEW_BOARD, IDM_RC_VIEW_MEDIASHARE,
-                                  IDM_RC_VIEW_QUESTION, IDM_RC_VIEW_SECONDVIDEO};
-    static const UINT kButtons[] = {IDC_RC_VIEW_VIDEO, IDC_RC_VIEW_BOARD, IDC_RC_VIEW_MEDIASHARE,
-                                    IDC_RC_VIEW_QUESTION, IDC_RC_VIEW_SECONDVIDEO};
-    for (int i = 0; i < 5; ++i) {
-        if (menu)
-            ::CheckMenuItem(menu, kItems[i], MF_BYCOMMAND | (i == mode ? MF_CHECKED : MF_UNCHECKED));
-        SetButtonCheck(kButtons[i], i == mode);
-    }
-}
-
-void CRoomCtrlDlg::UpdateViewModeButtons() {
-    const IConfDlg *s = Session();
-    const int mode = s ? static_cast<int>(s->viewMode) : viewMode;
-    const BOOL mayChange = HasControl() && !PlayerMode();
-    static const UINT kItems[] = {IDM_RC_VIEW_VIDEO, IDM_RC_VIEW_BOARD, IDM_RC_VIEW_MEDIASHARE,
-                                  IDM_RC_VIEW_QUESTION, IDM_RC_VIEW_SECONDVIDEO};
-    static const UINT kButtons[] = {IDC_RC_VIEW_VIDEO, IDC_RC_VIEW_BOARD, IDC_RC_VIEW_MEDIASHARE,
-                                    IDC_RC_VIEW_QUESTION, IDC_RC_VIEW_SECONDVIDEO};
-    for (int i = 0; i < 5; ++i) {
-        EnableButton(kButtons[i], mayChange && i != mode);
-        SetItemState(kItems[i], mayChange && i != mode);
-    }
-    SetViewModeChecks(mode);
-    UpdateVideoModeButton();
-}
-
-void CRoomCtrlDlg::UpdateVideoModeButton() {
-    const IConfDlg *s = Session();
-    if (s && s->IsDocumentOrSeminarRoom(0)) {
-        EnableButton(IDC_RC_VIEW_VIDEO, FALSE);
-        SetItemState(IDM_RC_VIEW_VIDEO, FALSE);
-    }
-}
-
-void CRoomCtrlDlg::UpdateControlStates() {
-    const IConfDlg *s = Session();
-    EnableRecordControls(!PlayerMode());
-    UpdateViewModeButtons();
-    UpdateServerRecordItem();
-    UpdateLectureMenu();
-    UpdateMediaShareMenu();
-    UpdateOpenButton(s && s->myChannel != -1 && s->roomUsers &&
-                     s->roomUsers->GetDrawRight(static_cast<uint16_t>(s->myChannel)));
-    EnableFilePushItem(FALSE, TRUE);
-    EnableButton(IDC_RC_TALK, talkAllowed && !PlayerMode() && !IsObserver());
-    if (!roomTypeFlag && menu)
-        ::EnableMenuItem(menu, IDM_RC_ROOMTYPE, MF_BYCOMMAND | MF_GRAYED);
 }
 
 void CRoomCtrlDlg::UpdateLectureMenu() {
@@ -887,12 +1050,6 @@ void CRoomCtrlDlg::UpdateMediaShareMenu() {
     SetItemState(IDM_RC_MEDIA_MUTE, !free, muted ? 1 : 0);
 }
 
-void CRoomCtrlDlg::UpdateOpenButton(BOOL allowed) {
-    const BOOL on = allowed && !PlayerMode();
-    EnableButton(IDC_RC_OPEN, on);
-    SetItemState(IDM_RC_OPENFILE, on);
-}
-
 void CRoomCtrlDlg::UpdateServerRecordItem() {
     const IConfDlg *s = Session();
     SetItemState(IDM_RC_SERVERRECORD, s && s->recordAllowed && HasControl() && !PlayerMode());
@@ -906,22 +1063,392 @@ void CRoomCtrlDlg::UpdateShareButtons(BOOL sharerExists) {
     const BOOL right = HasControl() || s->desktopShareForAll;
     const BOOL share = right && !PlayerMode() && (!sharerExists || ownShare) && !shareBusy;
     EnableShareButton(share);
-    EnableButton(IDC_RC_SHAREWINDOW, sharerExists);
     SetItemState(IDM_RC_SHAREWINDOW, sharerExists);
 }
 
-void CRoomCtrlDlg::OnUserCountChanged(BOOL, BOOL) {
+// ---------------------------------------------------------------------- states
+
+RoomControlInputs CRoomCtrlDlg::GatherControlInputs() const {
+    RoomControlInputs in;
     const IConfDlg *s = Session();
-    int types = 0;
-    for (WORD t = 1; s && t <= 50 && types < 2; ++t)
-        types += s->IsRoomTypeAvailable(t) ? 1 : 0;
-    const BOOL layout = s && (s->roomUserCount >= 2 || types > 1) && !PlayerMode();
-    roomTypeButton.Enable(layout);
-    if (!roomTypeButton.m_hWnd)
-        EnableButton(IDC_RC_ROOMTYPE, layout);
-    SetItemState(IDM_RC_ROOMTYPE, layout);
-    SetTalkAllowed(talkAllowed, FALSE, FALSE);
+    in.playerMode = PlayerMode();
+    in.observer = IsObserver();
+    if (!s)
+        return in;
+    in.ownChannelKnown = s->myChannel != -1;
+    const uint16_t own = in.ownChannelKnown ? static_cast<uint16_t>(s->myChannel) : 0xFFFF;
+    in.storeExists = s->roomUsers != nullptr;
+    in.controlRight = s->HasControlRight(0xFFFF) != FALSE;
+    in.drawRight = s->roomUsers && in.ownChannelKnown && s->roomUsers->GetDrawRight(own) != 0;
+    in.presenter = s->presenter != 0xFFFF && s->presenter == s->localUser.userIndex;
+    in.mediaShareRight = in.ownChannelKnown && s->HasMediaShareRight(own) != FALSE;
+    in.drawPermission = s->drawRightGranted != 0;
+    in.viewMode = static_cast<int>(s->viewMode);
+    in.roomType = s->roomType;
+    in.documentOrSeminarRoom = s->IsDocumentOrSeminarRoom(0) != FALSE;
+    in.boardMode = s->roomFrame ? s->roomFrame->boardMode : 0;
+    in.boardReady = transferIdle != FALSE;
+    in.cameraPresent = !s->videoDevices.empty();
+    in.cameraOn = cameraOn != FALSE;
+    in.ownChannelHasVideoPane = in.ownChannelKnown && own < s->GetVideoCount(0);
+    // The web-draw button must end left of the right-hand group's first button.
+    const UINT reference =
+        WebDrawReferenceButton(s->confOption.U32(0), s->confOption.U32(20), s->confOption.U32(24));
+    RECT webDraw{}, limit{};
+    if (m_hWnd && ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_RC_WEBDRAW), &webDraw) &&
+        ::GetWindowRect(::GetDlgItem(m_hWnd, static_cast<int>(reference)), &limit))
+        in.webDrawFits = webDraw.right < limit.left;
+    return in;
+}
+
+void CRoomCtrlDlg::ApplyControlStates(const RoomControlStates &states) {
+    for (const RoomControlStates::Item &item : states.items)
+        if (menu)
+            ::EnableMenuItem(menu, item.id, MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED));
+    if (states.drawPositions >= 0 && popups[2]) {
+        const int count = ::GetMenuItemCount(popups[2]);
+        for (int i = 0; i < 6 && i < count; ++i)
+            ::EnableMenuItem(popups[2], static_cast<UINT>(i),
+                             MF_BYPOSITION | (states.drawPositions ? MF_ENABLED : MF_GRAYED));
+    }
+    for (const RoomControlStates::Button &button : states.buttons) {
+        if (button.enable >= 0)
+            EnableButton(button.id, button.enable);
+        if (button.show >= 0 && m_hWnd)
+            ::ShowWindow(::GetDlgItem(m_hWnd, static_cast<int>(button.id)),
+                         button.show ? SW_SHOWNA : SW_HIDE);
+    }
+    if (states.disableShare)
+        EnableShareButton(FALSE);
+    for (const RoomControlStates::CameraCall &call : states.cameraCalls)
+        SetCameraButton(call.on, call.error);
+    IConfDlg *s = Session();
+    if (states.repositionPalette && s && s->floatingBoardTool && s->floatingBoardTool->m_hWnd)
+        s->floatingBoardTool->Reposition(0, 0, 0);
+}
+
+void CRoomCtrlDlg::UpdateControlStates() {
+    ApplyControlStates(ComputeRoomControlStates(GatherControlInputs()));
+    // Until the room's own menus and share rules are built these keep the bar as it was.
+    EnableRecordControls(!PlayerMode());
+    UpdateViewModeButtons();
+    UpdateServerRecordItem();
     UpdateLectureMenu();
+    UpdateMediaShareMenu();
+    EnableFilePushItem(FALSE, TRUE);
+    // An observer never talks, whatever the talk permission says.
+    if (IsObserver() || PlayerMode())
+        EnableButton(IDC_RC_TALK, FALSE);
+}
+
+void CRoomCtrlDlg::UpdateOpenButton(BOOL) {
+    const IConfDlg *s = Session();
+    if (!s || !s->roomUsers)
+        return;
+    const BOOL on = OpenButtonAllowed(GatherControlInputs()) ? TRUE : FALSE;
+    EnableButton(IDC_RC_OPEN, on);
+    SetItemState(IDM_RC_OPENFILE, on);
+}
+
+BOOL CRoomCtrlDlg::CanChangeView() const {
+    const IConfDlg *s = Session();
+    if (!s || PlayerMode() || s->IsDocumentOrSeminarRoom(0))
+        return FALSE;
+    return s->HasControlRight(0xFFFF) || (s->presenter != 0xFFFF && s->presenter == s->localUser.userIndex);
+}
+
+BOOL CRoomCtrlDlg::CanChangeViewInDocRoom() const {
+    const IConfDlg *s = Session();
+    if (!s || PlayerMode())
+        return FALSE;
+    return s->HasControlRight(0xFFFF) || (s->presenter != 0xFFFF && s->presenter == s->localUser.userIndex);
+}
+
+namespace {
+// The five view-mode buttons and View items, in the order of their modes.
+constexpr UINT kViewButtons[] = {IDC_RC_VIEW_VIDEO, IDC_RC_VIEW_BOARD, IDC_RC_VIEW_MEDIASHARE,
+                                 IDC_RC_VIEW_QUESTION, IDC_RC_VIEW_SECONDVIDEO};
+
+int ModeOfViewButton(UINT id) {
+    for (int mode = 0; mode < 5; ++mode)
+        if (kViewButtons[mode] == id)
+            return mode;
+    return -1;
+}
+} // namespace
+
+void CRoomCtrlDlg::OnViewModeButton(UINT id) {
+    IConfDlg *s = Session();
+    const int mode = ModeOfViewButton(id);
+    if (!s || mode < 0)
+        return;
+    if (static_cast<int>(s->viewMode) == mode || !s->roomFrame) {
+        SetViewModeChecks(static_cast<int>(s->viewMode));
+        return;
+    }
+    s->roomFrame->RequestViewMode(mode, s->fullScreen ? TRUE : FALSE);
+}
+
+void CRoomCtrlDlg::UpdateViewModeButtons() {
+    UpdateToolTip(4);
+    const IConfDlg *s = Session();
+    const int mode = s ? static_cast<int>(s->viewMode) : viewMode;
+    const bool docRoom = s && s->IsDocumentOrSeminarRoom(0);
+    const BOOL allowed = docRoom ? CanChangeViewInDocRoom() : CanChangeView();
+    for (int i = 0; i < 5; ++i) {
+        // Clicks are filtered in PreTranslateMessage; the hand cursor shows which will work.
+        if (CBitmapCheckButton *button = CheckButton(kViewButtons[i]))
+            button->SetHandCursor(allowed && i != mode && !(docRoom && i == 0));
+        SetItemState(kViewButtons[i], allowed && !(docRoom && i == 0));
+    }
+}
+
+void CRoomCtrlDlg::SetViewModeChecks(int mode) {
+    viewMode = mode;
+    for (int i = 0; i < 5; ++i) {
+        if (menu)
+            ::CheckMenuItem(menu, kViewButtons[i], MF_BYCOMMAND | (i == mode ? MF_CHECKED : MF_UNCHECKED));
+        SetButtonCheck(kViewButtons[i], i == mode);
+    }
+}
+
+void CRoomCtrlDlg::UpdateVideoModeButton() {
+    const IConfDlg *s = Session();
+    const bool docRoom = s && s->IsDocumentOrSeminarRoom(0);
+    if (docRoom && toolTip.m_hWnd)
+        toolTip.UpdateTipText(
+            Text(s->roomType == 8 ? L"IDS_NOTUSE_VIDEOMODE_DOC" : L"IDS_NOTUSE_VIDEOMODE_SER").c_str(),
+            ::GetDlgItem(m_hWnd, IDC_RC_VIEW_VIDEO));
+    EnableButton(IDC_RC_VIEW_VIDEO, docRoom ? FALSE : TRUE);
+    if (docRoom)
+        SetItemState(IDM_RC_VIEW_VIDEO, FALSE);
+    EnableButton(IDC_RC_VIEW_BOARD, TRUE);
+    UpdateControlStates();
+}
+
+void CRoomCtrlDlg::SetCameraButton(BOOL on, BOOL error) {
+    cameraOn = on;
+    cameraError = error;
+    const IConfDlg *s = Session();
+    const bool none = error || (s && s->videoDevices.empty());
+    CBitmapCheckButton *button = CheckButton(IDC_RC_CAMERA);
+    if (!m_hWnd || !button || !button->m_hWnd)
+        return;
+    button->SetPushMode(TRUE);
+    if (none)
+        button->SetBitmaps(IDB_RC_CAMERA_NONE, IDB_RC_CAMERA_NONE, IDB_RC_CAMERA_NONE, IDB_RC_CAMERA_NONE);
+    else if (on)
+        button->SetBitmaps(IDB_RC_CAMERA_ON, IDB_RC_CAMERA_ON_CHECKED, IDB_RC_CAMERA_ON_HOVER,
+                           IDB_RC_CAMERA_DISABLED);
+    else
+        button->SetBitmaps(IDB_RC_CAMERA_OFF, IDB_RC_CAMERA_OFF_CHECKED, IDB_RC_CAMERA_OFF_HOVER,
+                           IDB_RC_CAMERA_DISABLED);
+    button->SetCaption(L"");
+    button->Invalidate(FALSE);
+    UpdateToolTip(3);
+}
+
+void CRoomCtrlDlg::OnCameraButton() {
+    const IConfDlg *s = Session();
+    if (s && s->myVideo && s->myVideo->m_hWnd)
+        ::PostMessageW(s->myVideo->m_hWnd, WM_COMMAND, 32820, 0);
+}
+
+void CRoomCtrlDlg::SetBoardReady(BOOL ready) {
+    transferIdle = ready;
+    if (ready) {
+        UpdateControlStates();
+        EnableButton(IDC_RC_WEBDRAW, TRUE);
+        return;
+    }
+    UpdateOpenButton(FALSE);
+    const RoomControlInputs in = GatherControlInputs();
+    SetItemState(IDM_RC_OPENFILE, !in.playerMode && (in.drawRight || in.controlRight));
+    EnableButton(IDC_RC_WEBDRAW, FALSE);
+    SetItemState(IDM_RC_WEBDRAW, FALSE);
+    SetItemState(IDM_RC_CAPTURE, FALSE);
+}
+
+void CRoomCtrlDlg::OnPresiderChanged(BOOL isChief, BOOL wasChief) {
+    IConfDlg *s = Session();
+    if (!s)
+        return;
+    const int offered = s->CountGridRoomTypes() + s->CountVgaRoomTypes() + s->CountWideRoomTypes();
+    if (offered >= 2 && !PlayerMode()) {
+        roomTypeButton.Enable(isChief);
+        EnableButton(IDC_RC_BOARDWEB, isChief);
+        SetItemState(IDM_RC_ROOMTYPE, isChief);
+    }
+    if (isChief)
+        SetTalkAllowed(TRUE, FALSE, TRUE);
+    UpdateLectureMenu();
+    // A presenter-only view puts the chief's video first, so the room is arranged again.
+    if ((s->confOption.U32(0) >> 2 & 1u) && s->inRoom && (isChief || wasChief))
+        s->ArrangeRoomWindows(1, 0, 0, 0);
+}
+
+void CRoomCtrlDlg::UpdatePreviewItem() {
+    const IConfDlg *s = Session();
+    SetItemState(1142,
+                 s && !PlayerMode() && (s->HasControlRight(0xFFFF) || (s->confOption.U32(8) >> 8 & 1u)));
+}
+
+void CRoomCtrlDlg::UpdateToolTip(int which) {
+    IConfDlg *s = Session();
+    if (!toolTip.m_hWnd || !m_hWnd)
+        return;
+    UINT id = 0;
+    std::wstring text;
+    switch (which) {
+    case 0:
+        id = IDC_RC_TALK;
+        text = Text(talking ? L"IDCT_CHECK_TALKOFF" : L"IDCT_CHECK_TALKON");
+        break;
+    case 1:
+        id = IDC_RC_SPEAKERMUTE;
+        text = Text(speakerMuted ? L"IDCT_CHECK_MUTEOFF" : L"IDCT_CHECK_MUTEON");
+        break;
+    case 2:
+        id = IDC_RC_SHAREFLOATING;
+        text = s && s->dsDlg ? Text(L"IDCT_SHARE_VIEWER_DIVIDE") : std::wstring();
+        break;
+    case 3:
+        if (!s)
+            return;
+        id = IDC_RC_CAMERA;
+        text = Text(s->videoDevices.empty() ? L"IDCT_CHECK_CAMERR"
+                    : cameraOn              ? L"IDCT_CHECK_CAMON"
+                                            : L"IDCT_CHECK_CAMOFF");
+        break;
+    case 4:
+        id = IDC_RC_OPEN;
+        text = Text(s && s->viewMode == 2 ? L"IDMS_BOARD_MEDIA_OPEN" : L"IDMS_BOARD_DOCOPEN");
+        break;
+    case 5: {
+        id = IDC_RC_PRESENTER;
+        const uint32_t mode = s ? (s->confOption.U32(20) >> 6) & 3u : 0;
+        const bool checked = ButtonChecked(IDC_RC_PRESENTER);
+        if (mode != 0)
+            text = Text(checked ? (mode == 1 ? L"IDMS_REMOVE_PRESENTER" : L"IDMS_FORCE_REMOVE_PRESENTER")
+                                : (mode == 1 ? L"IDMS_REQSPEAKER" : L"IDMS_PRESENTER"));
+        break;
+    }
+    default:
+        return;
+    }
+    toolTip.UpdateTipText(text.c_str(), ::GetDlgItem(m_hWnd, static_cast<int>(id)));
+}
+
+LRESULT CRoomCtrlDlg::OnNetworkState(WPARAM state, LPARAM) {
+    const int value = static_cast<int>(state);
+    if (value == lastNetworkState)
+        return 0;
+    lastNetworkState = value;
+    ShowLampState(FALSE);
+    return 0;
+}
+
+void CRoomCtrlDlg::ShowLampState(BOOL holdEnded) {
+    // The connection reports 1 when the line is good again and 2 when it is congested, so 0 and
+    // 1 both show the normal lamp.
+    auto shownAs = [](int state) { return state == 0 || state == 1 ? 0 : state; };
+    const int wanted = shownAs(lastNetworkState);
+    if (wanted == lampShownState)
+        return;
+    const uint32_t now = lampClock ? lampClock() : 0;
+    if (lampChangedOnce && now - lastLampChange < kLampHoldSeconds) {
+        // Held: the state is looked at again when the hold ends.
+        if (m_hWnd && !holdEnded)
+            ::SetTimer(m_hWnd, kLampTimer, (kLampHoldSeconds - (now - lastLampChange)) * 1000, nullptr);
+        else if (m_hWnd)
+            ::SetTimer(m_hWnd, kLampTimer, 1000, nullptr);
+        return;
+    }
+    lampChangedOnce = TRUE;
+    lastLampChange = now;
+    lampShownState = wanted;
+    lampImage = 0;
+    const wchar_t *key = wanted == 0   ? L"IDS_SOCK_NETWORKSTATE_NORMAL"
+                         : wanted == 2 ? L"IDS_SOCK_NETWORKSTATE_WORST"
+                                       : nullptr;
+    const UINT image = wanted == 0 ? IDB_RC_LAMP_NORMAL : wanted == 2 ? IDB_RC_LAMP_WORST : 0;
+    const std::wstring text = key ? Text(key) : std::wstring();
+    AddLog(LOG_INFO, L"[CRoomCtrlDlg] network %d: %s", lastNetworkState, text.c_str());
+    if (!m_hWnd)
+        return;
+    if (toolTip.m_hWnd)
+        toolTip.UpdateTipText(text.c_str(), lampButton.m_hWnd);
+    if (image && lampButton.SetBitmaps(image, image, image, image))
+        lampImage = image;
+    lampButton.SetMouseInput(FALSE);
+    if (lampButton.m_hWnd)
+        ::RedrawWindow(lampButton.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+LRESULT CRoomCtrlDlg::OnSetPenColour(WPARAM colour, LPARAM) {
+    IConfDlg *s = Session();
+    if (s && s->roomFrame)
+        s->roomFrame->board.SetPenColor(static_cast<long>(colour));
+    if (drawItem == 32930)
+        highlighterColour = static_cast<COLORREF>(colour);
+    else
+        penColour = static_cast<COLORREF>(colour);
+    return 0;
+}
+
+void CRoomCtrlDlg::OnBoardZoomChanged(uint16_t percent) {
+    actualZoom = percent;
+    if (zoomInputDlg && zoomInputDlg->m_hWnd && zoomItem != IDM_RC_ZOOM_CUSTOM)
+        ::SetDlgItemTextW(zoomInputDlg->m_hWnd, CInputDlg::kEdit, classlib::Format(L"%d", percent).c_str());
+}
+
+LRESULT CRoomCtrlDlg::OnWindowCaptured(WPARAM, LPARAM result) {
+    IConfDlg *s = Session();
+    if (result == 1 && s && s->roomFrame)
+        s->roomFrame->board.OpenSource(L"", 7, 1);
+    captureActive = FALSE;
+    return 0;
+}
+
+LRESULT CRoomCtrlDlg::OnSliderMoved(WPARAM controlId, LPARAM) {
+    if ((controlId != IDC_RC_SPEAKERSLIDER && controlId != IDC_RC_MICSLIDER) || !toolTip.m_hWnd)
+        return 0;
+    const HWND slider = ::GetDlgItem(m_hWnd, static_cast<int>(controlId));
+    const LRESULT position = ::SendMessageW(slider, TBM_GETPOS, 0, 0);
+    toolTip.UpdateTipText(classlib::Format(L"%d", static_cast<int>(position)).c_str(), slider);
+    return 0;
+}
+
+BOOL CRoomCtrlDlg::PreTranslateMessage(MSG *msg) {
+    if (toolTip.m_hWnd && msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST) {
+        MSG copy = *msg;
+        toolTip.RelayEvent(&copy);
+    }
+    if ((msg->message == WM_LBUTTONDOWN || msg->message == WM_MOUSEMOVE) && m_hWnd) {
+        const int mode = ModeOfViewButton(static_cast<UINT>(::GetDlgCtrlID(msg->hwnd)));
+        if (mode >= 0 && ::GetParent(msg->hwnd) == m_hWnd) {
+            const IConfDlg *s = Session();
+            const bool docRoom = s && s->IsDocumentOrSeminarRoom(0);
+            bool eaten = PlayerMode();
+            if (!eaten && docRoom)
+                eaten = mode == 0 || !CanChangeViewInDocRoom();
+            else if (!eaten)
+                eaten = !CanChangeView();
+            if (!eaten && s && static_cast<int>(s->viewMode) == mode)
+                eaten = true;
+            if (eaten)
+                return TRUE;
+        }
+    }
+    return CVLConfDialog::PreTranslateMessage(msg);
+}
+
+BOOL CRoomCtrlDlg::DestroyWindow() {
+    UpdateParent();
+    ShowTalkBalloon(FALSE);
+    if (m_hWnd)
+        ::KillTimer(m_hWnd, kLampTimer);
+    return CVLConfDialog::DestroyWindow();
 }
 
 // ---------------------------------------------------------------------- zoom
@@ -959,12 +1486,6 @@ void CRoomCtrlDlg::OnZoomCommand(UINT id) {
     dialog.release(); // deletes itself with its window
     if (zoomInputDlg && zoomInputDlg->m_hWnd)
         ::ShowWindow(zoomInputDlg->m_hWnd, SW_SHOW);
-}
-
-void CRoomCtrlDlg::SetActualZoom(uint16_t percent) {
-    actualZoom = percent;
-    if (zoomInputDlg && zoomInputDlg->m_hWnd && zoomItem != IDM_RC_ZOOM_CUSTOM)
-        ::SetDlgItemTextW(zoomInputDlg->m_hWnd, CInputDlg::kEdit, classlib::Format(L"%d", percent).c_str());
 }
 
 void CRoomCtrlDlg::SetZoomCheck(UINT itemId, int percent, UINT state, BOOL apply) {
@@ -1185,7 +1706,6 @@ void CRoomCtrlDlg::OnRecordEnd(WORD result) {
     if (IConfDlg *session = Session(); session && session->conn && session->conn->GetRecordState())
         session->conn->StopRecord(result);
     EnableButton(IDC_RC_RECORD, !PlayerMode());
-    EnableButton(IDC_RC_RECORD2, !PlayerMode());
     SetButtonCheck(IDC_RC_RECORD, FALSE);
     if (menu)
         ::CheckMenuItem(menu, kRecordItem, MF_BYCOMMAND | MF_UNCHECKED);
@@ -1283,11 +1803,17 @@ void CRoomCtrlDlg::UpdateConfTimeDisplay(BOOL running, int seconds) {
     if (!m_hWnd)
         return;
     const IConfDlg *s = Session();
+    std::wstring title;
     if (s) {
-        const std::u16string title = s->currentConf.Text(S_CONFINFOEX::kTitle, S_CONFINFOEX::kTitleUnits);
-        ::SetDlgItemTextW(m_hWnd, IDC_RC_CONFNAME, std::wstring(title.begin(), title.end()).c_str());
+        const std::u16string text = s->currentConf.Text(S_CONFINFOEX::kTitle, S_CONFINFOEX::kTitleUnits);
+        title.assign(text.begin(), text.end());
     }
-    ::SetDlgItemTextW(m_hWnd, IDC_RC_CLOCK, confTimeText.c_str());
+    // One text holds the title and the clock; the title is the server's, never a format.
+    const std::wstring caption = title + L" (" + confTimeText + L")";
+    if (titleText.m_hWnd)
+        titleText.SetText(caption.c_str());
+    else
+        ::SetDlgItemTextW(m_hWnd, IDC_RC_TITLE, caption.c_str());
 }
 
 // ---------------------------------------------------------------------- sharing

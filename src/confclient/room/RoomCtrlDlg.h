@@ -11,14 +11,22 @@
 // them log and do what a missing engine or window means.
 #pragma once
 
+#include "room/BalloonTip.h"
+#include "room/RoomControlRules.h"
 #include "room/RoomResourceIds.h"
 #include "shell/BLBitmapButton.h"
+#include "shell/BLStatic.h"
+#include "shell/BLToolTipCtrl.h"
+#include "shell/BitmapCheckButton.h"
+#include "shell/BitmapSlider.h"
+#include "shell/HBitmapButton.h"
 #include "shell/InputDlg.h"
 #include "shell/VLConfDialog.h"
 #include "session/IConfDlg.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CMemoDlg;
@@ -29,9 +37,26 @@ class CVoiceClient;
 class CConfTypeSelectDlg;
 struct S_CHANNELSTATE;
 
+class CRoomCtrlDlg;
+// The one room control window of the process, set by its constructor and cleared by its
+// destructor; the window-capture hook reaches the window through it.
+extern CRoomCtrlDlg *g_pRoomCtrlDlg;
+
 class CRoomCtrlDlg : public CVLConfDialog, public IMediaReceiver {
 public:
     static constexpr UINT kTemplate = IDD_ROOMCTRL;
+    // The kinds of control the template holds, as the window binds them.
+    enum class ControlKind { MenuButton, CheckButton, Slider, PushButton, HoverButton, ComboBox, Static };
+    struct ControlEntry {
+        UINT id;
+        ControlKind kind;
+    };
+    static const std::array<ControlEntry, 32> kControls;
+    // The default pen colours; a user's is the entry of the user index modulo 35.
+    static const std::array<COLORREF, 35> kPenColourTable;
+    // The network lamp holds a shown state this many seconds before it shows another.
+    static constexpr uint32_t kLampHoldSeconds = 20;
+    static constexpr UINT_PTR kLampTimer = 1261;
     static constexpr UINT kServerRecordItem = IDM_RC_SERVERRECORD;
     static constexpr UINT kRecordItem = IDM_RC_RECORD;
     static constexpr UINT kPropertyItem = IDM_RC_PROPERTY;
@@ -62,9 +87,39 @@ public:
     explicit CRoomCtrlDlg(classlib::CWnd *mainDialog);
     ~CRoomCtrlDlg() override;
 
-    // Creates the modeless window from template 129 without a parent.
+    // Creates the modeless window from template 129; its initialisation makes the room frame
+    // its parent.
     BOOL Create();
     BOOL OnInitDialog() override;
+    // Puts the window back under its normal parent, hides the balloon and writes the page
+    // preview's place before the window goes.
+    BOOL DestroyWindow() override;
+    BOOL PreTranslateMessage(MSG *msg) override;
+    // Binds the template's controls, builds the menus and tooltips and applies the first states.
+    void InitRoomControls();
+
+    // --- states ---
+    // The inputs of the enabling rules as the session and the room frame have them now.
+    RoomControlInputs GatherControlInputs() const;
+    void ApplyControlStates(const RoomControlStates &states);
+    BOOL CanChangeView() const;
+    BOOL CanChangeViewInDocRoom() const;
+    void SetBoardReady(BOOL ready);
+    void OnPresiderChanged(BOOL isChief, BOOL wasChief);
+    void OnBoardZoomChanged(uint16_t percent);
+    void UpdatePreviewItem();
+    void UpdateToolTip(int which);
+    LRESULT OnNetworkState(WPARAM state, LPARAM);
+    LRESULT OnSetPenColour(WPARAM colour, LPARAM);
+    LRESULT OnWindowCaptured(WPARAM, LPARAM result);
+    LRESULT OnSliderMoved(WPARAM controlId, LPARAM);
+    void OnViewModeButton(UINT id);
+    void OnCameraButton();
+    // Shows the lamp for the last network state unless a change was shown less than
+    // kLampHoldSeconds ago; then it looks again when the hold ends.
+    void ShowLampState(BOOL holdEnded);
+    // The lamp's clock in seconds; tests put their own.
+    std::function<uint32_t()> lampClock;
 
     // --- voice ---
     void AddVoiceLogRtt(uint32_t roundTripMs);
@@ -116,12 +171,14 @@ public:
     void UpdateShareButtons(BOOL sharerExists);
     void UpdateVideoModeButton();
     void UpdateViewModeButtons();
-    void OnUserCountChanged(BOOL hasControl, BOOL wasChief);
+    // The same call as OnPresiderChanged.
+    void OnUserCountChanged(BOOL hasControl, BOOL wasChief) { OnPresiderChanged(hasControl, wasChief); }
 
     // --- zoom ---
     void CloseZoomInputDlg();
     void OnZoomCommand(UINT id);
-    void SetActualZoom(uint16_t percent);
+    // The same call as OnBoardZoomChanged.
+    void SetActualZoom(uint16_t percent) { OnBoardZoomChanged(percent); }
     // state MF_CHECKED remembers itemId and (with apply and a new percent) zooms the board;
     // any other state marks the remembered item. Both menus get the state.
     void SetZoomCheck(UINT itemId, int percent, UINT state, BOOL apply);
@@ -187,7 +244,40 @@ public:
     BOOL pushSending = FALSE;
     BOOL pushCancel = FALSE;
     BOOL talkWish = FALSE;
-    UINT networkState = 1;
+    // The network lamp: the last state received, the state shown and when it was shown.
+    int lastNetworkState = 0;
+    int lampShownState = 0;
+    uint32_t lastLampChange = 0;
+    BOOL lampChangedOnce = FALSE;
+    // The pen and highlighter colours, chosen from kPenColourTable at initialisation.
+    COLORREF penColour = 0xD08C19;
+    COLORREF penDefaultColour = 0xD08C19;
+    COLORREF highlighterColour = 0xD08C19;
+    COLORREF highlighterDefaultColour = 0xD08C19;
+    uint16_t penColourIndex = 0;
+    uint16_t highlighterColourIndex = 0;
+    BOOL highlighterOn = FALSE;
+    UINT drawItem = 0;
+    // Settings read at initialisation.
+    BOOL masterVolumeCtrl = FALSE;
+    BOOL noAutoMicOn = FALSE;
+    BOOL autoSelectMic = TRUE;
+    BOOL captureActive = FALSE;
+    // The lamp picture shown (0 for none).
+    UINT lampImage = IDB_RC_LAMP_NORMAL;
+    CBalloonTip balloonTip;
+    CBLToolTipCtrl toolTip;
+    // The template's controls.
+    std::array<CBLBitmapButton, 6> menuButtons;   // File, View, Draw, Tool, Invite, Conference call
+    std::array<CBLBitmapButton, 5> windowButtons; // restore, maximise, close, minimise, presentation
+    CBLBitmapButton lampButton;
+    CBLBitmapButton shareButton;
+    std::array<CBitmapCheckButton, 12> checkButtons;
+    std::array<CBitmapSlider, 2> sliders;       // speaker 1030, microphone 1032
+    std::array<CHBitmapButton, 2> hoverButtons; // web draw 1369, open 1365
+    CBLStatic titleText;
+    // The object bound to a check button's id; null for another id.
+    CBitmapCheckButton *CheckButton(UINT id);
     UINT roomTypeSwitch = 0;
     BOOL roomTypeFlag = FALSE;
     BOOL videoSettingOpen = FALSE;

@@ -13,6 +13,12 @@
 #include "shell/WindowMessages.h"
 
 #include "media/MediaWindows.h"
+#include "net/RegistryHelpers.h"
+#include "board/FloatingBoardToolDlg.h"
+#include "board/HitTestResizeBorder.h"
+#include "people/RoomUserInfo.h"
+
+#include <shellapi.h>
 
 namespace {
 IConfDlg *Session() {
@@ -22,6 +28,19 @@ IConfDlg *Session() {
 bool OtherDesktopShown(const IConfDlg &s) {
     return s.desktopSharer != 0xFFFF && s.desktopSharer != s.localUser.userIndex;
 }
+
+// Another user's desktop share is docked in the frame: its window exists (it docks until it
+// can float).
+bool RemoteShareDocked(const IConfDlg &s) {
+    return OtherDesktopShown(s) && s.dsDlg != nullptr;
+}
+
+bool VideoDocked(const CRoomVideoViewDlg *video) {
+    return video && video->m_hWnd && !video->floating;
+}
+
+// The web browser control.
+const CLSID kWebBrowserClsid = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
 } // namespace
 
 CRoomMainViewDlg::CRoomMainViewDlg(classlib::CWnd *mainDialog) : CVLConfDialog(kTemplate, mainDialog) {}
@@ -30,6 +49,7 @@ CRoomMainViewDlg::~CRoomMainViewDlg() {
     delete callDlg;
     callDlg = nullptr;
     board.DestroyControl();
+    browser.DestroyControl();
     if (m_hWnd) {
         ::SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
         ::DestroyWindow(m_hWnd);
@@ -47,16 +67,36 @@ BOOL CRoomMainViewDlg::Create() {
     return TRUE;
 }
 
-BOOL CRoomMainViewDlg::OnInitDialog() {
-    // Without the whiteboard control the frame still works; the failure is logged by the wrapper.
-    board.CreateInPlaceOf(m_hWnd, kBoardItem, this);
-    if (!title.empty())
-        ::SetWindowTextW(m_hWnd, title.c_str());
-    return TRUE;
-}
-
 bool CRoomMainViewDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+    if (OnBorderMessage(message, wParam, lParam, result))
+        return true;
     switch (message) {
+    case WM_GETMINMAXINFO: {
+        // Maximised, the frame covers the work area of its own monitor.
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        if (m_hWnd && ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &info)) {
+            auto *minMax = reinterpret_cast<MINMAXINFO *>(lParam);
+            minMax->ptMaxPosition = {info.rcWork.left - info.rcMonitor.left,
+                                     info.rcWork.top - info.rcMonitor.top};
+            minMax->ptMaxSize = {info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top};
+        }
+        result = 0;
+        return true;
+    }
+    case WM_ERASEBKGND:
+        EraseBackground(reinterpret_cast<HDC>(wParam));
+        result = 1;
+        return true;
+    case WM_ACTIVATE: {
+        if (destroying)
+            break;
+        const BOOL nowActive = LOWORD(wParam) != WA_INACTIVE;
+        if (nowActive != active)
+            board.SetWindowActive(nowActive);
+        active = nowActive;
+        break;
+    }
     case WM_ROOM_CALLDLG:
         OnCallDialogMessage(wParam);
         result = 0;
@@ -72,7 +112,7 @@ bool CRoomMainViewDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
         result = 0;
         return true;
     case WM_SIZE:
-        LayoutPanes();
+        LayoutPanes(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         break;
     default:
         break;
@@ -90,24 +130,6 @@ void CRoomMainViewDlg::OnCallDialogMessage(WPARAM wParam) {
         return;
     if (!callDlg)
         callDlg = new CCallToHTerminal(this);
-}
-
-void CRoomMainViewDlg::LayoutPanes() {
-    if (!m_hWnd)
-        return;
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    const int cx = client.right, cy = client.bottom;
-    const IConfDlg *s = Session();
-    const int mode = s ? static_cast<int>(s->viewMode) : kViewBoard;
-    if (board.m_hWnd)
-        board.MoveWindow(0, 0, cx, cy, TRUE);
-    if (mediaShareView && mode == kViewMediaShare)
-        mediaShareView->MovePane(HWND_TOP, 0, 0, cx, cy, SWP_NOACTIVATE);
-    if (secondVideoView && mode == kViewSecondVideo)
-        secondVideoView->MovePane(HWND_TOP, 0, 0, cx, cy, SWP_NOACTIVATE);
-    if (questionPane && questionPane->m_hWnd && mode == kViewQuestion)
-        ::SetWindowPos(questionPane->m_hWnd, HWND_TOP, 0, 0, cx, cy, SWP_NOACTIVATE);
 }
 
 void CRoomMainViewDlg::AttachPanes() {
@@ -166,16 +188,6 @@ void CRoomMainViewDlg::PlaceVirtualPrinterDlg() {
                    SWP_NOZORDER | SWP_NOACTIVATE);
     if (printViewHidden)
         ::SendMessageW(printView->m_hWnd, WM_COMMAND, IDM_PRINTVIEW_HIDE, 0);
-}
-
-void CRoomMainViewDlg::RequestViewMode(int mode, int fullScreenOn) {
-    IConfDlg *s = Session();
-    if (!s)
-        return;
-    if (s->conn)
-        s->conn->SendViewMode(mode, fullScreenOn ? TRUE : FALSE);
-    // Applying a view mode with its rights is the session's; the frame shows the mode.
-    SetViewMode(mode);
 }
 
 void CRoomMainViewDlg::SetFullScreen(BOOL full, BOOL, BOOL) {
@@ -250,37 +262,10 @@ void CRoomMainViewDlg::SetTitle(const std::wstring &text) {
     title = text;
     if (m_hWnd)
         ::SetWindowTextW(m_hWnd, text.c_str());
-    const IConfDlg *s = Session();
-    if (s && s->roomCtrl && s->roomCtrl->m_hWnd)
-        ::SetWindowTextW(s->roomCtrl->m_hWnd, text.c_str());
-}
-
-void CRoomMainViewDlg::SetViewMode(int mode) {
+    // The bar shows the title in its title-and-clock line.
     IConfDlg *s = Session();
-    // A room without video shows the board in place of the video.
-    if (mode == kViewVideo && s && s->GetVideoCount(0) == 0)
-        mode = kViewBoard;
-    if (s)
-        s->viewMode = static_cast<uint32_t>(mode);
-    if (mode == kViewBoard)
-        board.SetActiveView(TRUE);
-    ShowBoard(mode);
-    if (mediaShareView)
-        mediaShareView->ShowForViewMode(mode, 0);
-    if (secondVideoView)
-        secondVideoView->ShowForViewMode(mode, 0);
-    if (questionPane && questionPane->m_hWnd)
-        ::ShowWindow(questionPane->m_hWnd, mode == kViewQuestion ? SW_SHOWNA : SW_HIDE);
     if (s && s->roomCtrl)
-        s->roomCtrl->SetViewModeChecks(mode);
-    LayoutPanes();
-}
-
-void CRoomMainViewDlg::ShowBoard(int viewMode) {
-    const IConfDlg *s = Session();
-    boardShown = viewMode == kViewBoard && !(s && OtherDesktopShown(*s));
-    if (board.m_hWnd)
-        board.ShowWindow(boardShown ? SW_SHOWNA : SW_HIDE);
+        s->roomCtrl->UpdateConfTimeDisplay(s->roomCtrl->conferenceRunning, s->roomCtrl->confSeconds);
 }
 
 void CRoomMainViewDlg::ShowVirtualPrinterDlg() {
@@ -324,4 +309,424 @@ void CRoomMainViewDlg::OnBoardTransferEnd() {
 void CRoomMainViewDlg::OnBoardZoomChanged(BOOL, short, short value) {
     if (Session() && Session()->roomCtrl && value > 0)
         Session()->roomCtrl->SetActualZoom(static_cast<uint16_t>(value));
+}
+
+BOOL CRoomMainViewDlg::OnInitDialog() {
+    IConfDlg *s = Session();
+    // Borderless, but on the taskbar with a system menu and a minimise box.
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE,
+                        ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
+    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_APPWINDOW);
+    ApplyWindowSettings();
+    if (HMENU system = ::GetSystemMenu(m_hWnd, FALSE)) {
+        ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+        ::AppendMenuW(system, MF_STRING, 16, s ? s->LoadText(L"IDMS_ABOUTBOX").c_str() : L"");
+    }
+    const HRESULT made = browser.CreateControlInPlaceOf(kWebBrowserClsid, m_hWnd, kBrowserItem);
+    if (FAILED(made))
+        AddLog(LOG_ERROR,
+               L"[CRoomMainViewDlg] no web browser control (0x%08lX); the board shows no web pages",
+               static_cast<unsigned long>(made));
+    // Without the whiteboard control the frame still works; the failure is logged by the wrapper.
+    board.CreateInPlaceOf(m_hWnd, kBoardItem, this);
+    if (!InitBoard()) {
+        if (!title.empty())
+            ::SetWindowTextW(m_hWnd, title.c_str());
+        return TRUE;
+    }
+    if (const HWND edit = ::GetDlgItem(m_hWnd, kPageEditItem))
+        ::SetFocus(edit);
+    const bool player = s && s->playerMode;
+    ::DragAcceptFiles(m_hWnd, player ? TRUE : FALSE);
+    if (!player && s && !s->pendingConfCode.empty())
+        board.SetConfCode(s->pendingConfCode);
+    // Dropped files and the drag-and-drop query may come from a program of lower integrity; only
+    // those two messages are let in, and only to this window.
+    using FilterEx = BOOL(WINAPI *)(HWND, UINT, DWORD, void *);
+    if (HMODULE user = ::GetModuleHandleW(L"user32.dll")) {
+        if (auto filter = reinterpret_cast<FilterEx>(
+                reinterpret_cast<void *>(::GetProcAddress(user, "ChangeWindowMessageFilterEx")))) {
+            constexpr DWORD kAllow = 1;
+            for (UINT message : {static_cast<UINT>(WM_DROPFILES), 0x49u})
+                if (!filter(m_hWnd, message, kAllow, nullptr))
+                    AddLog(LOG_INFO, L"[CRoomMainViewDlg] message 0x%X not admitted (%lu)", message,
+                           ::GetLastError());
+        }
+    }
+    const std::wstring caption = s ? s->LoadText(L"IDMS_CONFERENCE") : std::wstring();
+    ::SetWindowTextW(m_hWnd, title.empty() ? caption.c_str() : title.c_str());
+    return FALSE;
+}
+
+void CRoomMainViewDlg::ApplyWindowSettings() {
+    IConfDlg *s = Session();
+    if (!s)
+        return;
+    // The window icon; the player and the set-up wizard have their own.
+    HICON icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128),
+                                                 IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    if (icon)
+        ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    // The taskbar group: an icon for the program's group (a machine-wide value a normal user
+    // may not write; the failure is logged and nothing is elevated) and its name.
+    const std::wstring programPath =
+        ReadRegString(HKEY_CURRENT_USER, s->AppRegistryKey().c_str(), L"ProgramPath", L"");
+    const std::wstring classes = L"SOFTWARE\\Classes\\Applications\\" + s->appName + L".exe";
+    if (!WriteRegString(HKEY_LOCAL_MACHINE, classes.c_str(), L"TaskbarGroupIcon", programPath.c_str()))
+        AddLog(LOG_INFO, L"[CRoomMainViewDlg] TaskbarGroupIcon not written (%lu)", ::GetLastError());
+    if (!programPath.empty())
+        WriteRegString(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache",
+                       programPath.c_str(), s->appName.c_str());
+}
+
+BOOL CRoomMainViewDlg::DestroyWindow() {
+    destroying = TRUE;
+    board.Shutdown();
+    return CVLConfDialog::DestroyWindow();
+}
+
+BOOL CRoomMainViewDlg::InitBoard() {
+    IConfDlg *s = Session();
+    if (!s || !s->GetRoomInfo(0)) {
+        AddLog(LOG_ERROR, L"[CRoomMainViewDlg] no layout of room type %u; the board is not set up",
+               s ? s->roomType : 0u);
+        return FALSE;
+    }
+    ShowBoard(kViewBoard);
+    IDispatch *browserObject = browser.GetDispatch();
+    board.Initialize(browserObject, m_hWnd, 0, s->appName);
+    board.SetOptions(static_cast<long>(s->confOption.U32(16)));
+    if (s->IsDocumentOrSeminarRoom(0))
+        ShowBoard(kViewBoard);
+    return TRUE;
+}
+
+void CRoomMainViewDlg::MoveBoard(HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    IConfDlg *s = Session();
+    int paletteWidth = 0;
+    short floatingFlag = 0;
+    CFloatingBoardToolDlg *palette = s ? s->floatingBoardTool : nullptr;
+    if (palette && palette->m_hWnd && !palette->floating) {
+        int visibility = (flags & SWP_SHOWWINDOW)   ? SWP_SHOWWINDOW
+                         : (flags & SWP_HIDEWINDOW) ? SWP_HIDEWINDOW
+                                                    : 0;
+        const bool own = s->myChannel != -1;
+        const bool mayDraw =
+            !s->roomUsers || (own && s->roomUsers->GetDrawRight(static_cast<uint16_t>(s->myChannel))) ||
+            s->HasControlRight(0xFFFF) || (s->presenter != 0xFFFF && s->presenter == s->localUser.userIndex);
+        if (boardMode == 6 || !mayDraw)
+            visibility = SWP_HIDEWINDOW;
+        // A placement in place (no size) reserves nothing: the board keeps its width.
+        if (visibility != SWP_HIDEWINDOW && cx > 0) {
+            RECT rect{};
+            ::GetWindowRect(palette->m_hWnd, &rect);
+            paletteWidth = rect.right - rect.left;
+        }
+        if (x && cx && cy)
+            palette->Reposition(x + cx - paletteWidth, y, visibility);
+        else
+            palette->Reposition(0, 0, visibility);
+    }
+    const RECT rect = {x, y, x + cx - paletteWidth, y + cy};
+    if (::EqualRect(&rect, &boardRect) && flags == boardFlags)
+        return;
+    board.SetViewRect(nullptr, x, y, cx - paletteWidth, cy, static_cast<long>(flags), floatingFlag);
+    board.SetViewRect(nullptr, x, y, cx - paletteWidth, cy, static_cast<long>(flags), floatingFlag);
+    (void)insertAfter;
+    boardRect = rect;
+    boardFlags = flags;
+}
+
+void CRoomMainViewDlg::ShowBoard(int viewMode) {
+    const IConfDlg *s = Session();
+    if (s && !s->playerMode && RemoteShareDocked(*s))
+        viewMode = kViewVideo;
+    const bool hide = (viewMode == kViewVideo && VideoDocked(videoView)) || viewMode == kViewMediaShare;
+    boardShown = hide ? FALSE : TRUE;
+    MoveBoard(HWND_BOTTOM, 0, 0, 0, 0, hide ? 0x83 : 0x43);
+}
+
+void CRoomMainViewDlg::RequestViewMode(int mode, int presentation) {
+    IConfDlg *s = Session();
+    if (!s)
+        return;
+    if (s->conn)
+        s->conn->SendViewMode(mode, presentation ? TRUE : FALSE);
+    s->RefreshRights(mode, presentation ? TRUE : FALSE, 1);
+}
+
+void CRoomMainViewDlg::SetViewMode(int mode) {
+    IConfDlg *s = Session();
+    if (s) {
+        const bool docRoom = s->IsDocumentOrSeminarRoom(0) != FALSE;
+        const uint32_t mediaPolicy = (s->confOption.U32(44) >> 16) & 3u;
+        if (docRoom && mediaPolicy == 0)
+            mode = kViewBoard;
+        else if (mode == kViewVideo && (s->confOption.U32(0) >> 12 & 1u))
+            mode = kViewBoard; // a room without video shows the board
+    }
+    if (s && s->roomCtrl)
+        s->roomCtrl->SetViewModeChecks(mode);
+    if (s && static_cast<int>(s->viewMode) == mode && s->inRoom && laidOutOnce)
+        return;
+    if (s)
+        s->viewMode = static_cast<uint32_t>(mode);
+    const bool lockTaken = !updateLocked && m_hWnd && ::LockWindowUpdate(m_hWnd);
+    if (lockTaken)
+        updateLocked = TRUE;
+    const bool boardActive =
+        (mode == kViewBoard || (mode == kViewVideo && videoView && videoView->floating)) &&
+        !(s && RemoteShareDocked(*s));
+    board.SetActiveView(boardActive);
+    if (mode != kViewVideo) {
+        ShowBoard(mode);
+        if (mediaShareView)
+            mediaShareView->ShowForViewMode(mode, 0);
+    } else {
+        if (mediaShareView)
+            mediaShareView->ShowForViewMode(0, 0);
+        ShowBoard(0);
+    }
+    if (questionPane && questionPane->m_hWnd)
+        ::ShowWindow(questionPane->m_hWnd, mode == kViewQuestion ? SW_SHOWNA : SW_HIDE);
+    if (secondVideoView)
+        secondVideoView->ShowForViewMode(mode, 0);
+    LayoutPanes();
+    if (lockTaken && updateLocked) {
+        ::LockWindowUpdate(nullptr);
+        updateLocked = FALSE;
+    }
+}
+
+void CRoomMainViewDlg::LayoutPanes() {
+    if (!m_hWnd)
+        return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    LayoutPanes(client.right, client.bottom);
+}
+
+void CRoomMainViewDlg::LayoutPanes(int cx, int cy) {
+    IConfDlg *s = Session();
+    if (!m_hWnd || !board.m_hWnd || cx <= 0 || cy <= 0)
+        return;
+    laidOutOnce = TRUE;
+    const bool side = s && s->sidePaneShown;
+    const int S = side ? kSidePaneWidth : 0;
+    const bool P = s && s->fullScreen;
+    const int mode = s ? static_cast<int>(s->viewMode) : kViewBoard;
+    const bool entered = s && s->inRoom;
+    const bool documentRoom = s && s->IsDocumentRoom();
+    const bool remoteDocked = s && RemoteShareDocked(*s);
+
+    // 1. The control bar along the top.
+    if (s && s->roomCtrl && s->roomCtrl->m_hWnd) {
+        // GetParent answers the owner of a popup; only a real child is placed in client terms.
+        const bool child = (::GetWindowLongPtrW(s->roomCtrl->m_hWnd, GWL_STYLE) & WS_CHILD) != 0 &&
+                           ::GetParent(s->roomCtrl->m_hWnd) == m_hWnd;
+        if (child) {
+            s->roomCtrl->PlaceWindow(TRUE, 0, -1, cx, 62, !entered ? 0x44 : P ? 0x80 : 0x04);
+        } else {
+            // A bar that presentation mode hid is not shown again by a layout.
+            RECT frame{};
+            ::GetWindowRect(m_hWnd, &frame);
+            s->roomCtrl->PlaceWindow(TRUE, frame.left, frame.top, cx, 62, entered || P ? 0x04 : 0x44);
+        }
+    }
+    // 3. The media-share pane.
+    if (mediaShareView) {
+        const int left = (P ? 0 : 5) + (side ? 208 : 0);
+        const int top = P ? 0 : 61;
+        mediaShareView->MovePane(HWND_BOTTOM, left, top, cx - (P ? 0 : 5) - left, cy - top - 4,
+                                 mode != kViewMediaShare ? 0x80
+                                 : P                     ? 0
+                                                         : 0x04);
+    }
+    // 4. The board's flags.
+    UINT boardFlagsNow = 0x04;
+    if (mode != kViewBoard && (mode == kViewMediaShare || (VideoDocked(videoView) && (P || !documentRoom))))
+        boardFlagsNow = 0x84;
+    if (remoteDocked)
+        boardFlagsNow = 0x84;
+    const bool videoHere = VideoDocked(videoView) && !documentRoom && mode == kViewVideo;
+    const UINT questionFlags = mode == kViewQuestion ? 0 : 0x80;
+    const UINT secondFlags = mode == kViewSecondVideo ? 0 : 0x80;
+    if (P) {
+        // 5. Presentation: the panes take the whole client area right of the side pane.
+        if (videoHere)
+            videoView->MoveView(HWND_BOTTOM, S, -1, cx - S, cy + 1, 0);
+        MoveBoard(nullptr, S, 0, cx - S, cy, boardFlagsNow);
+        if (questionPane && questionPane->m_hWnd)
+            ::SetWindowPos(questionPane->m_hWnd, nullptr, S, -1, cx - S, cy + 1,
+                           SWP_NOZORDER | SWP_NOACTIVATE | questionFlags);
+        if (secondVideoView)
+            secondVideoView->MovePane(nullptr, S, -1, cx - S, cy + 1, SWP_NOZORDER | secondFlags);
+    } else {
+        // 6. Windowed: under the bar, inside a small margin.
+        if (videoHere)
+            videoView->MoveView(HWND_BOTTOM, 5 + S, 60, cx - S - 12, cy - 65, 0x04);
+        MoveBoard(nullptr, 6 + S, 61, cx - S - 12, cy - 65, boardFlagsNow);
+        if (questionPane && questionPane->m_hWnd)
+            ::SetWindowPos(questionPane->m_hWnd, nullptr, 6 + S, 61, cx - S - 12, cy - 65,
+                           SWP_NOZORDER | SWP_NOACTIVATE | questionFlags);
+        if (secondVideoView)
+            secondVideoView->MovePane(nullptr, 6 + S, 61, cx - S - 12, cy - 65, SWP_NOZORDER | secondFlags);
+    }
+    // 7. The side pane follows the frame's height.
+    if (side && s->manageTool && s->manageTool->m_hWnd) {
+        RECT window{};
+        ::GetWindowRect(m_hWnd, &window);
+        ::SendMessageW(s->manageTool->m_hWnd, WM_SIZE, SIZE_RESTORED,
+                       MAKELPARAM(window.right - window.left, window.bottom - window.top - 65));
+    }
+    // 9. Repaint, and let go of an update lock a view switch left.
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(m_hWnd);
+    if (updateLocked) {
+        updateLocked = FALSE;
+        ::LockWindowUpdate(nullptr);
+    }
+    // 10. A maximised frame that starts off screen by a pixel is moved back onto it.
+    RECT window{};
+    if (::IsZoomed(m_hWnd) && !P && ::GetWindowRect(m_hWnd, &window) &&
+        (window.left == -1 || window.top == -1))
+        ::SetWindowPos(m_hWnd, nullptr, window.left + 1, window.top + 1, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CRoomMainViewDlg::EraseBackground(HDC dc) {
+    IConfDlg *s = Session();
+    const bool P = s && s->fullScreen;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const int saved = ::SaveDC(dc);
+    if (!P) {
+        auto exclude = [&](HWND child) {
+            if (!child || !::IsWindowVisible(child) || ::GetParent(child) != m_hWnd)
+                return;
+            RECT rect{};
+            ::GetWindowRect(child, &rect);
+            ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&rect), 2);
+            ::ExcludeClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+        };
+        exclude(board.m_hWnd);
+        if (s && s->roomCtrl)
+            exclude(s->roomCtrl->m_hWnd);
+        if (videoView && !videoView->floating && !(s && s->viewMode == kViewBoard))
+            exclude(videoView->m_hWnd);
+        if (s && s->manageTool)
+            exclude(s->manageTool->m_hWnd);
+        if (mediaShareView)
+            exclude(mediaShareView->m_hWnd);
+    }
+    const HBRUSH brush = ::CreateSolidBrush(P ? RGB(0, 0, 0) : kBackground);
+    if (brush) {
+        ::FillRect(dc, &client, brush);
+        ::DeleteObject(brush);
+    }
+    ::RestoreDC(dc, saved);
+}
+
+RECT CRoomMainViewDlg::DragRect(const RECT &window, int edge, POINT cursor, const RECT &workArea) {
+    RECT r = window;
+    const int maxWidth = workArea.right - workArea.left;
+    const int maxHeight = workArea.bottom - workArea.top;
+    auto clamp = [](int value, int low, int high) { return value < low ? low : value > high ? high : value; };
+    if (edge == HTLEFT || edge == HTTOPLEFT || edge == HTBOTTOMLEFT)
+        r.left = r.right - clamp(r.right - cursor.x, kMinWidth, maxWidth);
+    if (edge == HTRIGHT || edge == HTTOPRIGHT || edge == HTBOTTOMRIGHT)
+        r.right = r.left + clamp(cursor.x - r.left, kMinWidth, maxWidth);
+    if (edge == HTTOP || edge == HTTOPLEFT || edge == HTTOPRIGHT)
+        r.top = r.bottom - clamp(r.bottom - cursor.y, kMinHeight, maxHeight);
+    if (edge == HTBOTTOM || edge == HTBOTTOMLEFT || edge == HTBOTTOMRIGHT)
+        r.bottom = r.top + clamp(cursor.y - r.top, kMinHeight, maxHeight);
+    return r;
+}
+
+bool CRoomMainViewDlg::OnBorderMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+    const IConfDlg *s = Session();
+    // No recorder of the conference window is part of this program, so only the maximised and
+    // the presentation state stop a drag.
+    const bool mayResize = m_hWnd && !::IsZoomed(m_hWnd) && !(s && s->fullScreen);
+    auto edgeAtCursor = [&]() -> int {
+        RECT window{};
+        POINT cursor{};
+        ::GetWindowRect(m_hWnd, &window);
+        ::GetCursorPos(&cursor);
+        const LRESULT code = HitTestResizeBorderAt(window, cursor);
+        return code >= HTLEFT && code <= HTBOTTOMRIGHT ? static_cast<int>(code) : 0;
+    };
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_NCLBUTTONDOWN: {
+        if (!mayResize)
+            return false;
+        // The press's own point: client coordinates for the client area, screen for the rest.
+        POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (message == WM_LBUTTONDOWN)
+            ::ClientToScreen(m_hWnd, &at);
+        RECT window{};
+        ::GetWindowRect(m_hWnd, &window);
+        const LRESULT code = HitTestResizeBorderAt(window, at);
+        if (code < HTLEFT || code > HTBOTTOMRIGHT)
+            return false;
+        resizeEdge = static_cast<int>(code);
+        ::SetCapture(m_hWnd);
+        result = 0;
+        return true;
+    }
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP:
+        if (!resizeEdge)
+            return false;
+        resizeEdge = 0;
+        ::ReleaseCapture();
+        result = 0;
+        return true;
+    case WM_MOUSEMOVE: {
+        if (!resizeEdge)
+            return false;
+        POINT cursor = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ::ClientToScreen(m_hWnd, &cursor);
+        RECT window{};
+        ::GetWindowRect(m_hWnd, &window);
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        if (!::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &info))
+            return false;
+        const RECT next = DragRect(window, resizeEdge, cursor, info.rcWork);
+        ::SetWindowPos(m_hWnd, nullptr, next.left, next.top, next.right - next.left, next.bottom - next.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        result = 0;
+        return true;
+    }
+    case WM_SETCURSOR: {
+        if (!mayResize)
+            return false;
+        const int edge = edgeAtCursor();
+        const wchar_t *cursor = edge == HTLEFT || edge == HTRIGHT            ? IDC_SIZEWE
+                                : edge == HTTOP || edge == HTBOTTOM          ? IDC_SIZENS
+                                : edge == HTTOPLEFT || edge == HTBOTTOMRIGHT ? IDC_SIZENWSE
+                                : edge == HTTOPRIGHT || edge == HTBOTTOMLEFT ? IDC_SIZENESW
+                                                                             : nullptr;
+        if (!cursor)
+            return false;
+        ::SetCursor(::LoadCursorW(nullptr, cursor));
+        result = TRUE;
+        return true;
+    }
+    default:
+        return false;
+    }
+    (void)wParam;
+}
+
+void CRoomMainViewDlg::OnBoardModeChanged(const std::wstring &, short mode) {
+    boardMode = mode;
+    IConfDlg *s = Session();
+    if (s && s->roomCtrl)
+        s->roomCtrl->UpdateControlStates();
+    if (m_hWnd)
+        ::UpdateWindow(m_hWnd);
 }

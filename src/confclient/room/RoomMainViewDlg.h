@@ -1,11 +1,13 @@
-// The room frame: a top-level window owned by the main dialog (template 130, no parent) that
-// hosts the room's whiteboard control (item 1023) and lays out the room's panes: the video
-// view, the media-share view, the question pane and the second-video view, which the session
-// creates and hands over. Created by the session on room entry, destroyed on leave.
+// The room frame: a borderless top-level window (template 130, no parent) that hosts the web
+// browser (item 1020) and the room's whiteboard control (item 1023), resizes by its own 4-pixel
+// border, and lays out the room's panes: the control bar on top, the video view, the
+// media-share view, the question pane and the second-video view, which the session creates and
+// hands over. Created by the session on room entry, destroyed on leave.
 // User-interface thread. Every method is safe before the window exists and after it is gone.
 #pragma once
 
 #include "board/BLBoard2.h"
+#include "classlib/ControlHost.h"
 #include "room/RoomResourceIds.h"
 #include "shell/VLConfDialog.h"
 
@@ -31,6 +33,13 @@ public:
     static constexpr int kViewMediaShare = 2;
     static constexpr int kViewQuestion = 3;
     static constexpr int kViewSecondVideo = 4;
+    static constexpr UINT kBrowserItem = IDC_ROOM_BROWSER;
+    // Width of the side pane's strip when it is shown.
+    static constexpr int kSidePaneWidth = 207;
+    // The smallest size a border drag leaves the frame.
+    static constexpr int kMinWidth = 800;
+    static constexpr int kMinHeight = 600;
+    static constexpr COLORREF kBackground = RGB(240, 249, 255);
 
     explicit CRoomMainViewDlg(classlib::CWnd *mainDialog);
     ~CRoomMainViewDlg() override;
@@ -38,6 +47,17 @@ public:
     // Creates the modeless window from template 130 without a parent.
     BOOL Create();
     BOOL OnInitDialog() override;
+    BOOL DestroyWindow() override;
+    // Board set-up: FALSE when the session has no layout record for the room type.
+    BOOL InitBoard();
+    // Places the board area (and the docked palette at its right edge); an unchanged placement
+    // is skipped.
+    void MoveBoard(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+    // Lays the panes out for a client area of cx by cy.
+    void LayoutPanes(int cx, int cy);
+    // The window rectangle a border drag on edge (10..17) gives for the cursor at `cursor`,
+    // kept between the minimum size and the work area's.
+    static RECT DragRect(const RECT &window, int edge, POINT cursor, const RECT &workArea);
 
     void AttachPanes();
     void DetachVideoView();
@@ -61,9 +81,21 @@ public:
     void OnBoardTransferStart(BOOL download) override;
     void OnBoardTransferEnd() override;
     void OnBoardZoomChanged(BOOL flag, short zoom, short value) override;
+    void OnBoardModeChanged(const std::wstring &text, short mode) override;
 
     // ------------------------------------------------------------------ state
     CBLBoard2 board;
+    // The web browser the board shows web pages in; without one (Wine has no browser engine
+    // unless one is installed) the board works without web pages.
+    classlib::CControlHost browser;
+    RECT boardRect{};
+    UINT boardFlags = 0;
+    int boardMode = 0;
+    int resizeEdge = 0;
+    BOOL active = FALSE;
+    BOOL destroying = FALSE;
+    BOOL updateLocked = FALSE;
+    BOOL laidOutOnce = FALSE;
     CVirtualPrinterDlg *printView = nullptr;
     CCallToHTerminal *callDlg = nullptr;
     uint32_t viewState = 0;
@@ -89,5 +121,8 @@ protected:
 
 private:
     void LayoutPanes();
+    bool OnBorderMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
+    void EraseBackground(HDC dc);
+    void ApplyWindowSettings();
     void OnCallDialogMessage(WPARAM wParam);
 };

@@ -14,68 +14,98 @@
 #define IDD_MEDIASHAREVIEW 11339
 #define IDD_SECONDVIDEO 1554
 
-// The room frame: the whiteboard placeholder and the edit box that is not a typing target.
+// The room frame: the browser, the whiteboard and the edit box that holds the focus and is
+// not a typing target.
+#define IDC_ROOM_BROWSER 1020
 #define IDC_ROOM_BOARD 1023
 #define IDC_ROOM_PAGEEDIT 1024
 
-// The room control window's controls.
+// The room control window's controls: the six menu buttons, camera, talk, mute and the two
+// volume sliders, the five view-mode buttons, share and share-floating, board web, web draw and
+// the address box, open, presenter, record and layout, the window buttons, the network lamp and
+// the title-and-clock text.
+#define IDC_RC_FILEMENU 1376
+#define IDC_RC_VIEWMENU 1379
+#define IDC_RC_DRAWMENU 1378
+#define IDC_RC_TOOLMENU 1377
+#define IDC_RC_INVITEMENU 1380
+#define IDC_RC_CONFCALLMENU 1429
+#define IDC_RC_CAMERA 1025
 #define IDC_RC_TALK 1029
 #define IDC_RC_SPEAKERMUTE 1031
-#define IDC_RC_FILEMENU 1376
-#define IDC_RC_TOOLMENU 1377
-#define IDC_RC_DRAWMENU 1378
-#define IDC_RC_VIEWMENU 1379
-#define IDC_RC_CAMERA 2101
-#define IDC_RC_RECORD 2102
-#define IDC_RC_SHARE 2103
-#define IDC_RC_SHAREWINDOW 2104
-#define IDC_RC_PRESENTER 2105
-#define IDC_RC_OPEN 2106
-#define IDC_RC_ROOMTYPE 2107
-#define IDC_RC_MICSLIDER 2108
-#define IDC_RC_SPEAKERSLIDER 2109
-#define IDC_RC_NETLAMP 2110
-#define IDC_RC_CLOCK 2111
-#define IDC_RC_CONFNAME 2112
-#define IDC_RC_MAXIMIZE 2113
-#define IDC_RC_RESTORE 2114
-#define IDC_RC_VIEW_VIDEO 2115
-#define IDC_RC_VIEW_BOARD 2116
-#define IDC_RC_VIEW_MEDIASHARE 2117
-#define IDC_RC_VIEW_QUESTION 2118
-#define IDC_RC_VIEW_SECONDVIDEO 2119
-#define IDC_RC_SHAREFLOATING 2120
-#define IDC_RC_RECORD2 2121
-#define IDC_RC_HELPMENU 2122
-#define IDC_RC_WINDOWMENU 2123
+#define IDC_RC_SPEAKERSLIDER 1030
+#define IDC_RC_MICSLIDER 1032
+#define IDC_RC_VIEW_BOARD 1138
+#define IDC_RC_VIEW_VIDEO 1137
+#define IDC_RC_VIEW_MEDIASHARE 1136
+#define IDC_RC_VIEW_QUESTION 1144
+#define IDC_RC_VIEW_SECONDVIDEO 1145
+#define IDC_RC_SHARE 1139
+#define IDC_RC_SHAREFLOATING 1321
+#define IDC_RC_BOARDWEB 1368
+#define IDC_RC_WEBDRAW 1369
+#define IDC_RC_URLBOX 1413
+#define IDC_RC_OPEN 1365
+#define IDC_RC_PRESENTER 1362
+#define IDC_RC_RECORD 1149
+#define IDC_RC_ROOMTYPE 1364
+#define IDC_RC_RESTORE 1411
+#define IDC_RC_MAXIMIZE 1410
+// The close button and the File menu's last item: both leave the room.
+#define IDC_RC_CLOSE 1003
+#define IDC_RC_MINIMIZE 1006
+#define IDC_RC_PRESENTATION 1414
+#define IDC_RC_NETLAMP 1416
+#define IDC_RC_TITLE 1033
 
-// Menu commands of the room control window.
+// The camera button's images (normal, checked, hover, disabled): on, off, and no camera.
+#define IDB_RC_CAMERA_OFF 201
+#define IDB_RC_CAMERA_OFF_CHECKED 202
+#define IDB_RC_CAMERA_OFF_HOVER 203
+#define IDB_RC_CAMERA_DISABLED 204
+#define IDB_RC_CAMERA_ON 205
+#define IDB_RC_CAMERA_ON_CHECKED 206
+#define IDB_RC_CAMERA_ON_HOVER 207
+#define IDB_RC_CAMERA_NONE 208
+// The network lamp: normal, bad, worst.
+#define IDB_RC_LAMP_NORMAL 10917
+#define IDB_RC_LAMP_BAD 10918
+#define IDB_RC_LAMP_WORST 10919
+
+// Menu commands of the room control window. The view items, the record item and the
+// presentation item share their buttons' ids.
 #define IDM_RC_SETTINGS 1148
 #define IDM_RC_RECORD 1149
 #define IDM_RC_PRESENTATION 1414
 #define IDM_RC_PROPERTY 32822
 #define IDM_RC_SERVERRECORD 32901
-#define IDM_RC_FLOATINGVIDEO 32902
-#define IDM_RC_PUSHFILE 32903
-#define IDM_RC_OPENFILE 32904
-// The close button and the File menu's last item: both leave the room.
-#define IDC_RC_CLOSE 1003
+#define IDM_RC_FLOATINGVIDEO 32971
+#define IDM_RC_PUSHFILE 32786
+#define IDM_RC_OPENFILE 32916
 #define IDM_RC_SHARE 32906
 #define IDM_RC_PRESENTER 32907
 #define IDM_RC_LECTURE_START 32908
 #define IDM_RC_LECTURE_END 32909
-#define IDM_RC_SHAREWINDOW 32910
 #define IDM_RC_SHAREFLOATING 32911
-#define IDM_RC_VIEW_VIDEO 32912
-#define IDM_RC_VIEW_BOARD 32913
-#define IDM_RC_VIEW_MEDIASHARE 32914
-#define IDM_RC_VIEW_QUESTION 32915
-#define IDM_RC_VIEW_SECONDVIDEO 32916
+#define IDM_RC_VIEW_VIDEO 1137
+#define IDM_RC_VIEW_BOARD 1138
+#define IDM_RC_VIEW_MEDIASHARE 1136
+#define IDM_RC_VIEW_QUESTION 1144
+#define IDM_RC_VIEW_SECONDVIDEO 1145
+#define IDM_RC_BOARDWEB 1368
+#define IDM_RC_WEBDRAW 1369
+#define IDM_RC_PREVIOUSPAGE 1039
+#define IDM_RC_NEXTPAGE 1038
+#define IDM_RC_CAPTURE 32927
+#define IDM_RC_SAVE 32917
+#define IDM_RC_PRINT 32963
+// Items of this client without a fixed number of their own, kept clear of the numbered ones.
+#define IDM_RC_SHAREWINDOW 33100
+#define IDM_RC_WINDOWSTATE 33101
 #define IDM_RC_ZOOM_25 32941
 #define IDM_RC_ZOOM_FITWIDTH 32949
 #define IDM_RC_ZOOM_FITPAGE 32950
 #define IDM_RC_ROOMTYPE 32968
-#define IDM_RC_WINDOWSTATE 32971
 #define IDM_RC_ZOOM_CUSTOM 32987
 #define IDM_RC_MEDIA_OPEN 20013
 #define IDM_RC_MEDIA_PLAY 20014

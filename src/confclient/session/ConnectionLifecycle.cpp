@@ -377,7 +377,7 @@ void IConfDlg::OnAliveAnswer() {
             ::PostMessageW(ctrl, WM_NETWORK_STATE, 2, 0);
         if (congestedAliveMs == 0 || congestedAliveMs > roundTrip)
             congestedAliveMs = roundTrip;
-    } else if (roomCtrl->networkState == 2 && roundTrip / 1000 <= 2 && roundTrip < congestedAliveMs) {
+    } else if (roomCtrl->lastNetworkState == 2 && roundTrip / 1000 <= 2 && roundTrip < congestedAliveMs) {
         if (ctrl)
             ::PostMessageW(ctrl, WM_NETWORK_STATE, 1, 0);
         congestedAliveMs = 0;

@@ -265,5 +265,5 @@ HWND IConfDlg::GetRoomCtrlWindow() {
 
 BOOL IConfDlg::IsNetworkCongested() {
     CRoomCtrlDlg *const window = roomCtrl;
-    return window && window->networkState == 2 ? TRUE : FALSE;
+    return window && window->lastNetworkState == 2 ? TRUE : FALSE;
 }

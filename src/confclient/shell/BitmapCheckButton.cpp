@@ -92,6 +92,13 @@ void CBitmapCheckButton::DrawItem(DRAWITEMSTRUCT *item) {
 
 LRESULT CBitmapCheckButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    // An owner-drawn button keeps no check state of its own: the object answers for it, so
+    // CheckDlgButton and IsDlgButtonChecked work on it as on any check box.
+    case BM_GETCHECK:
+        return checked ? BST_CHECKED : BST_UNCHECKED;
+    case BM_SETCHECK:
+        SetCheck(wParam == BST_CHECKED ? 1 : 0);
+        return 0;
     case WM_LBUTTONDOWN:
         if (!enabled || !clickable)
             break;

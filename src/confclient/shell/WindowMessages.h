@@ -38,6 +38,13 @@ constexpr UINT WM_NETWORK_STATE = 0xFD5;
 constexpr UINT WM_MEDIASHARE_CMD = 0xFD6;
 constexpr UINT WM_ROOM_SHOWCONFCALL = WM_USER + 3035;
 constexpr UINT WM_AGENDA_GOTOPAGE = 0x7EE;
+// The floating board palette's chosen colour (wParam COLORREF), to the room control window.
+constexpr UINT WM_SET_PEN_COLOUR = 0x7EC;
+// The end of a window capture (lParam 1 when the image is on the clipboard).
+constexpr UINT WM_CAPTURE_DONE = WM_USER + 5;
+// A bitmap slider's thumb moves / is released (wParam the control id, lParam the position).
+constexpr UINT WM_BITMAPSLIDER_MOVING = 0x28D1;
+constexpr UINT WM_BITMAPSLIDER_MOVED = 0x28D2;
 // The lobby upload-state window's progress message (wParam = bytes done).
 constexpr UINT WM_UPLOAD_PROGRESS = 2032;
 

@@ -262,17 +262,112 @@ TEST_F(RoomFixture, RecordControlsFollowEnableAndPlayerMode) {
     }
 }
 
-TEST_F(RoomFixture, NetworkLampTakesOnlyTheTwoStates) {
+// The lamp shows 0 and 1 (good again) as normal and 2 as congested, holds a shown change for
+// 20 seconds and shows the state that stands when the hold ends. The clock is the test's.
+TEST_F(RoomFixture, NetworkLampHoldsAShownChangeAndLooksAgainWhenTheHoldEnds) {
     CreateRoom();
-    const HWND lamp = ::GetDlgItem(ctrl->m_hWnd, IDC_RC_NETLAMP);
-    ::SendMessageW(ctrl->m_hWnd, WM_NETWORK_STATE, 2, 0);
-    EXPECT_EQ(ctrl->networkState, 2u);
-    EXPECT_EQ(WindowText(lamp), session->LoadText(L"IDCT_NETWORK_BUSY"));
-    ::SendMessageW(ctrl->m_hWnd, WM_NETWORK_STATE, 7, 0); // not a state: ignored
-    EXPECT_EQ(ctrl->networkState, 2u);
-    ::SendMessageW(ctrl->m_hWnd, WM_NETWORK_STATE, 1, 0);
-    EXPECT_EQ(ctrl->networkState, 1u);
-    EXPECT_EQ(WindowText(lamp), session->LoadText(L"IDCT_NETWORK_GOOD"));
+    uint32_t now = 1000;
+    ctrl->lampClock = [&] { return now; };
+    auto post = [&](int state) {
+        ::SendMessageW(ctrl->m_hWnd, WM_NETWORK_STATE, static_cast<WPARAM>(state), 0);
+    };
+    auto holdEnds = [&] { ::SendMessageW(ctrl->m_hWnd, WM_TIMER, CRoomCtrlDlg::kLampTimer, 0); };
+    struct Step {
+        const char *name;
+        uint32_t at;
+        std::function<void()> act;
+        UINT image;
+    } steps[] = {
+        {"good again before any change: still normal", 1000, [&] { post(1); }, IDB_RC_LAMP_NORMAL},
+        {"congested: shown at once", 1001, [&] { post(2); }, IDB_RC_LAMP_WORST},
+        {"good again 10 s later: held", 1011, [&] { post(1); }, IDB_RC_LAMP_WORST},
+        {"the same state again changes nothing", 1012, [&] { post(1); }, IDB_RC_LAMP_WORST},
+        {"a look before the hold ends keeps holding", 1015, holdEnds, IDB_RC_LAMP_WORST},
+        {"the hold ends: the standing state shows", 1021, holdEnds, IDB_RC_LAMP_NORMAL},
+        {"congested within the new hold: held", 1025, [&] { post(2); }, IDB_RC_LAMP_NORMAL},
+        {"normal again before the hold ends: nothing left to show", 1030, [&] { post(0); },
+         IDB_RC_LAMP_NORMAL},
+        {"the hold ends with the shown state standing", 1042, holdEnds, IDB_RC_LAMP_NORMAL},
+        {"an unknown state shows no picture", 1050, [&] { post(7); }, 0u},
+        {"congested after the hold", 1071, [&] { post(2); }, IDB_RC_LAMP_WORST},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        now = step.at;
+        step.act();
+        EXPECT_EQ(ctrl->lampImage, step.image);
+    }
+    EXPECT_EQ(ctrl->lastNetworkState, 2);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("network 2: The network is congested."), std::string::npos) << log;
+    EXPECT_NE(log.find("network 1: The network is working normally."), std::string::npos) << log;
+}
+
+// The bar holds the 32 controls of its table with their window classes; the two sliders answer
+// the trackbar messages and post their moves with the control id and the position.
+TEST_F(RoomFixture, BarHoldsItsControlsAndSlidersPostTheirMoves) {
+    CreateRoom();
+    EXPECT_EQ(::GetWindow(ctrl->m_hWnd, GW_OWNER), frame->m_hWnd) << "the frame owns the bar";
+    for (const CRoomCtrlDlg::ControlEntry &entry : CRoomCtrlDlg::kControls) {
+        SCOPED_TRACE(entry.id);
+        const HWND control = ::GetDlgItem(ctrl->m_hWnd, static_cast<int>(entry.id));
+        ASSERT_NE(control, nullptr);
+        wchar_t cls[64] = {};
+        ::GetClassNameW(control, cls, 64);
+        const wchar_t *want = entry.kind == CRoomCtrlDlg::ControlKind::ComboBox ? L"ComboBox"
+                              : entry.kind == CRoomCtrlDlg::ControlKind::Slider ||
+                                      entry.kind == CRoomCtrlDlg::ControlKind::Static
+                                  ? L"Static"
+                                  : L"Button";
+        EXPECT_EQ(_wcsicmp(cls, want), 0) << std::wstring(cls);
+    }
+    const HWND slider = ::GetDlgItem(ctrl->m_hWnd, IDC_RC_SPEAKERSLIDER);
+    ::SendMessageW(slider, TBM_SETPOS, TRUE, 40);
+    EXPECT_EQ(::SendMessageW(slider, TBM_GETPOS, 0, 0), 40);
+    ::SendMessageW(slider, TBM_SETPOS, TRUE, 400);
+    EXPECT_EQ(::SendMessageW(slider, TBM_GETPOS, 0, 0), 100) << "kept in its range";
+    // A drag from the left end to the right end: moving while held, moved on release.
+    RECT client{};
+    ::GetClientRect(slider, &client);
+    std::vector<MSG> posted;
+    ::SendMessageW(slider, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 2));
+    EXPECT_TRUE(ctrl->sliders[0].IsThumbHeld());
+    ::SendMessageW(slider, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.right / 2, 2));
+    ::SendMessageW(slider, WM_LBUTTONUP, 0, MAKELPARAM(client.right + 30, 2));
+    EXPECT_FALSE(ctrl->sliders[0].IsThumbHeld());
+    MSG msg{};
+    while (::PeekMessageW(&msg, ctrl->m_hWnd, WM_BITMAPSLIDER_MOVING, WM_BITMAPSLIDER_MOVED, PM_REMOVE))
+        posted.push_back(msg);
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_EQ(posted[0].message, WM_BITMAPSLIDER_MOVING);
+    EXPECT_EQ(posted[0].lParam, 0);
+    EXPECT_EQ(posted[1].message, WM_BITMAPSLIDER_MOVING);
+    EXPECT_EQ(posted[2].message, WM_BITMAPSLIDER_MOVED);
+    EXPECT_EQ(posted[2].wParam, static_cast<WPARAM>(IDC_RC_SPEAKERSLIDER));
+    EXPECT_EQ(posted[2].lParam, 100);
+}
+
+// User indexes 0 and 35 draw with the same default colour; the board takes it at start.
+TEST_F(RoomFixture, PenColourFollowsTheUserIndexModulo35) {
+    for (WORD userIndex : {WORD{0}, WORD{35}, WORD{36}}) {
+        SCOPED_TRACE(userIndex);
+        session->localUser.userIndex = userIndex;
+        frame = std::make_unique<CRoomMainViewDlg>(&session->host);
+        ASSERT_TRUE(frame->Create());
+        session->roomFrame = frame.get();
+        ASSERT_TRUE(frame->board.HasControl());
+        ctrl = std::make_unique<CRoomCtrlDlg>(&session->host);
+        ASSERT_TRUE(ctrl->Create());
+        const COLORREF want = CRoomCtrlDlg::kPenColourTable[userIndex % 35];
+        EXPECT_EQ(ctrl->penColour, want);
+        EXPECT_EQ(ctrl->highlighterColour, want);
+        EXPECT_NE(Journal(frame->board).find(L"26: i4 " + std::to_wstring(want)), std::wstring::npos)
+            << Journal(frame->board);
+        session->roomFrame = nullptr;
+        ctrl.reset();
+        frame.reset();
+    }
+    EXPECT_EQ(CRoomCtrlDlg::kPenColourTable[0], 13667353u);
 }
 
 // Without a voice engine talking is refused and the button falls back; the audio status says
@@ -559,7 +654,7 @@ TEST(RoomWindowsUncreated, EveryMethodIsSafeWithoutWindows) {
         frame.FeedBoardData(head);
         frame.OnBoardSaveKey();
         frame.PlaceVirtualPrinterDlg();
-        frame.RequestViewMode(1, 0);
+        frame.RequestViewMode(1, 1); // the presentation stays as toggled above
         frame.SetFullScreen(TRUE, 0, 1);
         frame.SetTitle(L"Room");
         frame.SetViewMode(2);

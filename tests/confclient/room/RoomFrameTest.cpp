@@ -117,6 +117,7 @@ TEST_F(RoomFixture, CallDialogOpensForTheWebAndCloses) {
 // window's checks follow.
 TEST_F(RoomFixture, ViewModeFallsBackToTheBoardWithoutVideo) {
     CreateRoom();
+    session->confOption.SetU32(0, 1u << 12); // set up without video
     CRoomSecondVideoDlg second(frame.get());
     ASSERT_TRUE(second.Create());
     session->secondVideo = &second;
@@ -127,7 +128,9 @@ TEST_F(RoomFixture, ViewModeFallsBackToTheBoardWithoutVideo) {
     EXPECT_TRUE(MenuChecked(ctrl->menu, IDM_RC_VIEW_BOARD));
     frame->SetViewMode(CRoomMainViewDlg::kViewSecondVideo);
     EXPECT_EQ(session->viewMode, 4u);
-    EXPECT_FALSE(frame->boardShown);
+    // Only the media-share view and a docked video grid take the board's place; without a grid
+    // the board stays in place under the second-camera pane.
+    EXPECT_TRUE(frame->boardShown);
     EXPECT_TRUE(second.visible);
     EXPECT_TRUE(MenuChecked(ctrl->menu, IDM_RC_VIEW_SECONDVIDEO));
     EXPECT_FALSE(MenuChecked(ctrl->menu, IDM_RC_VIEW_BOARD));

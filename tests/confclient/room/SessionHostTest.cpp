@@ -33,11 +33,11 @@ TEST_F(SessionAsHost, TheServerRecordsTheSessionsColourRightsAndNetworkState) {
     CreateRoom();
     // The lamp shows a congested network; the first packet finds the queues short.
     ::SendMessageW(ctrl->m_hWnd, WM_NETWORK_STATE, 2, 0);
-    ASSERT_EQ(ctrl->networkState, 2u);
+    ASSERT_EQ(ctrl->lastNetworkState, 2);
     session->chatColour = {0x11, 0x22, 0x33};
     session->framerateChangeAllowed = 1;
     Connect();
-    EXPECT_TRUE(PumpUntil([&] { return ctrl->networkState == 1; }, 5000)) << "network good again";
+    EXPECT_TRUE(PumpUntil([&] { return ctrl->lastNetworkState == 1; }, 5000)) << "network good again";
 
     conn->SendChatText(L"hello");
     standin::ServerPacket chat;

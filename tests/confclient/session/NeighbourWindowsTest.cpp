@@ -21,10 +21,24 @@ TEST(NeighbourWindows, ResizeBorderHitTest) {
         LONG x, y;
         LRESULT expected;
     } cases[] = {
-        {100, 150, HTLEFT},    {103, 150, HTLEFT},     {104, 150, HTCAPTION},    {299, 150, HTRIGHT},
-        {296, 150, HTRIGHT},   {295, 150, HTCAPTION},  {200, 100, HTTOP},        {200, 199, HTBOTTOM},
-        {101, 101, HTTOPLEFT}, {298, 102, HTTOPRIGHT}, {102, 197, HTBOTTOMLEFT}, {299, 199, HTBOTTOMRIGHT},
-        {200, 150, HTCAPTION},
+        {100, 150, HTLEFT},
+        {103, 150, HTLEFT},
+        {104, 150, HTCLIENT},
+        {299, 150, HTRIGHT},
+        {296, 150, HTRIGHT},
+        {295, 150, HTCLIENT},
+        {200, 100, HTTOP},
+        {200, 199, HTBOTTOM},
+        {101, 101, HTTOPLEFT},
+        {298, 102, HTTOPRIGHT},
+        {102, 197, HTBOTTOMLEFT},
+        {299, 199, HTBOTTOMRIGHT},
+        {200, 150, HTCLIENT},
+        // Outside the window: no code at all.
+        {99, 150, 0},
+        {300, 150, 0},
+        {200, 99, 0},
+        {200, 200, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);

@@ -13,7 +13,6 @@ administrator leaves it with 212 and shows the deletion text with the reason in 
 """
 import os
 import re
-import subprocess
 import sys
 import time
 
@@ -55,6 +54,7 @@ def main():
     server_log = os.path.join(work, "server.log")
     journal = os.path.join(work, "journal.txt")
     server = page = None
+    deadline = time.monotonic() + rig.PAGE_SECONDS
     try:
         server, port = rig.start_server(args.bin, env, server_log, ["--rooms"])
 
@@ -65,13 +65,7 @@ def main():
         if port is None:
             print("room_changes: the stand-in server did not start listening")
             return 1
-        script_file = os.path.join(work, "page.txt")
-        with open(script_file, "w") as f:
-            f.write("\n".join(script(port, sync)) + "\n")
-        page = subprocess.Popen([rig.WINE, os.path.join(args.bin, "RoomPage.exe"), rig.windows_path(folder),
-                                 rig.windows_path(journal), "@" + rig.windows_path(script_file)],
-                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + rig.PAGE_SECONDS
+        page, deadline = rig.start_page(args.bin, env, folder, journal, work, script(port, sync))
         for n, command in enumerate(COMMANDS):
             asked = os.path.join(sync, f"q-{n}")
             while not os.path.exists(asked) and page.poll() is None and time.monotonic() < deadline:
@@ -86,16 +80,8 @@ def main():
                     break
                 time.sleep(0.05)
             open(os.path.join(sync, f"d-{n}"), "w").close()
-        try:
-            page.wait(timeout=max(1, deadline - time.monotonic()))
-        except subprocess.TimeoutExpired:
-            page.kill()
     finally:
-        if server:
-            server.stdin.close()
-            server.wait(timeout=15)
-        if page and page.poll() is None:
-            page.kill()
+        rig.end_run(server, page, deadline)
 
     text = server_text()
     j = rig.Journal(journal)

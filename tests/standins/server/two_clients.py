@@ -147,6 +147,31 @@ def start_server(bin_dir, env, log_path, options):
     return server, port
 
 
+def start_page(bin_dir, env, folder, journal, work, steps):
+    """RoomPage.exe on the steps (written to a script file in the work folder), starting the
+    client in the folder; the page's process and the deadline of its run."""
+    script_file = os.path.join(work, "page.txt")
+    with open(script_file, "w") as f:
+        f.write("\n".join(steps) + "\n")
+    page = subprocess.Popen([WINE, os.path.join(bin_dir, "RoomPage.exe"), windows_path(folder), windows_path(journal),
+                             "@" + windows_path(script_file)],
+                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return page, time.monotonic() + PAGE_SECONDS
+
+
+def end_run(server, page, deadline):
+    """Gives the page until the deadline to end (then ends it), and ends the server by closing its
+    input."""
+    if page:
+        try:
+            page.wait(timeout=max(1, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            page.kill()
+    if server:
+        server.stdin.close()
+        server.wait(timeout=15)
+
+
 def check(failures, condition, what):
     if not condition:
         failures.append(what)
