@@ -1,5 +1,7 @@
 #include "KitFixture.h"
 
+#include "ResourceIds.h"
+#include "shell/BCMenu.h"
 #include "shell/BLPictureEx.h"
 #include "shell/BLProgress.h"
 #include "shell/BLStatic.h"
@@ -349,4 +351,51 @@ TEST(BLToolTipCtrl, RelaysMouseMessagesInTheClientCoordinatesOfTheWindowUnderThe
     tip.RelayEvent(&key);
     ASSERT_EQ(tip.relayed.size(), 2u);
     EXPECT_EQ(tip.relayed[1].lParam, 7);
+}
+
+// The room menu: owner-drawn items, separators and an owned submenu; states by command reach
+// the submenu's items, and an icon set by command shows beside its item.
+TEST(BCMenu, SubmenuItemsTakeStatesAndIconsByCommand) {
+    Host host;
+    BCMenu menu;
+    ASSERT_TRUE(menu.AppendItem(0, 30, L"Open"));
+    ASSERT_TRUE(menu.AppendSeparator());
+    BCMenu *zoom = menu.AppendSubMenu(L"Zoom");
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_TRUE(zoom->AppendItem(0, 31, L"100%"));
+    EXPECT_EQ(::GetSubMenu(menu.m_hMenu, 2), zoom->m_hMenu);
+    // By command: the submenu's item is found from the parent.
+    menu.CheckMenuItem(31, MF_CHECKED);
+    menu.EnableMenuItem(31, MF_GRAYED);
+    EXPECT_TRUE(menu.GetMenuState(31) & MF_CHECKED);
+    EXPECT_TRUE(zoom->GetMenuState(31) & MF_GRAYED);
+    EXPECT_EQ(menu.GetMenuState(99), static_cast<UINT>(-1));
+    EXPECT_TRUE(menu.SetItemIcon(31, IDI_APP_ICON));
+    EXPECT_FALSE(menu.SetItemIcon(99, IDI_APP_ICON)) << "no such item";
+    EXPECT_FALSE(menu.SetItemIcon(30, 54321)) << "no such icon";
+
+    // Measured through the owner: a separator is thin, an item as high as its row.
+    for (const auto *item : {menu.Items()[0].get(), menu.Items()[1].get()}) {
+        MEASUREITEMSTRUCT m = {};
+        m.CtlType = ODT_MENU;
+        m.itemID = item->id;
+        m.itemData = reinterpret_cast<ULONG_PTR>(item);
+        EXPECT_TRUE(::SendMessageW(host.Hwnd(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&m)));
+        EXPECT_EQ(m.itemHeight, item->separator ? static_cast<UINT>(BCMenu::kSeparatorHeight)
+                                                : static_cast<UINT>(BCMenu::kItemHeight));
+    }
+    // The icon is drawn left of the caption, which starts at the text column.
+    Canvas canvas(120, 20);
+    DRAWITEMSTRUCT d = {};
+    d.CtlType = ODT_MENU;
+    d.itemID = 31;
+    d.itemAction = ODA_DRAWENTIRE;
+    d.hDC = canvas.Dc();
+    d.rcItem = RECT{0, 0, 120, 20};
+    d.itemData = reinterpret_cast<ULONG_PTR>(zoom->Items()[0].get());
+    zoom->DrawItem(&d);
+    const COLORREF back = ::GetSysColor(COLOR_MENU);
+    EXPECT_LT(canvas.Count(RECT{4, 2, 20, 18}, back), 16 * 16) << "the icon";
+    EXPECT_GT(canvas.Count(RECT{BCMenu::kTextLeft, 0, 120, 20}, ::GetSysColor(COLOR_MENUTEXT)), 0)
+        << "the caption";
 }
