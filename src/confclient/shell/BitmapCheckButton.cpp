@@ -92,6 +92,9 @@ void CBitmapCheckButton::DrawItem(DRAWITEMSTRUCT *item) {
 
 LRESULT CBitmapCheckButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case BM_GETCHECK:
+        // An owner-drawn button keeps no check state of its own; answer with ours.
+        return GetCheck() == 1 ? BST_CHECKED : BST_UNCHECKED;
     case WM_LBUTTONDOWN:
         if (!enabled || !clickable)
             break;
