@@ -261,6 +261,16 @@ void ScreenDrawCanvas::ClearAll() {
     RefreshTiles(0, rows, 0, columns);
 }
 
+BOOL ScreenDrawCanvas::CopyDrawingTo(HDC dc) const {
+    if (!memoryDC || !surface)
+        return FALSE;
+    ::GdiFlush();
+    const HGDIOBJ previous = ::SelectObject(memoryDC, surface);
+    const BOOL copied = ::BitBlt(dc, 0, 0, width, height, memoryDC, 0, 0, SRCCOPY);
+    ::SelectObject(memoryDC, previous);
+    return copied;
+}
+
 void ScreenDrawCanvas::InstallHooks() {
     if (hooksInstalled)
         return;

@@ -72,6 +72,8 @@ public:
     void DrawLine(int x1, int y1, int x2, int y2);
     void LineTo(int x, int y);
     void ClearAll();
+    // Copies the drawing (premultiplied, so as it looks over black) to (0, 0) of the DC.
+    BOOL CopyDrawingTo(HDC dc) const;
     void InstallHooks();
     void RemoveHooks();
     void UpdateCursor(BOOL restore);

@@ -417,8 +417,16 @@ BOOL CShareDrawToolDlg::WriteScreen(const std::wstring &path, DWORD filterIndex)
         // The layered tiles are part of the picture only with CAPTUREBLT.
         classlib::SelectGuard select(memory.Get(), picture.Get());
         if (!::BitBlt(memory.Get(), 0, 0, mw, mh, screen.Get(), monitor.left, monitor.top,
-                      SRCCOPY | CAPTUREBLT))
-            return FALSE;
+                      SRCCOPY | CAPTUREBLT)) {
+            // No screen to read (a locked or virtual desktop): the drawing alone, over black,
+            // is still worth the user's save.
+            AddLog(LOG_ERROR,
+                   L"[CShareDrawToolDlg] the screen could not be read (%lu): the drawing alone is saved",
+                   ::GetLastError());
+            ::PatBlt(memory.Get(), 0, 0, mw, mh, BLACKNESS);
+            if (!canvas || !canvas->CopyDrawingTo(memory.Get()))
+                return FALSE;
+        }
     }
     // Deselected now: the writers read the bitmap with GetDIBits.
     if (filterIndex == 1) {

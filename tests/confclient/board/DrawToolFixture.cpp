@@ -115,7 +115,7 @@ std::vector<WPARAM> FakeOwner::Commands() const {
     return it == commands.end() ? std::vector<WPARAM>{} : it->second;
 }
 
-bool DecodePicture(const std::wstring &path, int &width, int &height, std::vector<uint32_t> &pixels) {
+bool DecodePicture(const std::wstring &path, int &width, int &height, std::vector<uint32_t> *pixels) {
     namespace gp = Gdiplus::DllExports;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
@@ -129,14 +129,15 @@ bool DecodePicture(const std::wstring &path, int &width, int &height, std::vecto
         gp::GdipGetImageHeight(bitmap, &h);
         width = static_cast<int>(w);
         height = static_cast<int>(h);
-        pixels.assign(static_cast<size_t>(w) * h, 0);
         ok = true;
-        for (UINT y = 0; ok && y < h; ++y)
+        if (pixels)
+            pixels->assign(static_cast<size_t>(w) * h, 0);
+        for (UINT y = 0; pixels && ok && y < h; ++y)
             for (UINT x = 0; ok && x < w; ++x) {
                 Gdiplus::ARGB c = 0;
                 ok = gp::GdipBitmapGetPixel(bitmap, static_cast<INT>(x), static_cast<INT>(y), &c) ==
                      Gdiplus::Ok;
-                pixels[static_cast<size_t>(y) * w + x] = c;
+                (*pixels)[static_cast<size_t>(y) * w + x] = c;
             }
         gp::GdipDisposeImage(bitmap);
     }

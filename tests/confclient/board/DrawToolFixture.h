@@ -57,8 +57,8 @@ public:
 };
 
 // A picture file read back by GDI+ (Wine's own decoder, independent of our writers): its size
-// and its pixels as 0xAARRGGBB, top row first. False when GDI+ cannot read it.
-bool DecodePicture(const std::wstring &path, int &width, int &height, std::vector<uint32_t> &pixels);
+// and, when asked for, its pixels as 0xAARRGGBB, top row first. False when GDI+ cannot read it.
+bool DecodePicture(const std::wstring &path, int &width, int &height, std::vector<uint32_t> *pixels);
 
 LRESULT Mouse(WPARAM message, int x, int y, int code = HC_ACTION);
 LRESULT Key(WPARAM message, DWORD vk, int code = HC_ACTION);

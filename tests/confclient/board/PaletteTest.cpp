@@ -177,7 +177,7 @@ struct SmallPicture {
 void ExpectSmallPicture(const std::wstring &path) {
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;
-    ASSERT_TRUE(drawtest::DecodePicture(path, w, h, pixels));
+    ASSERT_TRUE(drawtest::DecodePicture(path, w, h, &pixels));
     ASSERT_EQ(w, 3);
     ASSERT_EQ(h, 2);
     for (int i = 0; i < 6; ++i)
@@ -224,4 +224,25 @@ TEST(PaletteSave, AGifOfABitmapReadsBackAtItsSizeAndColours) {
     EXPECT_FALSE(gif.WriteGifFile(picture.bitmap, folder.File(L"missing\\shot.gif").c_str()));
 }
 
+} // namespace
+
+namespace {
+// Wine's null driver has no screen to read: the picture then holds the drawing over black.
+TEST_F(Palette, TheMonitorIsWrittenAtItsSizeAsGifAndBmp) {
+    testsupport::TempFolder folder;
+    const RECT m = palette.MonitorRect();
+    palette.Canvas()->DrawLine(m.left + 10, m.top + 20, m.left + 60, m.top + 20);
+    for (const DWORD type : {1u, 2u}) {
+        SCOPED_TRACE(type);
+        const std::wstring path = folder.File(type == 1 ? L"m.gif" : L"m.bmp");
+        ASSERT_TRUE(palette.WriteScreen(path, type));
+        int w = 0, h = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(drawtest::DecodePicture(path, w, h, &pixels));
+        ASSERT_EQ(w, m.right - m.left);
+        ASSERT_EQ(h, m.bottom - m.top);
+        EXPECT_EQ(pixels[static_cast<size_t>(20 * w + 30)] & 0xFFFFFFu, 0xFF0000u); // the red stroke
+        EXPECT_EQ(pixels[static_cast<size_t>(100 * w + 30)] & 0xFFFFFFu, 0u);
+    }
+}
 } // namespace
