@@ -92,6 +92,18 @@ TEST_F(Palette, AColourChosenForTheHighlighterKeepsItTranslucent) {
     EXPECT_EQ(palette.Canvas()->GetColor(), 0x0000FF00u);
 }
 
+// The popup opened by a key and closed with Esc gives the canvas its strokes back.
+TEST_F(Palette, ACancelledColourPopupClearsThePointerOverThePalette) {
+    palette.ShowTool(5, 5);
+    palette.OnKeyCommand(1030);
+    EXPECT_EQ(palette.pointerOverPalette, 1);
+    const HWND popup = ::FindWindowW(L"VelmoraColourPopup", nullptr);
+    ASSERT_NE(popup, nullptr);
+    ::SendMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return palette.pointerOverPalette == 0; }, 3000));
+    EXPECT_EQ(palette.Canvas()->GetColor(), 0xFFFF0000u); // no colour chosen
+}
+
 TEST_F(Palette, KeysActOnlyWhileTheCanvasRunsAndHideAndShowKeepTheTool) {
     ScreenDrawCanvas &canvas = *palette.Canvas();
     palette.OnKeyCommand(1028);
