@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs them: the wire library's and the record file's seek natively
+# Builds the benchmarks and runs them: the wire library's, the record file's seek and the GIF
+# writer's natively
 # (optimised, without sanitizers), then under Wine the encoder wrapper's speed against the
 # stand-in codec's own and the lobby's changes per second from socket to page through the real
 # client (built in build/x86_64, configured by tools/build.sh when it is not yet).
@@ -8,9 +9,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_BUILD_DIR:-$top/build}
 cmake -S "$top/tools/native" -B "$build/bench" -DCMAKE_BUILD_TYPE=Release -DVELMORA_SANITIZE=OFF \
     -DVELMORA_BENCH=ON >/dev/null
-cmake --build "$build/bench" -j "$(nproc)" --target wire_bench record_seek_bench
+cmake --build "$build/bench" -j "$(nproc)" --target wire_bench record_seek_bench gif_bench
 "$build/bench/bin/wire_bench" --benchmark_color=false "$@"
 "$build/bench/bin/record_seek_bench"
+"$build/bench/bin/gif_bench"
 
 [ -f "$build/x86_64/CMakeCache.txt" ] || "$top/tools/build.sh"
 cmake --build "$build/x86_64" -j "$(nproc)" --target lobby_bench codec_bench

@@ -16,6 +16,7 @@ targets=(
     lobby_body_fuzz:lobby:4096
     panel_frame_fuzz:panel:8192
     record_file_fuzz:record:8192
+    gif_writer_fuzz:gif:4096
 )
 share=$((seconds / ${#targets[@]}))
 ((share >= 1)) || share=1

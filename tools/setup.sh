@@ -7,6 +7,7 @@ packages=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
     wine wine32:i386 wine64 xvfb xauth cmake make googletest
     g++ clang libgtest-dev libssl-dev libbenchmark-dev
+    libgif-dev
     python3
     libz-mingw-w64-dev dpkg-dev
 )

@@ -10,5 +10,14 @@
 #define IDD_SHARE_DRAW_TOOL 500
 #define IDD_VIRTUAL_PRINTER 11051
 
+// The screen annotation palette's buttons.
+#define IDC_DRAWTOOL_PEN 20032
+#define IDC_DRAWTOOL_HIGHLIGHTER 20033
+#define IDC_DRAWTOOL_ERASER 20034
+#define IDC_DRAWTOOL_WIDTH 20035
+#define IDC_DRAWTOOL_COLOUR 20036
+#define IDC_DRAWTOOL_ERASE_ALL 20037
+#define IDC_DRAWTOOL_HIDE 20039
+
 // The agenda list's folder tree.
 #define IDC_AGENDA_TREE 1080

@@ -83,9 +83,18 @@ void IConfDlg::OnDrawToolKeyMessage(const BYTE *body, uint32_t length) {
                kDrawToolKeyBody);
         return;
     }
+    const uint32_t target = body[0] | body[1] << 8;
+    const UINT command =
+        static_cast<UINT>(body[2] | body[3] << 8 | body[4] << 16 | static_cast<uint32_t>(body[5]) << 24);
+    // The server does not say who sent it: it is taken only for the local user's own share.
+    const bool ownShare = !playerMode && desktopSharer != 0xFFFF && desktopSharer == localUser.userIndex;
+    if (!ownShare || target != localUser.userIndex) {
+        AddLog(LOG_ERROR, L"[INFO_CONF_DRAWTOOLKEY] command %u for user %u while %s: dropped", command, target,
+               ownShare ? L"another user is named" : L"the local user does not share");
+        return;
+    }
     if (shareDrawTool)
-        shareDrawTool->OnKeyCommand(
-            static_cast<UINT>(body[2] | body[3] << 8 | body[4] << 16 | static_cast<uint32_t>(body[5]) << 24));
+        shareDrawTool->OnKeyCommand(command);
 }
 
 void IConfDlg::OnBoardData(WPARAM code, LPARAM data) {

@@ -127,6 +127,8 @@ void CColourPopup::Close() {
     if (closing)
         return;
     closing = true;
+    if (!reported)
+        ::PostMessageW(parent, kColourCancelledMessage, 0, 0);
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     ::DestroyWindow(m_hWnd);
@@ -134,9 +136,11 @@ void CColourPopup::Close() {
 
 void CColourPopup::Choose(int hit) {
     if (hit >= 0) {
+        reported = true;
         ::PostMessageW(parent, kColourChosenMessage, static_cast<WPARAM>(kColours[hit]), 0);
         Close();
     } else if (hit == kDefaultRow) {
+        reported = true;
         ::PostMessageW(parent, kColourChosenMessage, static_cast<WPARAM>(defaultColour), 0);
         Close();
     } else if (hit == kCustomRow) {
@@ -145,12 +149,15 @@ void CColourPopup::Choose(int hit) {
         const POINT at = CustomDialogPosition(own, customBesideRight, customBelow);
         const HWND owner = parent;
         const COLORREF start = current;
-        Close(); // the popup goes first; the modal dialog must not find it holding the mouse
+        reported = true; // by the custom dialog's answer below
+        Close();         // the popup goes first; the modal dialog must not find it holding the mouse
         CBLColorDialog dialog(start, CC_FULLOPEN, owner);
         dialog.x = at.x;
         dialog.y = at.y;
         if (dialog.DoModal() == IDOK)
             ::PostMessageW(owner, kColourChosenMessage, static_cast<WPARAM>(dialog.GetColor()), 0);
+        else
+            ::PostMessageW(owner, kColourCancelledMessage, 0, 0);
     } else {
         Close();
     }

@@ -2,7 +2,8 @@
 // swatches opened at a screen point, with an optional "default" row above and a "custom" row
 // below that opens the system colour dialog beside the popup. The chosen colour is posted to
 // the parent as kColourChosenMessage (wParam the colour); closing it any other way posts
-// nothing. Created with new; the popup deletes itself when its window is destroyed. UI thread.
+// kColourCancelledMessage, so the opener knows the popup is gone. Created with new; the popup
+// deletes itself when its window is destroyed. UI thread.
 #pragma once
 
 #include "classlib/Wnd.h"
@@ -12,6 +13,7 @@
 class CColourPopup : public classlib::CWnd {
 public:
     static constexpr UINT kColourChosenMessage = 0x7EC;
+    static constexpr UINT kColourCancelledMessage = 0x7ED;
     static constexpr int kColumns = 8;
     static constexpr int kRows = 5;
     static constexpr int kCell = 18;
@@ -51,4 +53,5 @@ private:
     BOOL customBelow;
     int hover = kNone;
     bool closing = false;
+    bool reported = false; // the parent was told of a colour, or will be by the custom dialog
 };

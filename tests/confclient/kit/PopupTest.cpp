@@ -271,7 +271,10 @@ TEST(ColourPopup, EscapeOrAClickOutsideChoosesNothing) {
     ::SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(-30, 500)); // captured click outside
     EXPECT_FALSE(::IsWindow(hwnd));
     Host::Pump();
-    EXPECT_TRUE(host.userMessages.empty());
+    // No colour, only the notice that the popup is gone, once for each.
+    ASSERT_EQ(host.userMessages.size(), 2u);
+    for (const auto &m : host.userMessages)
+        EXPECT_EQ(m.first, CColourPopup::kColourCancelledMessage);
 
     const RECT at = {100, 200, 250, 330};
     EXPECT_EQ(CColourPopup::CustomDialogPosition(at, TRUE, FALSE).x, 250);

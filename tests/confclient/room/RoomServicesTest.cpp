@@ -279,6 +279,8 @@ TEST_F(RoomServices, PresenterAndDrawToolKeyBodiesShorterThanTheirReadsAreDroppe
         S_SERVERMSG message{0, body, length};
         session->OnConfMessage(code, reinterpret_cast<LPARAM>(&message));
     };
+    key[0] = kOwnIndex;
+    session->desktopSharer = kOwnIndex;
     dispatch(555, presenter, 1);
     dispatch(731, key, 5);
     EXPECT_EQ(session->presenter, kOtherIndex);
@@ -287,8 +289,25 @@ TEST_F(RoomServices, PresenterAndDrawToolKeyBodiesShorterThanTheirReadsAreDroppe
     dispatch(731, key, 6);
     EXPECT_EQ(session->presenter, kOwnIndex);
     EXPECT_EQ(palette.lastCommand, 0x402u);
+    // A key command is the local sharer's only: naming another user, or arriving while the local
+    // user does not share, it is dropped.
+    palette.lastCommand = 0;
+    key[0] = kOtherIndex;
+    dispatch(731, key, 6);
+    key[0] = kOwnIndex;
+    session->desktopSharer = kOtherIndex;
+    dispatch(731, key, 6);
+    session->desktopSharer = 0xFFFF;
+    dispatch(731, key, 6);
+    EXPECT_EQ(palette.lastCommand, 0u);
     session->shareDrawTool = nullptr;
     const std::string log = LogText();
+    EXPECT_NE(log.find("[INFO_CONF_DRAWTOOLKEY] command 1026 for user " + std::to_string(kOtherIndex) +
+                       " while another user is named: dropped"),
+              std::string::npos);
+    EXPECT_NE(log.find("[INFO_CONF_DRAWTOOLKEY] command 1026 for user " + std::to_string(kOwnIndex) +
+                       " while the local user does not share: dropped"),
+              std::string::npos);
     EXPECT_NE(log.find("[INFO_CONF_SET_PRESENTER] 1 bytes, below the 2 of a presenter: dropped"),
               std::string::npos);
     EXPECT_NE(log.find("[INFO_CONF_DRAWTOOLKEY] 5 bytes, below the 6 of a key command: dropped"),

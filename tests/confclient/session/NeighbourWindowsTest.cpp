@@ -284,8 +284,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
          "[CPlayerDlg::LoadBackground] not available"},
         {"board tool buttons", [&] { return boardTool.ArrangeButtons(TRUE), none; },
          "[CFloatingBoardToolDlg::ArrangeButtons] not available"},
-        {"annotation canvas", [&] { return palette.ShowTool(0, 5), none; },
-         "[CShareDrawToolDlg::ShowTool] not available"},
         {"question page", [&] { return questions.Navigate(), none; },
          "[CQuestionDlg::Navigate] not available"},
         {"second video key frame", [&] { return std::optional<BOOL>(secondVideo.MakeKeyFrame()); },
@@ -308,6 +306,8 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
         EXPECT_TRUE(log.WaitFor(std::string("[ERROR]    ") + row.line, 3000));
     }
     EXPECT_FALSE(dialPad.calling);
-    EXPECT_FALSE(palette.canvasRunning);
+    // The palette builds its canvas only from its own window's initialisation.
+    palette.ShowTool(0, 5);
+    EXPECT_EQ(palette.Canvas(), nullptr);
     EXPECT_EQ(session.inRoom, 0u);
 }
