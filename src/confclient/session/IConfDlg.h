@@ -648,7 +648,7 @@ public:
     static std::wstring PhoneRefusalKey(uint32_t reason);
     // The size of an offered file as the notices give it: kilobytes of 1000 bytes, at least 1.
     static uint32_t OfferKilobytes(uint32_t bytes) { return bytes / 1000 ? bytes / 1000 : 1; }
-    // Bytes 6 to 12 of the remote-settings answer: the audio state and the own video state.
+    // The remote-settings record (535/534); a one-to-one text is cut to this many characters.
     static constexpr size_t kRemoteSettingSize = 13;
     static constexpr size_t kMessengerTextUnits = 1005;
 

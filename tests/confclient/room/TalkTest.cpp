@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -511,6 +512,60 @@ TEST_F(Talk, RemoteSettingsAnsweredAndAppliedOnlyWithTheRight) {
     EXPECT_EQ(toggles, 1u) << "asking for the running video toggles nothing";
     EXPECT_NE(log.find("[INFO_CONF_REMOTESETTING] VideoStop old:0, new:1"), std::string::npos);
     EXPECT_NE(log.find("[INFO_CONF_REMOTESETTING] 10 bytes, below the 13"), std::string::npos);
+}
+
+// The MP4 recording's file takes the conference code only when it is a plain file-name prefix;
+// other notices add their lines; short bodies and channels beyond the tables are logged and
+// dropped.
+TEST_F(Talk, Mp4NameOtherNoticesAndShortBodies) {
+    EnterWithTwoOthers();
+    const struct {
+        const wchar_t *code, *stem;
+    } names[] = {{L"C-7", L"C-7.mp4"}, {L"..\\up", L"VelmoraMP4.mp4"}, {L"a:b", L"VelmoraMP4.mp4"}};
+    for (const auto &n : names) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(n.code)));
+        session->pendingConfCode = n.code;
+        session->mp4RecordRequested = 1;
+        Message(wire::INFO_CONF_SERVERRECORD_MP4, Body().U32(1));
+        const std::wstring &path = session->mp4FilePath;
+        ASSERT_GE(path.size(), std::wcslen(n.stem));
+        EXPECT_EQ(path.substr(path.size() - std::wcslen(n.stem)), n.stem);
+        EXPECT_EQ(path.find(L".."), std::wstring::npos);
+        EXPECT_EQ(session->mp4RecordRequested, 0u);
+    }
+    Message(wire::INFO_CONF_RECORD, Body().U8(1).U16(1));
+    EXPECT_TRUE(ChatHas(L"Ben: recording started."));
+    Message(wire::INFO_CONF_BOARDCOMPLETE, {});
+    EXPECT_TRUE(ChatHas(L"The board documents have arrived."));
+
+    const struct {
+        uint32_t code;
+        std::vector<uint8_t> body;
+        const char *line;
+    } rows[] = {
+        {wire::INFO_CONF_RECORD, Body().U8(1).U16(500), "[INFO_CONF_RECORD] channel 500 is out of range"},
+        {wire::INFO_CONF_MICSTATE, Body().U32(0x20000u | 777u),
+         "[INFO_CONF_MICSTATE] channel 777 is out of range"},
+        {wire::INFO_CONF_VIDEOPOPUP, Body().U8(1).U16(500),
+         "[INFO_CONF_VIDEOPOPUP] channel 500 is out of range"},
+        {wire::INFO_CONF_MEDIASHARE, std::vector<uint8_t>(531, 0),
+         "[INFO_CONF_MEDIASHARE] 531 bytes, below the 532"},
+        {wire::INFO_CONF_CAMCONTROL, std::vector<uint8_t>(9, 0),
+         "[INFO_CONF_CAMCONTROL] 9 bytes, below the 10"},
+        {wire::INFO_CONF_SERVERRECORD, Body().U16(1), "[INFO_CONF_SERVERRECORD] 2 bytes, below the 4"},
+        {wire::INFO_CONF_PRESENTER, Body().U16(21), "[INFO_CONF_PRESENTER] 2 bytes, below the 3"},
+        {wire::INFO_MSG_INVITE, Body().U16(40), "[INFO_MSG_INVITE] 2 bytes, below the 6"},
+        {wire::INFO_MSG_FILE_ANSWER, std::vector<uint8_t>(527, 0),
+         "[INFO_MSG_FILE_ANSWER] 527 bytes, below the 528"},
+        {wire::NAK_MSG_TEXT, Body().U8(1), "[NAK_MSG] 1 bytes, below the 2"},
+    };
+    for (const auto &r : rows)
+        Message(r.code, r.body);
+    EXPECT_EQ(session->roomUsers->Count(), 3u);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("not available: the local MP4 file"), std::string::npos);
+    for (const auto &r : rows)
+        EXPECT_NE(log.find(r.line), std::string::npos) << r.line;
 }
 
 } // namespace
