@@ -56,6 +56,7 @@ def commands():
     return [
         "member {r} cy Cy Tanaka",
         "say {r} 1 Hello from Cy",
+        "chief {r} 1",
         f"send 535 0 {hexed(remote)}",
         f"send 502 0 {hexed(struct.pack('<I', 1))}",
         f"send 502 0 {hexed(struct.pack('<I', 0x10))}",
@@ -68,7 +69,6 @@ def commands():
         f"send 612 0 {hexed(peer_text(CY_LOBBY, 'after the invitation'))}",
         "send 802 105 -",
         "send 802 0 -",
-        "chief {r} 1",
         "openchat {r} 0",
         "member {r} bob Bob Marsh",
         "say {r} 2 Line from Bob",
@@ -89,13 +89,13 @@ def script(port, sync, save):
     return ([f"savepath|{rig.windows_path(save)}", f"login|{port}|amy|Amy Adams", "wait|event|242",
              f"open|2|T-1|{TITLE}|", "wait|event|321", f"visible|{TITLE}"] +
             ask(0) + ["rows|2"] + ask(1) + ["chat|Cy Tanaka: Hello from Cy"] +
-            ask(2) + ["chat|Cy Tanaka asked for your audio settings."] +
-            ask(3) + ["chat|[Server]recording started."] + ask(4) + ["chat|[Server]recording ended."] +
-            ask(5, 6) + ["chat|sends the file pushed.txt (1 KB)"] +
-            ask(7) + ["message|Hello Amy"] + ask(8) + ["message|File offered: evil.bat (2 KB)"] +
-            ask(9) + ["notices|1"] + ask(10, 11) + ["message|after the invitation", "notices|1", "dialogs"] +
-            ask(12, 13) + [f"box|{UNKNOWN}", "dialogs"] +
-            ask(14, 15, 16) + ["rows|3"] + ask(17, 18) +
+            ask(2, 3) + ["chat|Cy Tanaka asked for your audio settings."] +
+            ask(4) + ["chat|[Server]recording started."] + ask(5) + ["chat|[Server]recording ended."] +
+            ask(6, 7) + ["chat|sends the file pushed.txt (1 KB)"] +
+            ask(8) + ["message|Hello Amy"] + ask(9) + ["message|File offered: evil.bat (2 KB)"] +
+            ask(10) + ["notices|1"] + ask(11, 12) + ["message|after the invitation", "notices|1", "dialogs"] +
+            ask(13, 14) + [f"box|{UNKNOWN}", "dialogs"] +
+            ask(15, 16) + ["rows|3"] + ask(17, 18) +
             ["chat|Cy Tanaka: Line from the chief", "nochat|Line from Bob", "close", "logout"])
 
 
