@@ -321,7 +321,17 @@ void ConfServer::HandlePacket(const PeerPtr &peer, const uint8_t *bytes, size_t 
     char line[112];
     std::snprintf(line, sizeof line, "recv client %u code %u extra %u body %zu",
                   static_cast<unsigned>(p.client), p.code, p.extra, p.body.size());
-    Log(line);
+    // The first bytes of the body in hexadecimal, for drivers that check what a client answered.
+    std::string shown = line;
+    static const char digits[] = "0123456789abcdef";
+    if (!p.body.empty())
+        shown += " :";
+    for (size_t i = 0; i < p.body.size() && i < 32; ++i) {
+        shown += ' ';
+        shown += digits[p.body[i] >> 4];
+        shown += digits[p.body[i] & 15];
+    }
+    Log(shown);
     if (answerKeys) {
         if (delay)
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));

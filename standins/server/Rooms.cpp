@@ -71,8 +71,11 @@ void Rooms::Install() {
     server.OnPacket(wire::CMD_CONF_CAMINFO, [this](ConfServer &, const ServerPacket &p) {
         if (p.body.size() < 4)
             return;
-        std::lock_guard<std::mutex> g(lock);
-        camWords[p.client] = wire::LoadLE32(p.body.data());
+        {
+            std::lock_guard<std::mutex> g(lock);
+            camWords[p.client] = wire::LoadLE32(p.body.data());
+        }
+        RelayFrom(p, wire::INFO_CONF_CAMINFO, 4, To::All);
     });
     server.OnPacket(wire::CMD_CONF_OPEN, [this](ConfServer &, const ServerPacket &p) { OnOpen(p); });
     server.OnPacket(wire::CMD_CONF_JOIN, [this](ConfServer &, const ServerPacket &p) { OnJoin(p); });
@@ -373,6 +376,59 @@ void Rooms::Relay(const ServerPacket &p, uint16_t code, size_t minimum) {
     if (!room || p.body.size() < minimum)
         return;
     SendToMembers(*room, code, p.body);
+}
+
+bool Rooms::RelayFrom(const ServerPacket &p, uint16_t code, size_t minimum, To to) {
+    std::lock_guard<std::mutex> g(lock);
+    const Room *room = FindRoomOf(p.client);
+    if (!room || p.body.size() < minimum)
+        return false;
+    for (const RoomMember &m : room->members) {
+        if (!m.client || (to == To::Others && m.client == p.client) ||
+            (to == To::Chief && m.channel != room->chiefChannel))
+            continue;
+        server.SendTo(m.client, code, p.body);
+    }
+    return true;
+}
+
+bool Rooms::MemberChat(uint16_t roomIndex, uint16_t channel, const std::u16string &text) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoom(roomIndex);
+    const auto it = room ? FindMember(room, channel) : std::vector<RoomMember>::iterator();
+    if (!room || it == room->members.end())
+        return false;
+    std::vector<uint8_t> body(8 + 2 * text.size());
+    wire::StoreLE16(body.data(), wire::LoadLE16(it->record.data() + kStateUserIndex));
+    wire::StoreLE16(body.data() + 2, static_cast<uint16_t>(2 * text.size()));
+    for (size_t i = 0; i < text.size(); ++i)
+        wire::StoreLE16(body.data() + 8 + 2 * i, text[i]);
+    SendToMembers(*room, wire::INFO_CONF_CHAT, body);
+    return true;
+}
+
+bool Rooms::SetChief(uint16_t roomIndex, uint16_t channel) {
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoom(roomIndex);
+    if (!room || FindMember(room, channel) == room->members.end())
+        return false;
+    room->chiefChannel = channel;
+    wire::StoreLE16(room->record.data() + kChief, channel);
+    SendToMembers(*room, wire::INFO_CONF_PRESIDER, U16Body(channel));
+    return true;
+}
+
+bool Rooms::SetOpenChat(uint16_t roomIndex, bool open) {
+    constexpr size_t kWord22 = 22;
+    std::lock_guard<std::mutex> g(lock);
+    Room *room = FindRoom(roomIndex);
+    if (!room)
+        return false;
+    const uint32_t w22 = wire::LoadLE32(room->record.data() + kWord22);
+    wire::StoreLE32(room->record.data() + kWord22, open ? w22 | (1u << 10) : w22 & ~(1u << 10));
+    SendToMembers(*room, wire::INFO_CONF_ROOMRIGHT,
+                  std::vector<uint8_t>(room->record.begin(), room->record.begin() + kConfHeadSize));
+    return true;
 }
 
 void Rooms::OnChief(const ServerPacket &p) {

@@ -87,6 +87,17 @@ public:
     };
     bool SendPaneLabels(uint16_t roomIndex, const std::vector<PaneLabel> &labels);
 
+    // What a member's room command reaches (Talk relays it): every member, every member but
+    // him, or the chief alone. False when he is in no room or the body is short.
+    enum class To { All, Others, Chief };
+    bool RelayFrom(const ServerPacket &p, uint16_t code, size_t minimum, To to);
+    // The test member on the channel says the text in the room (461, his user index, colour 0).
+    bool MemberChat(uint16_t roomIndex, uint16_t channel, const std::u16string &text);
+    // The chief moves to the channel: 391 to every member.
+    bool SetChief(uint16_t roomIndex, uint16_t channel);
+    // Chat open to all (bit 10 of the room's word 22) on or off: 421 to every member.
+    bool SetOpenChat(uint16_t roomIndex, bool open);
+
     static constexpr size_t kChannelStateSize = 152;
     static constexpr size_t kConfRecordSize = 674;
     static constexpr size_t kConfHeadSize = 26;

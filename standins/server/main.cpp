@@ -12,6 +12,7 @@
 #include "ConfServer.h"
 #include "Lobby.h"
 #include "Rooms.h"
+#include "Talk.h"
 
 #include "net/wire/ProtocolCodes.h"
 
@@ -24,6 +25,7 @@
 #include <sstream>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 // Lines of the input script the rooms (with --rooms), each answered with "ConfServer: ok <line>"
@@ -35,9 +37,68 @@ namespace {
 //   type <room> <type>          the room changes its type
 //   videos <room> <count>       the room shows that many videos
 //   labels <room> <count>       pane labels "Pane 1".. for the first count panes
+//   say <room> <channel> <text> the participant on the channel says the text (461)
+//   chief <room> <channel>      the participant on the channel becomes the chief
+//   openchat <room> <0 or 1>    the room's chat is open to all, or the chief's
+//   refuse <code> <reason>      500, 503, 800, 900 or 910 are refused with the reason (0: no more)
+//   send <code> <extra> <hex>   that packet to every client (the body in hexadecimal, "-" none)
+//   option <offset> <value>     the u32 at the offset of the options record later logins get
+//   level <value>               the user level later logins are accepted with
 // Any other line is ignored.
-void RunCommands(standin::Rooms &rooms, bool withRooms,
-                 const std::function<void(const std::string &)> &print) {
+std::vector<uint8_t> FromHex(const std::string &hex) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+    return bytes;
+}
+
+// The talk lines; false for a verb that is not one of them.
+bool TalkCommand(const std::string &verb, unsigned first, std::istringstream &in, standin::ConfServer &server,
+                 standin::Lobby &lobby, standin::Rooms &rooms, standin::Talk &talk, bool &done) {
+    const auto at = static_cast<uint16_t>(first);
+    unsigned value = 0;
+    if (verb == "say") {
+        std::string text;
+        in >> value;
+        std::getline(in >> std::ws, text);
+        done = rooms.MemberChat(at, static_cast<uint16_t>(value), std::u16string(text.begin(), text.end()));
+    } else if (verb == "chief") {
+        in >> value;
+        done = rooms.SetChief(at, static_cast<uint16_t>(value));
+    } else if (verb == "openchat") {
+        in >> value;
+        done = rooms.SetOpenChat(at, value != 0);
+    } else if (verb == "refuse") {
+        in >> value;
+        talk.Refuse(at, static_cast<uint16_t>(value));
+        done = true;
+    } else if (verb == "send") {
+        std::string hex;
+        in >> value >> hex;
+        done = server.SendToAll(at, hex == "-" ? std::vector<uint8_t>() : FromHex(hex),
+                                static_cast<uint16_t>(value)) > 0;
+    } else if (verb == "level") {
+        // Whichever answers the login: the server itself, or the lobby (the first user's index).
+        server.SetLoginUserLevel(at);
+        lobby.SetOwnUser(1, at);
+        done = true;
+    } else if (verb == "option") {
+        in >> value;
+        std::vector<uint8_t> record = server.OptionsRecord();
+        done = first + 4 <= record.size();
+        if (done) {
+            for (int i = 0; i < 4; ++i)
+                record[first + i] = static_cast<uint8_t>(value >> (8 * i));
+            server.SetOptionsRecord(record);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void RunCommands(standin::ConfServer &server, standin::Lobby &lobby, standin::Rooms &rooms,
+                 standin::Talk &talk, bool withRooms, const std::function<void(const std::string &)> &print) {
     std::string line;
     uint16_t nextUserIndex = 900; // the test members' user indexes
     int c = 0;
@@ -53,7 +114,8 @@ void RunCommands(standin::Rooms &rooms, bool withRooms,
         in >> verb >> room;
         bool known = withRooms, done = false;
         const auto at = static_cast<uint16_t>(room);
-        if (verb == "member") {
+        if (withRooms && TalkCommand(verb, room, in, server, lobby, rooms, talk, done)) {
+        } else if (verb == "member") {
             standin::ConfServer::ClientUser user;
             std::string id;
             in >> id;
@@ -150,8 +212,11 @@ int main(int argc, char **argv) {
         lobby.SetOwnUser(1, static_cast<uint16_t>(level));
     if (withLobby || withRooms)
         lobby.Install();
-    if (withRooms)
+    standin::Talk talk(server, rooms);
+    if (withRooms) {
         rooms.Install();
+        talk.Install();
+    }
     if (!server.Start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "ConfServer: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
@@ -186,7 +251,7 @@ int main(int argc, char **argv) {
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
     else
-        RunCommands(rooms, withRooms, print);
+        RunCommands(server, lobby, rooms, talk, withRooms, print);
     ending = true;
     if (changes.joinable())
         changes.join();

@@ -24,6 +24,12 @@
 //                                 client's window with the title ("rects dv:l,t,r,b ...", d the
 //                                 depth below it, v visible or h hidden)
 //   box|<text>                    wait until a visible window of the client shows the text
+//   chat|<text>                   wait until the room chat's output holds the text ("chat yes|no
+//                                 <text>"); nochat|<text> journals at once whether it holds it
+//   message|<text>                wait until a one-to-one message window holds the text
+//   notices|<n>                   wait until n invitation notices are open ("notices <n>")
+//   dialogs                       journal the client's visible dialog windows ("dialogs <n>")
+//   savepath|<folder>             the folder the client saves received files to (before login)
 //   touch|<file>  await|<file>    create a file / wait for one (to step with another page)
 //   bar                           journal the room control window's controls ("bar <id>:<class>:
 //                                 <e|d> ..."), its owner ("barowner <class> <title>") and the
@@ -60,6 +66,8 @@ constexpr UINT kWebNotify = WM_USER + 335;
 constexpr UINT kWebEvent = WM_USER + 337;
 constexpr DWORD kStepTimeoutMs = 20000;
 constexpr int kRoomCloseId = 1003;
+constexpr int kChatOutputId = 1060;    // the room chat's output
+constexpr int kMessageOutputId = 1030; // a one-to-one message window's conversation
 constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
 constexpr wchar_t kAppKey[] = L"Software\\BrenloSoft\\Velmora\\";
 
@@ -319,6 +327,64 @@ bool ShowsText(const std::wstring &text) {
     return false;
 }
 
+// The text of a window of the client's process (WM_GETTEXT crosses the process boundary where
+// GetWindowText gives only a caption).
+std::wstring ControlText(HWND window) {
+    DWORD_PTR n = 0;
+    if (!::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &n))
+        return {};
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    DWORD_PTR got = 0;
+    ::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                          SMTO_ABORTIFHUNG, 2000, &got);
+    text.resize(static_cast<size_t>(got));
+    return text;
+}
+
+// The texts of every control with that id inside the client's windows.
+std::vector<std::wstring> TextsOfControl(int id) {
+    struct Search {
+        int id;
+        std::vector<std::wstring> texts;
+    } search{id, {}};
+    for (HWND w : ClientWindows())
+        ::EnumChildWindows(
+            w,
+            [](HWND child, LPARAM param) -> BOOL {
+                auto *s = reinterpret_cast<Search *>(param);
+                if (::GetDlgCtrlID(child) == s->id)
+                    s->texts.push_back(ControlText(child));
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    return search.texts;
+}
+
+bool ControlHolds(int id, const std::wstring &text) {
+    for (const std::wstring &t : TextsOfControl(id))
+        if (t.find(text) != std::wstring::npos)
+            return true;
+    return false;
+}
+
+// Invitation notices: the client's top-level dialogs with the notice's join and refuse buttons.
+long InvitationNotices() {
+    long n = 0;
+    for (HWND w : ClientWindows())
+        n += ::GetDlgItem(w, 1523) && ::GetDlgItem(w, 1524);
+    return n;
+}
+
+long VisibleDialogs() {
+    long n = 0;
+    for (HWND w : ClientWindows()) {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(w, cls, 16);
+        n += std::wstring(cls) == L"#32770" && ::IsWindowVisible(w);
+    }
+    return n;
+}
+
 // The intro picture is a visible tool-window dialog without a title.
 long VisibleSplashes() {
     long n = 0;
@@ -463,6 +529,41 @@ public:
         }
         if (verb == L"splash") {
             Journal(L"splash " + std::to_wstring(VisibleSplashes()));
+            return true;
+        }
+        if (verb == L"chat" || verb == L"message") {
+            const int id = verb == L"chat" ? kChatOutputId : kMessageOutputId;
+            const bool held =
+                testsupport::PumpUntil([&] { return ControlHolds(id, field(1)); }, kStepTimeoutMs);
+            Journal(verb + (held ? L" yes " : L" no ") + field(1));
+            return held || Fail(L"no " + verb + L" window holds " + field(1));
+        }
+        if (verb == L"nochat") {
+            Journal(std::wstring(L"chat ") + (ControlHolds(kChatOutputId, field(1)) ? L"yes " : L"no ") +
+                    field(1));
+            return true;
+        }
+        if (verb == L"notices") {
+            const long want = std::wcstol(field(1).c_str(), nullptr, 10);
+            long n = 0;
+            const bool reached =
+                testsupport::PumpUntil([&] { return (n = InvitationNotices()) == want; }, kStepTimeoutMs);
+            Journal(L"notices " + std::to_wstring(n));
+            return reached || Fail(L"the invitation notices are " + std::to_wstring(n));
+        }
+        if (verb == L"dialogs") {
+            Journal(L"dialogs " + std::to_wstring(VisibleDialogs()));
+            return true;
+        }
+        if (verb == L"savepath") {
+            HKEY key = nullptr;
+            if (::RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                  nullptr) != ERROR_SUCCESS)
+                return Fail(L"cannot write the save folder");
+            const std::wstring &path = f.size() > 1 ? f[1] : std::wstring();
+            ::RegSetValueExW(key, L"SavePath", 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
+                             static_cast<DWORD>(path.size() * sizeof(wchar_t)));
+            ::RegCloseKey(key);
             return true;
         }
         if (verb == L"touch") {

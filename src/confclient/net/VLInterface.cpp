@@ -316,6 +316,12 @@ void CVLInterface::DecryptAndDispatch(PacketHeader *packet) {
     case 322:
     case 551:
     case 554:
+    case 611: // the one-to-one refusals: their reason would not survive the next packet elsewhere
+    case 621:
+    case 631:
+    case 641:
+    case 651:
+    case 661:
     case 711:
     case 802:
     case 902:

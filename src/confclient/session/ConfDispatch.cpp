@@ -343,6 +343,80 @@ void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
     case wire::INFO_CONF_DRAWTOOLKEY:
         OnDrawToolKeyMessage(body, length);
         break;
+    case wire::CMD_CONF_CHAT:
+    case wire::INFO_CONF_CHAT:
+        OnRoomChat(body, length);
+        break;
+    case wire::INFO_CONF_FILEPUSH:
+    case wire::INFO_CONF_FILEPUSH_CANCEL:
+    case wire::INFO_CONF_FILEPUSH_DATA:
+        OnFilePushMessage(static_cast<uint32_t>(code), body, length, extra);
+        break;
+    case wire::CMD_CONF_PRESENTER:
+    case wire::INFO_CONF_PRESENTER:
+        OnPresenterRequest(body, length);
+        break;
+    case wire::NAK_CONF_PRESENTER:
+    case wire::NAK_CONF_SET_PRESENTER:
+        OnPresenterRefused(static_cast<uint32_t>(code), extra);
+        break;
+    case wire::INFO_CONF_RECORD:
+    case wire::NAK_CONF_SERVERRECORD:
+    case wire::INFO_CONF_SERVERRECORD:
+    case wire::NAK_CONF_SERVERRECORD_MP4:
+    case wire::INFO_CONF_SERVERRECORD_MP4:
+    case wire::INFO_CONF_BOARDCOMPLETE:
+        OnRecordNotice(static_cast<uint32_t>(code), body, length);
+        break;
+    case wire::CMD_CONF_CAMINFO:
+    case wire::INFO_CONF_CAMINFO:
+        OnCameraInfo(body, length);
+        break;
+    case wire::CMD_CONF_MICSTATE:
+    case wire::INFO_CONF_MICSTATE:
+        OnMicStateMessage(body, length);
+        break;
+    case wire::INFO_CONF_CAMCONTROL:
+        OnCamControlMessage(body, length);
+        break;
+    case wire::INFO_CONF_REMOTESETTING:
+        OnRemoteSetting(body, length);
+        break;
+    case wire::CMD_CONF_VIDEOPOPUP:
+    case wire::INFO_CONF_VIDEOPOPUP:
+        OnVideoPopupMessage(static_cast<uint32_t>(code), body, length);
+        break;
+    case wire::CMD_CONF_MAXIMIZE:
+    case wire::INFO_CONF_MAXIMIZE:
+        OnMaximizeMessage(body, length);
+        break;
+    case wire::CMD_CONF_MEDIASHARE:
+    case wire::INFO_CONF_MEDIASHARE:
+    case wire::CMD_CONF_MEDIASHARE_STATE:
+    case wire::INFO_CONF_MEDIASHARE_STATE:
+        OnMediaShareMessage(static_cast<uint32_t>(code), body, length);
+        break;
+    case wire::NAK_MSG_TEXT:
+    case wire::INFO_MSG_TEXT:
+    case wire::NAK_MSG_FILE:
+    case wire::INFO_MSG_FILE:
+    case wire::NAK_MSG_FILE_ANSWER:
+    case wire::INFO_MSG_FILE_ANSWER:
+    case wire::NAK_MSG_FILEDATA:
+    case wire::INFO_MSG_FILEDATA:
+    case wire::NAK_MSG_INVITE:
+    case wire::INFO_MSG_INVITE:
+    case wire::NAK_MSG_INVITE_ANSWER:
+    case wire::INFO_MSG_INVITE_ANSWER:
+        OnPeerMessage(static_cast<uint32_t>(code), body, length, extra);
+        break;
+    case wire::INFO_PHONE_CALL:
+    case wire::NAK_PHONE_CALL:
+    case wire::ACK_PRIVATE_LOADDATA:
+    case wire::NAK_PRIVATE_LOADDATA:
+    case wire::NAK_PRIVATE_SAVEDATA:
+        OnPhoneMessage(static_cast<uint32_t>(code), body, length, extra);
+        break;
     default:
         // Codes whose handlers come with the participants, media and sharing are not taken yet.
         break;

@@ -621,6 +621,37 @@ public:
         return (confOption.U8(306) & 1u) && secondVideoAvailable ? TRUE : FALSE;
     }
 
+    // ------------------------------------------------------------------ talk and media state
+    // What the others in the room say and do: chat, pushed files, presenter requests, recording
+    // notices, camera, microphone, window and media-share state. Each takes the body with the
+    // length received and drops (with a log line) what does not fit in it.
+    void OnRoomChat(const BYTE *body, uint32_t length);
+    void OnFilePushMessage(uint32_t code, const BYTE *body, uint32_t length, uint32_t extra);
+    void OnPresenterRequest(const BYTE *body, uint32_t length);
+    void OnPresenterRefused(uint32_t code, uint32_t reason);
+    void OnRecordNotice(uint32_t code, const BYTE *body, uint32_t length);
+    void OnCameraInfo(const BYTE *body, uint32_t length);
+    void OnMicStateMessage(const BYTE *body, uint32_t length);
+    void OnCamControlMessage(const BYTE *body, uint32_t length);
+    void OnRemoteSetting(const BYTE *body, uint32_t length);
+    void OnVideoPopupMessage(uint32_t code, const BYTE *body, uint32_t length);
+    void OnMaximizeMessage(const BYTE *body, uint32_t length);
+    void OnMediaShareMessage(uint32_t code, const BYTE *body, uint32_t length);
+    // One-to-one messages, invitations and their refusals (611 to 662; the reason of a refusal is
+    // its own packet's extra word), calls (801, 802) and the phone book (901, 902, 912).
+    void OnPeerMessage(uint32_t code, const BYTE *body, uint32_t length, uint32_t extra);
+    void OnPhoneMessage(uint32_t code, const BYTE *body, uint32_t length, uint32_t extra);
+    // The own video is shown in the grid (or someone pops videos out); the own media share plays.
+    BOOL IsOwnVideoShown() const;
+    BOOL IsOwnMediaSharePlaying() const;
+    // The text key of a call refusal's reason; empty for a reason that shows nothing (105).
+    static std::wstring PhoneRefusalKey(uint32_t reason);
+    // The size of an offered file as the notices give it: kilobytes of 1000 bytes, at least 1.
+    static uint32_t OfferKilobytes(uint32_t bytes) { return bytes / 1000 ? bytes / 1000 : 1; }
+    // The remote-settings record (535/534); a one-to-one text is cut to this many characters.
+    static constexpr size_t kRemoteSettingSize = 13;
+    static constexpr size_t kMessengerTextUnits = 1005;
+
     // Desktop video to terminals and the room view while a desktop is shared.
     BOOL StartDesktopVideo(BOOL start);
     void OnShareViewSwitch(BOOL start);

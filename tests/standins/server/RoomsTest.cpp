@@ -2,10 +2,14 @@
 // in through the lobby on one server, one opens a room and the other finds it by code, joins and
 // both leave, with every body laid out as the client reads it; refusals carry their reasons; a
 // client whose connection ends leaves its room; the lobby answers each login on its own
-// connection.
+// connection. With the talk installed: a room's talk relayed to all its members, all but the
+// sender or the chief alone, recordings answered to the room, one-to-one messages handed to the
+// peer or refused with 1000 when he is gone, calls, the phone book a save stores, and scripted
+// refusals with their reasons.
 #include "ConfServer.h"
 #include "Lobby.h"
 #include "Rooms.h"
+#include "Talk.h"
 #include "TestSupport.h"
 #include "WireClient.h"
 
@@ -13,6 +17,9 @@
 #include "net/wire/WireBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 using standin::TextField;
 using standintest::Received;
@@ -371,4 +378,137 @@ TEST_F(StandinRooms, TestMembersAndScriptedRoomMessages) {
     }
     EXPECT_TRUE(rooms.Snapshot().empty());
     EXPECT_TRUE(lobby.Confs().empty());
+}
+
+namespace {
+// Little-endian u16 values one after the other.
+std::vector<uint8_t> Words(std::initializer_list<uint16_t> values) {
+    std::vector<uint8_t> b;
+    for (uint16_t v : values) {
+        const std::vector<uint8_t> one = U16(v);
+        b.insert(b.end(), one.begin(), one.end());
+    }
+    return b;
+}
+
+// The rooms with the talk installed: A opens a room, B joins it.
+class StandinTalk : public StandinRooms {
+protected:
+    void SetUp() override {
+        StandinRooms::SetUp();
+        talk.Install();
+        const auto clients = server.Clients();
+        ASSERT_EQ(clients.size(), 2u);
+        bobIndex = server.UserOf(clients[1])->index;
+        // A opens a room (and is its chief on channel 0), B joins it.
+        b.Send(wire::CMD_CONF_JOIN, U16(AOpens(u"T-1")));
+        ASSERT_TRUE(b.WaitFor(wire::INFO_CONF_VIEWMODE, kWait));
+        a.Forget();
+        b.Forget();
+    }
+
+    // After `from` sends the packet, each of the two hears its relay with the same body, or (0)
+    // nothing of it: the one who hears it has it by then, so the other would have it too.
+    void Expect(WireClient &from, uint16_t code, const std::vector<uint8_t> &body, uint16_t aHears,
+                uint16_t bHears) {
+        a.Forget();
+        b.Forget();
+        from.Send(code, body);
+        const uint16_t relay = aHears ? aHears : bHears;
+        std::vector<std::pair<WireClient *, uint16_t>> order = {{&a, aHears}, {&b, bHears}};
+        if (!aHears)
+            std::swap(order[0], order[1]); // the one who hears it first
+        for (auto [client, hears] : order) {
+            Received got;
+            if (!hears) {
+                EXPECT_FALSE(client->WaitFor(relay, 0));
+                continue;
+            }
+            ASSERT_TRUE(client->WaitFor(hears, kWait, &got)) << hears;
+            EXPECT_EQ(got.body, body) << hears;
+        }
+    }
+
+    standin::Talk talk{server, rooms};
+    uint16_t bobIndex = 0;
+};
+} // namespace
+
+TEST_F(StandinTalk, RoomTalkReachesAllTheOthersOrTheChief) {
+    std::vector<uint8_t> chat = Words({1, 4, 0, 0, 'h', 'i'});
+    std::vector<uint8_t> push = Words({0, 5, 0});
+    push.resize(526);
+    const struct {
+        const char *name;
+        bool fromA;
+        uint16_t code;
+        std::vector<uint8_t> body;
+        uint16_t aHears, bHears;
+    } rows[] = {
+        {"chat to all", true, wire::CMD_CONF_CHAT, chat, wire::INFO_CONF_CHAT, wire::INFO_CONF_CHAT},
+        {"microphone to all", false, wire::CMD_CONF_MICSTATE, Words({1, 2}), wire::INFO_CONF_MICSTATE,
+         wire::INFO_CONF_MICSTATE},
+        {"push to the others", true, wire::CMD_CONF_FILEPUSH, push, 0, wire::INFO_CONF_FILEPUSH},
+        {"push data to the others", true, wire::CMD_CONF_FILEPUSH_DATA, Words({0, 7}), 0,
+         wire::INFO_CONF_FILEPUSH_DATA},
+        {"presenter request to the chief",
+         false,
+         wire::CMD_CONF_PRESENTER,
+         {1, 0, 0},
+         wire::INFO_CONF_PRESENTER,
+         0},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        Expect(r.fromA ? a : b, r.code, r.body, r.aHears, r.bHears);
+    }
+}
+
+TEST_F(StandinTalk, RecordingsCallsAndThePhoneBookAreAnsweredOrRefused) {
+    Received got;
+    a.Send(wire::CMD_CONF_SERVERRECORD, {1, 0, 0, 0});
+    ASSERT_TRUE(b.WaitFor(wire::INFO_CONF_SERVERRECORD, kWait, &got));
+    EXPECT_EQ(wire::LoadLE32(got.body.data()), 1u);
+    a.Send(wire::CMD_CONF_SERVERRECORD, {0, 0, 0, 0});
+    ASSERT_TRUE(b.WaitFor(wire::INFO_CONF_SERVERRECORD, kWait, &got, 2));
+    EXPECT_EQ(wire::LoadLE32(got.body.data()), 0x10u) << "a stop is a normal end";
+
+    talk.Refuse(wire::CMD_CONF_SERVERRECORD_MP4, 1210);
+    a.Send(wire::CMD_CONF_SERVERRECORD_MP4, {1, 0, 0, 0});
+    ASSERT_TRUE(a.WaitFor(wire::NAK_CONF_SERVERRECORD_MP4, kWait, &got));
+    EXPECT_EQ(got.extra, 1210);
+
+    a.Send(wire::CMD_PHONE_CALL, std::vector<uint8_t>(132));
+    EXPECT_TRUE(a.WaitFor(wire::INFO_PHONE_CALL, kWait));
+    talk.Refuse(wire::CMD_PHONE_CALL, 105);
+    a.Send(wire::CMD_PHONE_CALL, std::vector<uint8_t>(132));
+    ASSERT_TRUE(a.WaitFor(wire::NAK_PHONE_CALL, kWait, &got));
+    EXPECT_EQ(got.extra, 105);
+
+    const std::vector<uint8_t> book = Words({2, 8, 'A', '=', '1', 0});
+    a.Send(wire::CMD_PRIVATE_SAVEDATA, book);
+    a.Send(wire::CMD_PRIVATE_LOADDATA, Words({2}));
+    ASSERT_TRUE(a.WaitFor(wire::ACK_PRIVATE_LOADDATA, kWait, &got));
+    EXPECT_EQ(got.body, book);
+    talk.Refuse(wire::CMD_PRIVATE_SAVEDATA, 1406);
+    a.Send(wire::CMD_PRIVATE_SAVEDATA, Words({2, 2, 'B', 0}));
+    ASSERT_TRUE(a.WaitFor(wire::NAK_PRIVATE_SAVEDATA, kWait, &got));
+    EXPECT_EQ(got.extra, 1406);
+    a.Send(wire::CMD_PRIVATE_LOADDATA, Words({2}));
+    ASSERT_TRUE(a.WaitFor(wire::ACK_PRIVATE_LOADDATA, kWait, &got, 2));
+    EXPECT_EQ(got.body, book) << "a refused save keeps the stored book";
+}
+
+TEST_F(StandinTalk, OneToOneMessagesReachThePeerOrAreRefused) {
+    std::vector<uint8_t> text = Words({4, 0, 1, bobIndex, 'h', 'i'});
+    a.Send(wire::CMD_MSG_TEXT, text);
+    Received got;
+    ASSERT_TRUE(b.WaitFor(wire::INFO_MSG_TEXT, kWait, &got));
+    EXPECT_EQ(got.body, text);
+    std::vector<uint8_t> invite = Words({3, 0, 1, 999});
+    a.Send(wire::CMD_MSG_INVITE, invite);
+    ASSERT_TRUE(a.WaitFor(wire::NAK_MSG_INVITE, kWait, &got));
+    EXPECT_EQ(got.extra, 1000);
+    EXPECT_EQ(got.body, Words({999}));
+    EXPECT_FALSE(b.WaitFor(wire::INFO_MSG_INVITE, 0));
 }

@@ -46,33 +46,40 @@ def rooms_of(text):
     return {m.group(2): int(m.group(1)) for m in re.finditer(r"room (\d+) opened by client \d+: type \d+, code (\S+),", text)}
 
 
-def main():
-    args, _, prefix, work = rig.driver_arguments("room-changes")
+def run_stepped(args, work, prefix, server_options, page_script, commands, fill, seconds, first_lines=()):
+    """ConfServer.exe with the options (its input starting with first_lines) and a page following
+    page_script(port, sync): each command, filled by fill(command, server output), goes to the
+    server when the page asks for it ("q-<n>") and is answered ("d-<n>") once the server has
+    done or refused it. The server's output and the page's journal; None when the server did
+    not start listening."""
     sync = os.path.join(work, "sync")
     folder = rig.program_folder(args.bin, os.path.join(work, "a"))
     env = rig.wine_env(prefix)
     server_log = os.path.join(work, "server.log")
     journal = os.path.join(work, "journal.txt")
     server = page = None
-    deadline = time.monotonic() + rig.PAGE_SECONDS
+    deadline = time.monotonic() + seconds
+
+    def server_text():
+        with open(server_log) as f:
+            return f.read()
+
     try:
-        server, port = rig.start_server(args.bin, env, server_log, ["--rooms"])
-
-        def server_text():
-            with open(server_log) as f:
-                return f.read()
-
+        server, port = rig.start_server(args.bin, env, server_log, server_options)
         if port is None:
-            print("room_changes: the stand-in server did not start listening")
-            return 1
-        page, deadline = rig.start_page(args.bin, env, folder, journal, work, script(port, sync))
-        for n, command in enumerate(COMMANDS):
+            return None
+        for line in first_lines:
+            server.stdin.write(line + "\n")
+        server.stdin.flush()
+        page, _ = rig.start_page(args.bin, env, folder, journal, work, page_script(port, sync))
+        deadline = time.monotonic() + seconds
+        for n, command in enumerate(commands):
             asked = os.path.join(sync, f"q-{n}")
             while not os.path.exists(asked) and page.poll() is None and time.monotonic() < deadline:
                 time.sleep(0.05)
             if not os.path.exists(asked):
                 break
-            line = command.format(r1=rooms_of(server_text()).get("R-1", -1), r2=rooms_of(server_text()).get("R-2", -1))
+            line = fill(command, server_text())
             server.stdin.write(line + "\n")
             server.stdin.flush()
             while f"ConfServer: ok {line}" not in server_text() and time.monotonic() < deadline:
@@ -82,14 +89,46 @@ def main():
             open(os.path.join(sync, f"d-{n}"), "w").close()
     finally:
         rig.end_run(server, page, deadline)
+    return server_text(), rig.Journal(journal)
 
-    text = server_text()
-    j = rig.Journal(journal)
+
+def stepped_failures(journal, text, commands):
+    """The failures every stepped run checks: a page step that failed, a command the server did not do."""
     failures = []
+    rig.check(failures, not journal.values("failed"), f"the page's steps all ran: {journal.values('failed')}")
+    for line in commands:
+        rig.check(failures, re.search(r"ConfServer: ok " + line.split(" ")[0] + r" \d+", text),
+                  f"the server did: {line[:40]}")
+    return failures
+
+
+def report(name, failures, journal, text):
+    """Prints the failures with the page's journal and the server's own lines; the exit code."""
+    if failures:
+        print(f"{name}: FAILED")
+        for f in failures:
+            print("  - " + f)
+        print("  page:\n" + journal.text())
+        print("  server:\n" + "\n".join("    " + line for line in text.splitlines() if "ConfServer:" in line))
+        return 1
+    print(f"{name}: all checks hold")
+    return 0
+
+
+def main():
+    args, _, prefix, work = rig.driver_arguments("room-changes")
+
+    def fill(command, output):
+        rooms = rooms_of(output)
+        return command.format(r1=rooms.get("R-1", -1), r2=rooms.get("R-2", -1))
+
+    ran = run_stepped(args, work, prefix, ["--rooms"], script, COMMANDS, fill, rig.PAGE_SECONDS)
+    if ran is None:
+        print("room_changes: the stand-in server did not start listening")
+        return 1
+    text, j = ran
+    failures = stepped_failures(j, text, COMMANDS)
     check = rig.check
-    check(failures, not j.values("failed"), f"the page's steps all ran: {j.values('failed')}")
-    for line in COMMANDS:
-        check(failures, re.search(r"ConfServer: ok " + line.split(" ")[0] + r" \d+", text), f"the server did: {line}")
     check(failures, j.values("rows") == ["1", "2", "1"], f"the list holds 1, then 2, then 1 rows: {j.values('rows')}")
     rects = [v.split() for v in j.values("rects")]
     if len(rects) == 4:
@@ -106,15 +145,7 @@ def main():
     check(failures, j.values("box", "yes "), "the deletion's text with its reason is shown")
     check(failures, f"room {rooms.get('R-2', -1)} deleted" in text, "the second room is deleted")
     print(f"room_changes: rooms {rooms}")
-    if failures:
-        print("room_changes: FAILED")
-        for f in failures:
-            print("  - " + f)
-        print("  page:\n" + j.text())
-        print("  server:\n" + "\n".join("    " + l for l in text.splitlines() if "ConfServer:" in l))
-        return 1
-    print("room_changes: all checks hold")
-    return 0
+    return report("room_changes", failures, j, text)
 
 
 if __name__ == "__main__":
