@@ -9,6 +9,7 @@
 #include "media/Player.h"
 #include "media/RoomVideoViewDlg.h"
 #include "net/RegistryHelpers.h"
+#include "people/RoomTxtChatDlg.h"
 #include "people/RoomUserInfo.h"
 #include "people/RoomUserListDlg.h"
 
@@ -150,6 +151,8 @@ TEST_F(RoomVoice, AFailedStartDisablesTheFailedSideAndSaysSo) {
          FALSE,
          "[Audio init Failed] Neither the microphone nor the speaker could be started. (100002)"},
     };
+    CRoomTxtChatDlg chat(nullptr);
+    session->txtChat = &chat;
     std::vector<std::unique_ptr<CRoomCtrlDlg>> rooms;
     for (const auto &r : rows) {
         ::SetEnvironmentVariableW(L"VOBRENLO_INIT_ERROR", r.code);
@@ -169,6 +172,11 @@ TEST_F(RoomVoice, AFailedStartDisablesTheFailedSideAndSaysSo) {
     }
     ::SetEnvironmentVariableW(L"VOBRENLO_INIT_ERROR", nullptr);
     rooms.clear();
+    session->txtChat = nullptr;
+    // Each failure is a system line of the chat (kind 1: the text alone, no name brackets).
+    EXPECT_EQ(chat.chatText, session->LoadText(L"IDS_CANT_VOICEINIT_MIC") + L"\r\n" +
+                                 session->LoadText(L"IDS_CANT_VOICEINIT_SPEAKER") + L"\r\n" +
+                                 session->LoadText(L"IDS_CANT_VOICEINIT_BOTH") + L"\r\n");
     const std::string log = LogText();
     for (const auto &r : rows)
         EXPECT_NE(log.find(r.line), std::string::npos) << r.line;
