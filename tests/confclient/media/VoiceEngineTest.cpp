@@ -97,8 +97,16 @@ TEST_F(VoiceEngine, TheRingToneIsReadFromTheLibrarysWave) {
     ASSERT_EQ(tone.samples.size(), 8000u);
     EXPECT_EQ(std::vector<BYTE>(tone.samples.begin(), tone.samples.end()),
               std::vector<BYTE>(copy.begin() + 44, copy.end()));
+    // The same tone stored under "WAV" (in this test program) is taken as well.
+    std::vector<BYTE> wavCopy;
+    RingTone wav;
+    ASSERT_TRUE(CPlayer::ReadRingTone(::GetModuleHandleW(nullptr), wavCopy, wav));
+    EXPECT_EQ(wavCopy, copy);
+    EXPECT_EQ(wav.samples, tone.samples);
     // A module without the tone: nothing read.
-    EXPECT_FALSE(CPlayer::ReadRingTone(::GetModuleHandleW(nullptr), copy, tone));
+    classlib::UniqueModule engine(::LoadLibraryW((testsupport::BinFolder() + L"\\VOBrenlo.dll").c_str()));
+    ASSERT_TRUE(engine);
+    EXPECT_FALSE(CPlayer::ReadRingTone(engine.Get(), wavCopy, wav));
 }
 
 TEST_F(VoiceEngine, ARingToneWithoutItsDeviceFailsCleanly) {
