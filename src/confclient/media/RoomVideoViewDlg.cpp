@@ -153,3 +153,17 @@ void CRoomVideoViewDlg::UpdateTitleControls() {
 void CRoomVideoViewDlg::UpdateVideoCountButton() {
     videoCountButtonShown = titleControlsShown;
 }
+
+void CRoomVideoViewDlg::SetVoiceLevel(uint16_t channel, short level) {
+    voiceLevels[channel] = level;
+}
+
+void CRoomVideoViewDlg::ClearVoiceLevels() {
+    for (auto &entry : voiceLevels)
+        entry.second = 0;
+}
+
+short CRoomVideoViewDlg::VoiceLevel(uint16_t channel) const {
+    const auto found = voiceLevels.find(channel);
+    return found == voiceLevels.end() ? 0 : found->second;
+}

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     void SetPopup(BOOL on);
     // Stores the visible count in the room options (bits 3..6 of their first byte).
     void SetVisibleVideoCount(uint16_t count);
+    // The voice level shown for a channel; ClearVoiceLevels sets every one to 0.
+    void SetVoiceLevel(uint16_t channel, short level);
+    void ClearVoiceLevels();
+    short VoiceLevel(uint16_t channel) const;
     // Places the view, topmost while it floats or is popped out.
     void SetWindowPosTop(classlib::CWnd *insertAfter, int x, int y, int cx, int cy, UINT flags);
     void ShowTitleControls(BOOL show, int);
@@ -77,4 +82,5 @@ public:
 
 private:
     std::vector<std::unique_ptr<CRVideoDlg>> panes;
+    std::map<uint16_t, short> voiceLevels;
 };

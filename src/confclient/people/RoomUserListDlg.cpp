@@ -128,6 +128,11 @@ void CRoomUserListDlg::RenumberRow(uint16_t oldChannel, uint16_t newChannel) {
         row->channel = newChannel;
 }
 
+void CRoomUserListDlg::SetSpeakingIcon(uint16_t channel, BYTE level) {
+    if (Row *row = FindRow(channel))
+        row->speakingLevel = level;
+}
+
 void CRoomUserListDlg::SetUserRights(uint16_t channel, BOOL talk, BOOL draw, BOOL desktopShare, BOOL share,
                                      BOOL mediaShare) {
     if (Row *row = FindRow(channel)) {

@@ -24,6 +24,7 @@ public:
         uint16_t userClass = 0xFFFF;
         uint16_t joinTime = 0;
         BOOL chief = FALSE;
+        BYTE speakingLevel = 0; // the last voice level reported for the participant
     };
 
     void AddUserRow(const std::wstring &id, const std::wstring &name, uint16_t channel, int, BOOL talk,
@@ -39,6 +40,8 @@ public:
     void OnVoiceStateChanged(const uint32_t *state);
     void RelayRemoteAudioSetting(BOOL send, const uint8_t (&record)[13]);
     void RenumberRow(uint16_t oldChannel, uint16_t newChannel);
+    // The row's speaking state from a voice level report.
+    void SetSpeakingIcon(uint16_t channel, BYTE level);
     void SetUserRights(uint16_t channel, BOOL talk, BOOL draw, BOOL desktopShare, BOOL share,
                        BOOL mediaShare);
     // order 0: by name, else by join time.

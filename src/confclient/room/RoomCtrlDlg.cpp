@@ -136,6 +136,8 @@ CRoomCtrlDlg::CRoomCtrlDlg(classlib::CWnd *) : CVLConfDialog(kTemplate, nullptr)
 }
 
 CRoomCtrlDlg::~CRoomCtrlDlg() {
+    RegisterVoiceReceiver(FALSE);
+    ReleaseVoice();
     if (g_pRoomCtrlDlg == this)
         g_pRoomCtrlDlg = nullptr;
     // Leaving the room ends its recording whole: closing record, head and index.
@@ -285,6 +287,11 @@ BOOL CRoomCtrlDlg::OnInitDialog() {
     highlighterColour = highlighterDefaultColour = kPenColourTable[highlighterColourIndex];
     if (s && s->roomFrame && s->roomFrame->board.HasControl())
         s->roomFrame->board.SetPenColor(static_cast<long>(penColour));
+    // Voice starts with or without the skin pictures.
+    RegisterVoiceReceiver(TRUE);
+    if (s)
+        InitAudioDevices(s->localUser.userIndex);
+    UpdateAutoMicOn(FALSE);
     return FALSE;
 }
 
@@ -411,12 +418,7 @@ void CRoomCtrlDlg::InitRoomControls() {
     roomTypeButton.Enable(layout && !PlayerMode());
     SetItemState(IDM_RC_ROOMTYPE, layout && !PlayerMode());
 
-    if (s) {
-        const std::wstring key = s->AppRegistryKey();
-        masterVolumeCtrl = ReadRegDword(HKEY_CURRENT_USER, key.c_str(), L"Master_Volume_Ctrl", 0) != 0;
-        noAutoMicOn = ReadRegDword(HKEY_CURRENT_USER, key.c_str(), L"No_AutoMicOn", 0) != 0;
-        autoSelectMic = ReadRegDword(HKEY_CURRENT_USER, key.c_str(), L"Auto_SelectMic", 1) != 0;
-    }
+    ReadVoiceSettings();
     UpdateVideoModeButton();
     EnableShareButton(FALSE);
     if (PlayerMode()) {
@@ -498,6 +500,21 @@ bool CRoomCtrlDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         OnTimer(static_cast<UINT_PTR>(wParam));
         result = 0;
         return true;
+    case kMsgVoiceLevel:
+        ShowVoiceLevel(static_cast<WORD>(wParam), static_cast<BYTE>(lParam));
+        result = 0;
+        return true;
+    case kMsgSliderMoving:
+        result = OnSliderMoving(wParam, lParam);
+        return true;
+    case WM_HSCROLL:
+        if (lParam) {
+            const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+            OnSliderMoving(static_cast<WPARAM>(id),
+                           ::SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0));
+        }
+        result = 0;
+        return true;
     case kMsgPushWritten:
         ::SetTimer(m_hWnd, kPushTimer, 1000, nullptr);
         result = 0;
@@ -548,12 +565,10 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
         ToggleRoomPropertyDlg();
         return;
     case IDC_RC_TALK:
-        // The click has already toggled the check; a refused start puts it back.
-        SetTalk(ButtonChecked(IDC_RC_TALK), TRUE);
+        OnTalkButton();
         return;
     case IDC_RC_SPEAKERMUTE:
-        speakerMuted = ButtonChecked(IDC_RC_SPEAKERMUTE);
-        AddLog(LOG_INFO, L"[CRoomCtrlDlg] speaker %s", speakerMuted ? L"muted" : L"on");
+        OnMuteButton();
         return;
     case IDM_RC_PRESENTATION:
         TogglePresentationMode(TRUE, FALSE);
@@ -655,193 +670,6 @@ void CRoomCtrlDlg::OnTimer(UINT_PTR id) {
     default:
         return;
     }
-}
-
-// ---------------------------------------------------------------------- voice
-
-void CRoomCtrlDlg::AddVoiceLogRtt(uint32_t roundTripMs) {
-    LogNotAvailable(L"CRoomCtrlDlg::AddVoiceLogRtt",
-                    classlib::Format(L"%u ms: the voice engine is not built yet", roundTripMs));
-}
-
-void CRoomCtrlDlg::ApplyRemoteAudioSetting(std::array<uint8_t, 13> record) {
-    // Same bytes as GetAudioStatus writes: 6 microphone volume, 7 speaker volume, 8 boost,
-    // 9 talk, 10 mute; 2 means on and 3 off, volumes above 100 are no change.
-    if (record[6] <= 100 && record[6] != micVolume) {
-        AddLog(LOG_INFO, L"[ApplyRemoteAudioSetting] microphone volume %u", record[6]);
-        SetMicVolume(record[6]);
-    }
-    if (record[7] <= 100 && record[7] != speakerVolume) {
-        AddLog(LOG_INFO, L"[ApplyRemoteAudioSetting] speaker volume %u", record[7]);
-        SetSpeakerVolume(record[7]);
-    }
-    if (record[8] == 2 || record[8] == 3) {
-        const BOOL boost = record[8] == 2;
-        if (boost != micBoost) {
-            micBoost = boost;
-            AddLog(LOG_INFO, L"[ApplyRemoteAudioSetting] microphone boost %d", boost);
-            if (Session())
-                WriteRegDword(HKEY_CURRENT_USER, Session()->AppRegistryKey().c_str(), L"MicBoost",
-                              boost ? 1 : 0);
-        }
-    }
-    if (record[9] == 2 || record[9] == 3) {
-        const BOOL talk = record[9] == 2;
-        if (talk != talking) {
-            AddLog(LOG_INFO, L"[ApplyRemoteAudioSetting] talk %d", talk);
-            SetTalk(talk, TRUE);
-        }
-    }
-    if (record[10] == 2 || record[10] == 3) {
-        const BOOL mute = record[10] == 2;
-        if (mute != speakerMuted) {
-            AddLog(LOG_INFO, L"[ApplyRemoteAudioSetting] mute %d", mute);
-            SetSpeakerOn(!mute);
-        }
-    }
-}
-
-void CRoomCtrlDlg::GetAudioStatus(uint8_t *record) const {
-    if (!record)
-        return;
-    record[6] = static_cast<uint8_t>(micVolume > 100 ? 100 : micVolume);
-    record[7] = static_cast<uint8_t>(speakerVolume > 100 ? 100 : speakerVolume);
-    record[8] = micBoost ? 2 : 3;
-    const bool noMicrophone =
-        audioDeviceCode == kNoMicrophone || audioDeviceCode == kNoMicrophone2 || micFailed || !voice;
-    record[9] = noMicrophone ? 1 : talking ? 2 : 3;
-    record[10] = !voice ? 1 : speakerMuted ? 2 : 3;
-}
-
-void CRoomCtrlDlg::OnRecvVoice(const BYTE *data, WORD length) {
-    // Called for every voice packet on the receive thread: no logging here. Playing is the voice
-    // engine's; without one the packet is dropped.
-    if (closing || !voice || speakerMuted || !data || length == 0)
-        return;
-}
-
-BOOL CRoomCtrlDlg::OnMediaFrame(WORD, WORD, const BYTE *data, UINT length) {
-    OnRecvVoice(data, static_cast<WORD>(length > 0xFFFF ? 0xFFFF : length));
-    return FALSE;
-}
-
-void CRoomCtrlDlg::OnUserLeft(const S_CHANNELSTATE *leaver) {
-    if (!leaver)
-        return;
-    const uint16_t channel = leaver->U16(12);
-    if (pushReceive.file != INVALID_HANDLE_VALUE && pushReceive.sender == channel) {
-        AddLog(LOG_INFO, L"[CRoomCtrlDlg::OnUserLeft] the pusher %u left; the receive ends", channel);
-        EndPushReceive(FALSE);
-    }
-}
-
-void CRoomCtrlDlg::SetMicVolume(WORD volume) {
-    micVolume = volume > 100 ? 100 : volume;
-    if (m_hWnd)
-        ::SendDlgItemMessageW(m_hWnd, IDC_RC_MICSLIDER, TBM_SETPOS, TRUE, micVolume);
-    // The mixer line belongs to the audio part of the client.
-    AddLog(LOG_DEBUG, L"[CRoomCtrlDlg::SetMicVolume] %u", micVolume);
-}
-
-void CRoomCtrlDlg::SetSpeakerOn(BOOL on) {
-    speakerMuted = on ? FALSE : TRUE;
-    SetButtonCheck(IDC_RC_SPEAKERMUTE, speakerMuted);
-    AddLog(LOG_INFO, L"[CRoomCtrlDlg] speaker %s", speakerMuted ? L"muted" : L"on");
-}
-
-void CRoomCtrlDlg::SetSpeakerVolume(WORD volume) {
-    speakerVolume = volume > 100 ? 100 : volume;
-    if (m_hWnd)
-        ::SendDlgItemMessageW(m_hWnd, IDC_RC_SPEAKERSLIDER, TBM_SETPOS, TRUE, speakerVolume);
-    AddLog(LOG_DEBUG, L"[CRoomCtrlDlg::SetSpeakerVolume] %u", speakerVolume);
-}
-
-BOOL CRoomCtrlDlg::SetTalk(BOOL talk, BOOL notify) {
-    if (talk) {
-        const wchar_t *refusal = closing        ? L"closing"
-                                 : PlayerMode() ? L"player mode"
-                                 : !voice       ? L"no voice engine"
-                                 : micFailed    ? L"microphone failed"
-                                 : IsObserver() ? L"observer"
-                                 : !talkAllowed ? L"not allowed"
-                                                : nullptr;
-        if (refusal) {
-            AddLog(LOG_INFO, L"[CRoomCtrlDlg::SetTalk] refused: %s", refusal);
-            talking = FALSE;
-            SetButtonCheck(IDC_RC_TALK, FALSE);
-            return FALSE;
-        }
-    }
-    talking = talk;
-    SetButtonCheck(IDC_RC_TALK, talk);
-    if (notify)
-        AddLog(LOG_INFO, L"[CRoomCtrlDlg::SetTalk] %d", talk);
-    return TRUE;
-}
-
-void CRoomCtrlDlg::SetTalkAllowed(BOOL allowed, BOOL, BOOL) {
-    talkAllowed = allowed;
-    EnableButton(IDC_RC_TALK, allowed && !PlayerMode());
-    if (!allowed || micFailed)
-        SetTalk(FALSE, TRUE);
-}
-
-void CRoomCtrlDlg::SetVoiceRecordFlag(BOOL on) {
-    voiceRecord = on;
-    LogNotAvailable(L"CRoomCtrlDlg::SetVoiceRecordFlag",
-                    classlib::Format(L"%d: the voice engine is not built yet", on));
-}
-
-void CRoomCtrlDlg::SetVoiceSend(BOOL on) {
-    voiceSend = on;
-}
-
-void CRoomCtrlDlg::ShowTalkBalloon(BOOL show) {
-    if (!m_hWnd)
-        return;
-    if (!show) {
-        ::KillTimer(m_hWnd, kBalloonTimer);
-        if (balloon)
-            ::ShowWindow(balloon, SW_HIDE);
-        return;
-    }
-    const HWND talkButton = ::GetDlgItem(m_hWnd, IDC_RC_TALK);
-    if (!balloon) {
-        balloon =
-            ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_BALLOON | TTS_NOPREFIX,
-                              0, 0, 0, 0, m_hWnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-        if (!balloon) {
-            AddLog(LOG_ERROR, L"[CRoomCtrlDlg::ShowTalkBalloon] no tooltip (%lu)", ::GetLastError());
-            return;
-        }
-    }
-    std::wstring text = Text(L"IDCT_CHECK_TALKON");
-    TOOLINFOW tool = {};
-    tool.cbSize = sizeof(tool);
-    tool.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
-    tool.hwnd = m_hWnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(talkButton);
-    tool.lpszText = text.data();
-    ::SendMessageW(balloon, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    RECT rect{};
-    if (talkButton)
-        ::GetWindowRect(talkButton, &rect);
-    ::SendMessageW(balloon, TTM_TRACKPOSITION, 0, MAKELPARAM((rect.left + rect.right) / 2, rect.bottom));
-    ::SendMessageW(balloon, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
-    ::SetTimer(m_hWnd, kBalloonTimer, kBalloonMs, nullptr);
-}
-
-void CRoomCtrlDlg::StopAllVoiceChannels() {
-    LogNotAvailable(L"CRoomCtrlDlg::StopAllVoiceChannels", L"the voice engine is not built yet");
-}
-
-void CRoomCtrlDlg::UpdateAutoMicOn(BOOL forceOn) {
-    autoMicOn = forceOn;
-    talkWish = forceOn;
-}
-
-void CRoomCtrlDlg::VoiceAllUsersOut() {
-    LogNotAvailable(L"CRoomCtrlDlg::VoiceAllUsersOut", L"the voice engine is not built yet");
 }
 
 // ---------------------------------------------------------------------- file push

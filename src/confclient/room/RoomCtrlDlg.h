@@ -24,16 +24,20 @@
 #include "shell/VLConfDialog.h"
 #include "session/IConfDlg.h"
 
+#include "classlib/Lock.h"
+
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CMemoDlg;
 class CPropertyDlg;
 class CSettingDlg;
 class CRoomVideoViewDlg;
-class CVoiceClient;
+class CPlayer;
 class CConfTypeSelectDlg;
 struct S_CHANNELSTATE;
 
@@ -73,9 +77,6 @@ public:
     static constexpr UINT kMsgPushWritten = WM_APP + 1250;
     // A full file-push data block; a shorter chunk is the last one.
     static constexpr UINT kPushBlock = 1372;
-    // Audio device codes meaning "no microphone".
-    static constexpr uint32_t kNoMicrophone = 100000;
-    static constexpr uint32_t kNoMicrophone2 = 100002;
 
     // The zoom items of the zoom popup and the Draw menu with their values.
     struct ZoomItem {
@@ -121,29 +122,97 @@ public:
     // The lamp's clock in seconds; tests put their own.
     std::function<uint32_t()> lampClock;
 
-    // --- voice ---
-    void AddVoiceLogRtt(uint32_t roundTripMs);
-    // Applies a 13-byte remote-setting record of the chief in the layout GetAudioStatus fills;
-    // each change is logged and the boost is saved as "MicBoost".
-    void ApplyRemoteAudioSetting(std::array<uint8_t, 13> record);
-    // Fills bytes 6 to 10 of a 13-byte remote-setting record: microphone volume, speaker volume,
-    // microphone boost (2 on, 3 off), talk state, mute state (1 unavailable, 2 on, 3 off).
-    void GetAudioStatus(uint8_t *record) const;
-    void OnRecvVoice(const BYTE *data, WORD length);
-    void OnUserLeft(const S_CHANNELSTATE *leaver);
-    void SetMicVolume(WORD volume);
-    void SetSpeakerOn(BOOL on);
-    void SetSpeakerVolume(WORD volume);
-    // Starts or stops sending voice as the talk button does; FALSE when refused.
+    // ================================================================ voice (RoomCtrlVoice.cpp)
+    // The room's voice engine with the talk (1029) and mute (1031) buttons and the speaker and
+    // microphone sliders. The engine calls back on its own threads: OnVoiceEncoded hands the
+    // packet to the connection's locked queue, OnVoiceLevel posts the level to this window, and
+    // OnRecvVoice (receive thread) reaches the engine under voiceLock, which ReleaseVoice takes
+    // to take the engine away. Everything else runs on the user-interface thread.
+    static constexpr uint32_t kNoMicrophone = 100000;
+    static constexpr uint32_t kNoSpeaker = 100001;
+    static constexpr uint32_t kNoMicrophone2 = 100002;
+    // A level report handed to the window: wParam the user index, lParam the level.
+    static constexpr UINT kMsgVoiceLevel = WM_APP + 1251;
+    static constexpr UINT kMsgSliderMoving = 0x28D1;
+
+    // Audio set-up: once; FALSE only when the engine object cannot be made.
+    BOOL InitAudioDevices(WORD userIndex);
+    BOOL ReinitAudio();
+    void ReleaseVoice();
+    void SetAutoMicLevel(BOOL on);
+    // "No_AutoMicOn", "Auto_SelectMic" and "Master_Volume_Ctrl" of the application key.
+    void ReadVoiceSettings();
+    // Takes received voice from the session's forwarder (on) or leaves it (off, waiting for a
+    // forwarder still inside).
+    void RegisterVoiceReceiver(BOOL on);
+
+    // Talking and muting. SetTalk: FALSE when refused.
     BOOL SetTalk(BOOL talk, BOOL notify);
-    void SetTalkAllowed(BOOL allowed, BOOL, BOOL);
+    void SetTalkAllowed(BOOL allowed, BOOL force, BOOL notify);
+    void UpdateAutoMicOn(BOOL forceOn);
+    void OnTalkButton();
+    void OnMuteButton();
+    void SetSpeakerOn(BOOL on);
+    void SetMicVolume(WORD volume);
+    void SetSpeakerVolume(WORD volume);
+    LRESULT OnSliderMoving(WPARAM controlId, LPARAM position);
+    void SetTalkButtonImages(BOOL talkingNow, BOOL failed);
+    void SetMuteButtonImages(BOOL muted, BOOL unavailable);
+    void ShowTalkBalloon(BOOL show);
+
+    // Engine callbacks (engine threads) and relays.
+    void OnVoiceLevel(WORD user, BYTE level);
+    void OnVoiceEncoded(BYTE *data, int length);
+    void OnRecordAudio(WORD user, void *pcm, UINT length);
+    // A level report on the user-interface thread: the list's speaking icon, the grid's meter
+    // and the automatic microphone level.
+    void ShowVoiceLevel(WORD user, BYTE level);
+    void AdjustMicLevel(WORD channel, WORD level);
+    void OnRecvVoice(const BYTE *data, WORD length);
+    BOOL OnMediaFrame(WORD code, WORD channel, const BYTE *data, UINT length) override;
+    void OnUserLeft(const S_CHANNELSTATE *leaver);
+    void VoiceAllUsersOut();
+    void StopAllVoiceChannels();
+    void AddVoiceLogRtt(uint32_t roundTripMs);
+    void ShowVoiceLogDialog();
     void SetVoiceRecordFlag(BOOL on);
     void SetVoiceSend(BOOL on);
-    void ShowTalkBalloon(BOOL show);
-    void StopAllVoiceChannels();
-    void UpdateAutoMicOn(BOOL forceOn);
-    void VoiceAllUsersOut();
-    BOOL OnMediaFrame(WORD code, WORD channel, const BYTE *data, UINT length) override;
+
+    // Remote audio: bytes 6..11 of a 13-byte remote-setting record (6 microphone volume, 7 speaker
+    // volume, 8 boost, 9 talk, 10 mute; 2 on, 3 off), filled for the chief and applied from him.
+    void GetAudioStatus(uint8_t *record) const;
+    void ApplyRemoteAudioSetting(std::array<uint8_t, 13> record);
+
+    CPlayer *voice = nullptr; // owned
+    mutable classlib::CriticalSection voiceLock;
+    std::wstring savedMicName, savedSpeakerName;
+    int32_t micIndex = -1; // -1 the wave mapper, -2 an observer
+    uint32_t speakerPosition = 0;
+    GUID speakerGuidValue{};
+    GUID *speakerGuid = nullptr; // null: the default speaker
+    std::vector<std::wstring> speakerList;
+    int32_t voiceInitResult = -1;          // -1 not initialised, else InitVoice's result
+    volatile uint32_t audioDeviceCode = 0; // AudioDeviceState; read by the receive thread
+    std::atomic<BOOL> reinitializing{FALSE};
+    BOOL autoLevel = FALSE;
+    uint16_t lowLevelCount = 0;
+    DWORD lowLevelStart = 0;
+    std::atomic<BOOL> talking{FALSE};
+    BOOL talkAllowed = TRUE;
+    BOOL talkWish = FALSE;
+    std::atomic<BOOL> speakerMuted{FALSE};
+    std::atomic<BOOL> voiceSend{FALSE};
+    BOOL noAutoMicOn = FALSE;
+    BOOL autoSelectMic = TRUE;
+    BOOL masterVolumeCtrl = FALSE;
+    WORD micVolume = 50;     // the microphone slider's position
+    WORD speakerVolume = 50; // the speaker slider's position
+    // The image sets last given to the talk and mute buttons: normal, checked, hover, disabled.
+    std::array<UINT, 4> talkImages{};
+    std::array<UINT, 4> muteImages{};
+    // The clock of the automatic level (GetTickCount unless a test sets one).
+    DWORD(WINAPI *voiceTick)() = &::GetTickCount;
+    // ============================================================================ end of voice
 
     // --- file push ---
     BOOL BeginReceivePushedFile(const std::wstring &name, uint32_t size, uint16_t senderChannel);
@@ -243,7 +312,6 @@ public:
     CMemoDlg *memoDlg = nullptr;
     BOOL pushSending = FALSE;
     BOOL pushCancel = FALSE;
-    BOOL talkWish = FALSE;
     // The network lamp: the last state received, the state shown and when it was shown.
     int lastNetworkState = 0;
     int lampShownState = 0;
@@ -258,10 +326,6 @@ public:
     uint16_t highlighterColourIndex = 0;
     BOOL highlighterOn = FALSE;
     UINT drawItem = 0;
-    // Settings read at initialisation.
-    BOOL masterVolumeCtrl = FALSE;
-    BOOL noAutoMicOn = FALSE;
-    BOOL autoSelectMic = TRUE;
     BOOL captureActive = FALSE;
     // The lamp picture shown (0 for none).
     UINT lampImage = IDB_RC_LAMP_NORMAL;
@@ -287,17 +351,6 @@ public:
     CBLBitmapButton roomTypeButton;
     UINT shareBusy = 0;
     UINT shareStop = 0;
-    uint32_t audioDeviceCode = 0;
-    BOOL talking = FALSE;
-    BOOL talkAllowed = TRUE;
-    BOOL micFailed = FALSE;
-    BOOL speakerMuted = FALSE;
-    WORD micVolume = 50;
-    WORD speakerVolume = 50;
-    BOOL micBoost = FALSE;
-    BOOL voiceSend = FALSE;
-    BOOL voiceRecord = FALSE;
-    BOOL autoMicOn = FALSE;
     BOOL closing = FALSE;
     BOOL recording = FALSE;
     BOOL recordAnnounced = FALSE;
@@ -312,8 +365,6 @@ public:
     BOOL conferenceRunning = FALSE;
     int confSeconds = 0;
     std::wstring confTimeText;
-    // The voice engine, when the voice part of the client has made one; not owned.
-    CVoiceClient *voice = nullptr;
     CConfTypeSelectDlg *roomTypePicker = nullptr;
     // A file pushed to this user.
     struct PushReceive {

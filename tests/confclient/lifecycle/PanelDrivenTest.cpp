@@ -252,3 +252,86 @@ TEST_F(PanelDriven, APanelLogsInConnectsCreatesSwitchesTheLayoutAndLeaves) {
     EXPECT_NE(log.find("room-type command 32849"), std::string::npos);
     EXPECT_EQ(log.find("secret"), std::string::npos) << "the panel's password is never logged";
 }
+
+namespace {
+// The client's room control bar: its top-level window holding the talk button.
+HWND FindTalkButton(DWORD process) {
+    struct Search {
+        DWORD process;
+        HWND button = nullptr;
+    } s{process};
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto *s = reinterpret_cast<Search *>(p);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(w, &owner);
+            if (owner == s->process && ::GetDlgItem(w, 1029) && ::GetDlgItem(w, 1031))
+                s->button = ::GetDlgItem(w, 1029);
+            return s->button ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.button;
+}
+} // namespace
+
+// In a room with company, a click on the talk button makes the server receive the stand-in
+// engine's packets as 1000, and none once the button is off again; a 1000 the server sends
+// reaches the engine, as its journal beside the program says.
+TEST_F(PanelDriven, TalkSendsTheEnginesVoiceAndReceivedVoiceReachesTheEngine) {
+    PanelClient panel;
+    ASSERT_TRUE(ConnectPanel(panel));
+    auto login = Ask(panel, "LOGIN", PanelClient::Fields({"demo", "secret"}));
+    ASSERT_TRUE(login);
+    ASSERT_EQ(login->Value(), 1);
+    auto connect = Ask(panel, "CONNECT", PanelClient::Fields({"127.0.0.1", std::to_string(server.Port())}));
+    ASSERT_TRUE(connect);
+    ASSERT_EQ(connect->type, 'A');
+    std::optional<PanelAnswer> conf;
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            conf = Ask(panel, "CONF");
+            return conf && !conf->data.empty();
+        },
+        kTimeout));
+    std::vector<uint8_t> create = {0, 4};
+    const auto fields = PanelClient::Fields({"Voice room"});
+    create.insert(create.end(), fields.begin(), fields.end());
+    auto created = Ask(panel, "CREATE", create);
+    ASSERT_TRUE(created);
+    ASSERT_EQ(created->type, 'A');
+    const uint16_t room = static_cast<uint16_t>(created->Value());
+    ASSERT_NE(rooms.AddTestMember(room, {7, 0, 0, u"kim", u"Kim"}), 0xFFFF);
+
+    const std::wstring journalPath = program.File(L"VOBrenlo.journal");
+    const auto journal = [&] { return testsupport::ReadFileBytes(journalPath); };
+    HWND talk = nullptr;
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            talk = FindTalkButton(client.Id());
+            return talk && ::IsWindowEnabled(talk) &&
+                   journal().find("InitVoice user=5 mic=") != std::string::npos;
+        },
+        kTimeout));
+    EXPECT_EQ(server.CountOf(wire::DAT_VOICE), 0u);
+
+    ::PostMessageW(talk, BM_CLICK, 0, 0);
+    ASSERT_TRUE(page.WaitFor([&] { return server.CountOf(wire::DAT_VOICE) >= 3; }, kTimeout));
+    standin::ServerPacket voice;
+    ASSERT_TRUE(server.WaitForPacket(wire::DAT_VOICE, 0, &voice));
+    ASSERT_EQ(voice.body.size(), 36u);
+    EXPECT_EQ(std::string(voice.body.begin(), voice.body.begin() + 4), "VOBR");
+    EXPECT_EQ(wire::LoadLE16(voice.body.data() + 4), 5u); // the own user index the engine was given
+
+    ::PostMessageW(talk, BM_CLICK, 0, 0);
+    ASSERT_TRUE(page.WaitFor([&] { return journal().find("TalkStop") != std::string::npos; }, kTimeout));
+    const size_t sent = server.CountOf(wire::DAT_VOICE);
+    page.WaitFor([] { return false; }, 400);
+    EXPECT_EQ(server.CountOf(wire::DAT_VOICE), sent);
+
+    std::vector<uint8_t> heard = {'V', 'O', 'B', 'R', 7, 0, 1, 0, 0, 0};
+    heard.resize(36, 0x5A);
+    ASSERT_TRUE(server.Send(wire::DAT_VOICE, heard));
+    EXPECT_TRUE(page.WaitFor(
+        [&] { return journal().find("OnRecvVoice sender=7 length=36 count=1") != std::string::npos; },
+        kTimeout));
+}

@@ -208,7 +208,8 @@ TEST_F(CameraTest, ACaptureSizeChangeReopensTheOpenCameraAtTheNewSize) {
     ASSERT_EQ(session.camState.ownType, 1);
     session.SetCaptureSize(5, FALSE);
     ASSERT_NE(session.myVideo, nullptr);
-    // A new window and control (its journal lacks the first open), opened at 1280 x 720, then the camera is the source: two participants, a visible pane.
+    // A new window and control (its journal lacks the first open), opened at 1280 x 720, then the camera is
+    // the source: two participants, a visible pane.
     EXPECT_EQ(Journal(session.myVideo), OpenCall(0, 1280, 720) + L"26: i2 0\n");
     EXPECT_EQ(session.captureSize, 5u);
     EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, session.AppRegistryKey().c_str(), L"CaptureSize", 0), 5u);

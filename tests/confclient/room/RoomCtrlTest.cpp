@@ -370,11 +370,13 @@ TEST_F(RoomFixture, PenColourFollowsTheUserIndexModulo35) {
     EXPECT_EQ(CRoomCtrlDlg::kPenColourTable[0], 13667353u);
 }
 
-// Without a voice engine talking is refused and the button falls back; the audio status says
-// the microphone and the speaker are unavailable, and the remote setting still takes what needs
-// no engine.
-TEST_F(RoomFixture, TalkIsRefusedWithoutVoiceEngine) {
+// With a failed microphone talking is refused and the button falls back; the audio status
+// gives only the speaker's side, and the remote setting takes what needs no microphone.
+TEST_F(RoomFixture, TalkIsRefusedWhenTheMicrophoneFails) {
+    ::SetEnvironmentVariableW(L"VOBRENLO_INIT_ERROR", L"100000");
     CreateRoom();
+    ::SetEnvironmentVariableW(L"VOBRENLO_INIT_ERROR", nullptr);
+    ASSERT_EQ(ctrl->audioDeviceCode, 100000u);
     // A click has checked the button already; the refused start takes the check back.
     const HWND talk = ::GetDlgItem(ctrl->m_hWnd, IDC_RC_TALK);
     ::CheckDlgButton(ctrl->m_hWnd, IDC_RC_TALK, BST_CHECKED);
@@ -382,7 +384,7 @@ TEST_F(RoomFixture, TalkIsRefusedWithoutVoiceEngine) {
                    reinterpret_cast<LPARAM>(talk));
     EXPECT_FALSE(ctrl->talking);
     EXPECT_NE(::IsDlgButtonChecked(ctrl->m_hWnd, IDC_RC_TALK), BST_CHECKED);
-    EXPECT_TRUE(ctrl->SetTalk(FALSE, FALSE));
+    EXPECT_FALSE(ctrl->SetTalk(FALSE, FALSE));
     // The session's own command (no control window) toggles the speaker button.
     ::SendMessageW(ctrl->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RC_SPEAKERMUTE, BN_CLICKED), 0);
     EXPECT_TRUE(ctrl->speakerMuted);
@@ -393,21 +395,22 @@ TEST_F(RoomFixture, TalkIsRefusedWithoutVoiceEngine) {
     std::array<uint8_t, 13> remote{};
     remote[6] = 30;  // microphone volume
     remote[7] = 120; // speaker volume out of range: no change
-    remote[8] = 2;   // boost on
+    remote[8] = 2;   // boost on: not for a failed engine
     remote[9] = 2;   // talk on: refused
     remote[10] = 2;  // mute on
     testsupport::RegistryValueGuard boost(HKEY_CURRENT_USER, session->AppRegistryKey(), L"MicBoost");
     ctrl->ApplyRemoteAudioSetting(remote);
     uint8_t status[13] = {};
     ctrl->GetAudioStatus(status);
-    EXPECT_EQ(status[6], 30);
-    EXPECT_EQ(status[7], 50);
-    EXPECT_EQ(status[8], 2);
-    EXPECT_EQ(status[9], 1);  // no microphone to talk with
-    EXPECT_EQ(status[10], 1); // no speaker to mute
+    EXPECT_EQ(status[6], 0);  // the microphone side stays empty
+    EXPECT_EQ(status[7], 50); // the speaker slider, the mixer being unreadable here
+    EXPECT_EQ(status[8], 0);
+    EXPECT_EQ(status[9], 0);
+    EXPECT_EQ(status[10], 2);
+    EXPECT_FALSE(ctrl->talking);
     EXPECT_TRUE(ctrl->speakerMuted);
     EXPECT_EQ(::SendDlgItemMessageW(ctrl->m_hWnd, IDC_RC_MICSLIDER, TBM_GETPOS, 0, 0), 30);
-    EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, session->AppRegistryKey().c_str(), L"MicBoost", 9), 1u);
+    EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, session->AppRegistryKey().c_str(), L"MicBoost", 9), 9u);
 }
 
 // Command 1148 opens the settings dialog (template 387) and closes it again, with its Tool item.
@@ -665,7 +668,7 @@ TEST(RoomWindowsUncreated, EveryMethodIsSafeWithoutWindows) {
         EXPECT_EQ(ctrl.actualZoom, 120);
         EXPECT_EQ(ctrl.confTimeText, L"01:02:05");
         EXPECT_EQ(frame.title, L"Room");
-        EXPECT_EQ(status[10], 1);
+        EXPECT_EQ(status[10], 0); // no audio start, no status
         if (session) {
             EXPECT_EQ(session->viewMode, 2u);
             EXPECT_EQ(session->fullScreen, 1u); // the presentation toggle took effect in the session

@@ -9,8 +9,9 @@
 
 bool ClientProcess::PrepareProgramFolder(const std::wstring &folder) {
     const std::wstring bin = testsupport::BinFolder();
-    for (const wchar_t *name : {L"Velmora.exe", L"Dialex_Eng.dll", L"BLVideoU.ocx", L"BLBoardU.ocx",
-                                L"WBSignalDll.dll", L"BLLibrary01U.dll", L"BLLibrary04U.dll"})
+    for (const wchar_t *name :
+         {L"Velmora.exe", L"Dialex_Eng.dll", L"BLVideoU.ocx", L"BLBoardU.ocx", L"WBSignalDll.dll",
+          L"BLLibrary01U.dll", L"BLLibrary04U.dll", L"VOBrenlo.dll"})
         if (!testsupport::CopyFileTo(bin + L"\\" + name, folder + L"\\" + name))
             return false;
     return true;

@@ -26,7 +26,7 @@ import time
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/bin/wineserver"
-PROGRAM_FILES = ["Velmora.exe", "Dialex_Eng.dll", "BLVideoU.ocx", "BLBoardU.ocx", "WBSignalDll.dll"]
+PROGRAM_FILES = ["Velmora.exe", "Dialex_Eng.dll", "BLVideoU.ocx", "BLBoardU.ocx", "WBSignalDll.dll", "VOBrenlo.dll"]
 ROOM_CODE = "R-1"
 ROOM_TITLE = "Weekly review"
 ROOM_TYPE = 2
