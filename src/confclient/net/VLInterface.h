@@ -298,6 +298,9 @@ private:
     std::atomic<bool> seekBusy{false};
     // Set while a seek's silent replay holds the room frame's drawing.
     std::atomic<bool> boardFrozen{false};
+    // What the last seek did, for its log line.
+    std::atomic<uint32_t> seekReplayed{0};
+    bool boardReloaded = false;
     // The room state copy: updated on the dispatch or playback thread, read on the
     // user-interface thread; the lock keeps a snapshot from meeting an update half done.
     classlib::CriticalSection stateLock;

@@ -232,6 +232,8 @@ void CVLInterface::OnPlayPacket(uint16_t code, const uint8_t *body, uint32_t len
     if (code == rec::REC_CLOSE || (code >= rec::REC_AGENDA_FILE && code <= rec::REC_PRODUCT_NAME))
         return;
     const uint16_t version = Head().version;
+    if (silent)
+        ++seekReplayed;
     if (rec::IsSeekMediaCode(code)) {
         if (silent || length < 2)
             return;
@@ -380,11 +382,16 @@ void CVLInterface::SeekPlayback(DWORD seconds, BOOL forward) {
         return;
     if (seconds == 0)
         seconds = 1;
+    seekReplayed = 0;
+    boardReloaded = false;
     ResetPlaybackForSeek(FALSE, forward, FALSE);
     // Control records before the target are replayed silently into the room state copy, which
     // then rebuilds the room in one go.
     SeekPlaybackTo(forward, seconds);
     ReplayState(forward);
+    AddLog(LOG_INFO, L"[PLAY] seek %s to %u s: %u records replayed quietly, board %s",
+           forward ? L"forward" : L"backward", seconds, static_cast<unsigned>(seekReplayed),
+           boardReloaded ? L"cleared and reloaded" : L"kept");
     PausePlayback(FALSE, TRUE);
     seekFlag = 0;
     seekBusy = false;
@@ -402,6 +409,8 @@ void CVLInterface::ResetPlaybackForSeek(BOOL keepBoard, BOOL forward, BOOL keepB
     mediaIndex.clear();
     // The silent replay from the start draws the board again from its first record.
     IConnectionHost *h = host;
-    if (h && !keepBoard && !keepBoard2 && h->ClearBoardAndAgenda(TRUE))
+    if (h && !keepBoard && !keepBoard2 && h->ClearBoardAndAgenda(TRUE)) {
+        boardReloaded = true;
         LoadBoardFromRecord();
+    }
 }

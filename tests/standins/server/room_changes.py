@@ -72,20 +72,9 @@ def main():
                                  rig.windows_path(journal), "@" + rig.windows_path(script_file)],
                                 env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + rig.PAGE_SECONDS
-        for n, command in enumerate(COMMANDS):
-            asked = os.path.join(sync, f"q-{n}")
-            while not os.path.exists(asked) and page.poll() is None and time.monotonic() < deadline:
-                time.sleep(0.05)
-            if not os.path.exists(asked):
-                break
-            line = command.format(r1=rooms_of(server_text()).get("R-1", -1), r2=rooms_of(server_text()).get("R-2", -1))
-            server.stdin.write(line + "\n")
-            server.stdin.flush()
-            while f"ConfServer: ok {line}" not in server_text() and time.monotonic() < deadline:
-                if f"ConfServer: refused {line}" in server_text():
-                    break
-                time.sleep(0.05)
-            open(os.path.join(sync, f"d-{n}"), "w").close()
+        rig.serve_commands(server, server_log, sync, COMMANDS, page, deadline,
+                           lambda command, text: command.format(r1=rooms_of(text).get("R-1", -1),
+                                                                r2=rooms_of(text).get("R-2", -1)))
         try:
             page.wait(timeout=max(1, deadline - time.monotonic()))
         except subprocess.TimeoutExpired:
