@@ -158,6 +158,11 @@ void CPlayerDlg::SeekTo(UINT seconds) {
         UpdatePlayTime(seconds * 1000);
         return;
     }
+    if (conn->IsSeekBusy())
+        return;
+    // The replay after the seek keeps a presentation view's hidden head out.
+    if (g_pConfDlg && g_pConfDlg->fullScreen)
+        conn->SetSeekFlag(g_pConfDlg->fullScreen);
     seeking = TRUE;
     conn->SeekPlayback(seconds, seconds > shownSeconds);
     seeking = FALSE;
