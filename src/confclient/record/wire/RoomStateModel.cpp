@@ -355,7 +355,8 @@ std::vector<StateMessage> RoomStateModel::Snapshot(const SnapshotInput &in) {
     StoreUtf16Field(name.data(), kNameFieldBytes / 2, in.appName);
     out.push_back({REC_PRODUCT_NAME, std::move(name)});
     out.push_back({301, BytesOf(conference)});
-    if (positionCount > 0) {
+    // Only positions whose records were kept (the session's window existed when they came).
+    if (positionCount > 0 && positions.size() == static_cast<size_t>(positionCount) * positionSize) {
         Bytes p(4);
         StoreLE16(p.data(), positionCount);
         StoreLE16(p.data() + 2, positionSize);

@@ -186,6 +186,15 @@ TEST_F(Model, RoomRightsReachEveryParticipantOnlyWhenTheRoomChangedThem) {
 
 TEST_F(Model, SnapshotOfThreeParticipantsInTheFileOrder) {
     Room();
+    // User positions that came while the session had no window are counted but not kept: the
+    // snapshot writes none rather than a count without its records.
+    StateContext noWindow = live;
+    noWindow.notifyWindow = false;
+    Apply(360, Bytes{1, 0, 2, 0, 7, 7}, noWindow);
+    wire::record::SnapshotInput bare;
+    for (const auto &m : model.Snapshot(bare))
+        EXPECT_NE(m.code, 360);
+    Apply(360, Bytes{1, 0, 2, 0, 7, 7});
     wire::record::SnapshotInput in;
     in.appName = u"Velmora";
     in.board = {1, 2, 3};
@@ -196,10 +205,11 @@ TEST_F(Model, SnapshotOfThreeParticipantsInTheFileOrder) {
     std::vector<uint16_t> codes;
     for (const auto &m : records)
         codes.push_back(m.code);
-    EXPECT_EQ(codes, (std::vector<uint16_t>{3012, 301, 533, 321, 3000, 323, 323, 323, 391, 565, 431}));
+    EXPECT_EQ(codes, (std::vector<uint16_t>{3012, 301, 360, 533, 321, 3000, 323, 323, 323, 391, 565, 431}));
     EXPECT_EQ(records[0].body.size(), 64u);
     EXPECT_EQ(records[0].body[0], 'V');
-    EXPECT_EQ(wire::LoadLE32(records[3].body.data() + 20), 105u) << "base + (now - start)";
+    EXPECT_EQ(records[2].body, (Bytes{1, 0, 2, 0, 7, 7}));
+    EXPECT_EQ(wire::LoadLE32(records[4].body.data() + 20), 105u) << "base + (now - start)";
     EXPECT_EQ(records.back().body.size(), 26u);
     // A running lecture counts the join time from the lecture's start.
     Bytes state(12, 0);
@@ -208,7 +218,7 @@ TEST_F(Model, SnapshotOfThreeParticipantsInTheFileOrder) {
     wire::StoreLE32(state.data() + 4, 400);
     std::copy(state.begin(), state.end(), in.confState.begin());
     in.secondStartTime = 300;
-    EXPECT_EQ(wire::LoadLE32(model.Snapshot(in)[3].body.data() + 20), 400u - 300u + 1000u);
+    EXPECT_EQ(wire::LoadLE32(model.Snapshot(in)[4].body.data() + 20), 400u - 300u + 1000u);
 }
 
 TEST_F(Model, ReplayRebuildsTheRoomInOrder) {
