@@ -38,6 +38,14 @@
 //   click|<id>                    post a left press and release to that control of the room
 //                                 control window
 //   logout                        unregister the page (1006) and wait for the client to end
+//   option|<key>|<value>          the page's option command (417 "<key>\n<value>")
+//   savepath|<folder>             the program's "SavePath" in the registry (before login)
+//   play|<file>                   start Velmora.exe with the recording's path as its command line
+//   player|<title>                wait until the player shows the title; journals
+//                                 "player <title> <hh>:<mm>:<ss>" with the length it shows
+//   key|left  key|right           post the arrow key to the player window (its own loop routes it)
+//   sleep|<ms>                    let the time pass
+//   kill                          end the client this page started (a player stays open)
 // The journal gets one line per thing seen, each with the milliseconds since the start:
 // "event <code> <value>", "notify <code> <value>", "record <code> <text, \n as |>",
 // "registry Logout_State <value>" (each change), "registry Room_Position <text>" (each write to
@@ -581,6 +589,39 @@ public:
                    Fail(L"no file " + field(1));
         if (verb == L"logout")
             return Logout();
+        if (verb == L"option") {
+            // The value is the rest of the step, "|" included.
+            std::wstring value = field(2);
+            for (size_t i = 3; i < f.size(); ++i)
+                value += L"|" + f[i];
+            return SendToClient(ToClient_ConfSetting, field(1) + L"\n" + value) || Fail(L"no client window");
+        }
+        if (verb == L"savepath")
+            return SetSavePath(field(1));
+        if (verb == L"play")
+            return Start(L"\"" + folder + L"\\Velmora.exe\" " + field(1));
+        if (verb == L"player")
+            return WaitForPlayer(field(1));
+        if (verb == L"key") {
+            const HWND player = PlayerWindow();
+            if (!player)
+                return Fail(L"no player window");
+            const WPARAM key = field(1) == L"left" ? VK_LEFT : VK_RIGHT;
+            ::PostMessageW(player, WM_KEYDOWN, key, 1);
+            ::PostMessageW(player, WM_KEYUP, key, 0xC0000001);
+            return true;
+        }
+        if (verb == L"kill") {
+            if (!g_client.hProcess)
+                return Fail(L"no client");
+            ::TerminateProcess(g_client.hProcess, 0);
+            ::WaitForSingleObject(g_client.hProcess, kStepTimeoutMs);
+            return true;
+        }
+        if (verb == L"sleep") {
+            testsupport::PumpUntil([] { return false; }, std::wcstoul(field(1).c_str(), nullptr, 10));
+            return true;
+        }
         return Fail(L"unknown step");
     }
 
@@ -606,6 +647,14 @@ private:
             L"\"" + folder + L"\\Velmora.exe\" 127.0.0.1," + port + L"," + id + L"," + name + L",secret," +
             std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(g_page))) +
             L",7,0,Dialex_Eng.dll";
+        return Start(line);
+    }
+
+    bool Start(const std::wstring &line) {
+        if (g_client.hProcess) {
+            ::CloseHandle(g_client.hProcess);
+            g_client = {};
+        }
         std::vector<wchar_t> buffer(line.begin(), line.end());
         buffer.push_back(L'\0');
         STARTUPINFOW startup = {};
@@ -618,6 +667,51 @@ private:
         g_client.hThread = nullptr;
         return testsupport::PumpUntil([] { return MainWindow() != nullptr; }, kStepTimeoutMs) ||
                Fail(L"no client window");
+    }
+
+    static bool SetSavePath(const std::wstring &path) {
+        HKEY key = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr) != ERROR_SUCCESS)
+            return Fail(L"no program key");
+        ::RegSetValueExW(key, L"SavePath", 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
+                         static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+        ::RegCloseKey(key);
+        return true;
+    }
+
+    // The player: the client's dialog with the title label.
+    static HWND PlayerWindow() {
+        constexpr int kTitleId = 1214;
+        HWND found = nullptr;
+        for (HWND w : ClientWindows()) {
+            ::EnumChildWindows(
+                w,
+                [](HWND child, LPARAM param) -> BOOL {
+                    if (::GetDlgCtrlID(child) != kTitleId)
+                        return TRUE;
+                    *reinterpret_cast<HWND *>(param) = ::GetParent(child);
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&found));
+            if (found)
+                return found;
+        }
+        return nullptr;
+    }
+
+    static bool WaitForPlayer(const std::wstring &title) {
+        HWND player = nullptr;
+        const bool shown = testsupport::PumpUntil(
+            [&] {
+                return (player = PlayerWindow()) != nullptr && TitleOf(::GetDlgItem(player, 1214)) == title;
+            },
+            kStepTimeoutMs);
+        std::wstring length;
+        for (int id : {1205, 1207, 1206})
+            length += (length.empty() ? L"" : L":") + (player ? TitleOf(::GetDlgItem(player, id)) : L"-");
+        Journal(L"player " + (player ? TitleOf(::GetDlgItem(player, 1214)) : L"-") + L" " + length);
+        return shown || Fail(L"the player shows no " + title);
     }
 
     bool Wait(const std::wstring &kindName, ULONG_PTR code, const std::wstring &contains) {

@@ -2,9 +2,12 @@
 
 #include "classlib/Format.h"
 #include "media/MediaResourceIds.h"
+#include "net/NetMessages.h"
+#include "net/RegistryHelpers.h"
 #include "net/VLInterface.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
+#include "shell/WindowMessages.h"
 
 namespace {
 CVLInterface *Connection() {
@@ -48,7 +51,48 @@ std::wstring CPlayerDlg::OpenErrorText(uint32_t result, const std::wstring &prod
     }
 }
 
+std::wstring CPlayerDlg::OtherProductProgram(const std::wstring &productName) {
+    // Only a bare name read from the file, and only "<name>.exe" in the folder registered for
+    // that product: never a path from the file, never the search path.
+    if (productName.empty() || productName.size() > 32 ||
+        productName.find_first_of(L"\\/:*?\"<>|.") != std::wstring::npos)
+        return {};
+    const std::wstring folder = ReadRegString(
+        HKEY_CURRENT_USER, classlib::Format(L"Software\\BrenloSoft\\%s\\", productName.c_str()).c_str(),
+        L"ProgramFolder", L"");
+    if (folder.empty())
+        return {};
+    const std::wstring program = folder + L"\\" + productName + L".exe";
+    const DWORD attributes = ::GetFileAttributesW(program.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) ? program
+                                                                                             : std::wstring();
+}
+
+BOOL CPlayerDlg::RefusesScreenDepth() {
+    OSVERSIONINFOW version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    ::GetVersionExW(&version);
+#pragma GCC diagnostic pop
+    if (version.dwMajorVersion < 6)
+        return FALSE;
+    const HDC screen = ::GetDC(nullptr);
+    const int bits = screen ? ::GetDeviceCaps(screen, BITSPIXEL) * ::GetDeviceCaps(screen, PLANES) : 32;
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    return bits < 32 ? TRUE : FALSE;
+}
+
 void CPlayerDlg::OpenFile(const std::wstring &path) {
+    // Below 32 bits per pixel the session refuses as it refuses a join (reason 1009).
+    if (RefusesScreenDepth() && g_pConfDlg) {
+        AddLog(LOG_ERROR, L"[CPlayerDlg] the screen has fewer than 32 bits per pixel: %s not played",
+               path.c_str());
+        S_SERVERMSG refused{1009, nullptr, 0};
+        g_pConfDlg->OnConfMessage(322, reinterpret_cast<LPARAM>(&refused));
+        return;
+    }
     CVLInterface *conn = Connection();
     if (!conn) {
         AddLog(LOG_ERROR, L"[CPlayerDlg] no playback to open %s", path.c_str());
@@ -66,7 +110,21 @@ void CPlayerDlg::OpenFile(const std::wstring &path) {
         SetPlayState(TRUE, 0);
         return;
     }
-    // Another product's program is never started from here: the name is only shown.
+    // A recording of another product of the family plays in that product's own program, when
+    // it is installed where the product says: this client closes and starts it on its way out.
+    if (result == 4055 && g_pConfDlg) {
+        const std::wstring product = conn->FileProductName();
+        if (!OtherProductProgram(product).empty()) {
+            AddLog(LOG_INFO, L"[CPlayerDlg] %s is a recording of %s: handed to its program", path.c_str(),
+                   product.c_str());
+            g_pConfDlg->otherProgramName = product;
+            g_pConfDlg->otherProgramArgs = L"\"" + path + L"\"";
+            g_pConfDlg->runOtherProgram = 1;
+            if (const HWND main = g_pConfDlg->MainWindow())
+                ::PostMessageW(main, WM_CLIENT_DISCONNECT, 0, 0);
+            return;
+        }
+    }
     const std::wstring text = OpenErrorText(result, conn->FileProductName());
     AddLog(LOG_ERROR, L"[CPlayerDlg] %s not played (%u): %s", path.c_str(), result, text.c_str());
     if (g_pConfDlg)
@@ -100,6 +158,11 @@ void CPlayerDlg::SeekTo(UINT seconds) {
         UpdatePlayTime(seconds * 1000);
         return;
     }
+    if (conn->IsSeekBusy())
+        return;
+    // The replay after the seek keeps a presentation view's hidden head out.
+    if (g_pConfDlg && g_pConfDlg->fullScreen)
+        conn->SetSeekFlag(g_pConfDlg->fullScreen);
     seeking = TRUE;
     conn->SeekPlayback(seconds, seconds > shownSeconds);
     seeking = FALSE;

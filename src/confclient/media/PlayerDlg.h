@@ -32,6 +32,11 @@ public:
     void UpdatePlayTime(DWORD milliseconds);
     // The recording's length, shown as hours, minutes and seconds.
     void SetTotalLength(uint32_t seconds);
+    // The program of another product of the family that plays its recordings: "<name>.exe" in
+    // the folder registered for it ("ProgramFolder" under its key), when it exists; else empty.
+    static std::wstring OtherProductProgram(const std::wstring &productName);
+    // Windows 6 or later with a screen of fewer than 32 bits per pixel.
+    static BOOL RefusesScreenDepth();
     // The text of a refused open (4036, 4037, 4055 or another result).
     std::wstring OpenErrorText(uint32_t result, const std::wstring &productName) const;
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "net/NetMessages.h"
+#include "record/wire/RoomStateModel.h"
 
 #include <windows.h>
 
@@ -52,6 +53,28 @@ public:
     // thread), and the play time of each tick (timer thread: the host only posts it on).
     virtual void OnPlayStart(uint32_t startTime, uint32_t endTime) = 0;
     virtual void OnPlayTime(DWORD milliseconds) = 0;
+
+    // The connection's copy of the room state. Any thread, plain reads: the session's room-wide
+    // rights and whether the room is a document room.
+    virtual void GetRoomRights(wire::record::StateContext &ctx) = 0;
+    // A quiet room option set (a seek's replay) sets the session's room-wide draw and talk rights.
+    virtual void SetRoomWideDrawTalk(BOOL draw, BOOL talk) = 0;
+    // User-interface thread: the session's values a recording's snapshot is taken with.
+    virtual void GetSnapshotInput(wire::record::SnapshotInput &in) = 0;
+    // User-interface thread, the replay after a seek: the own channel is set, the room frame's
+    // drawing locked and the room's participants and chat cleared; then the draw right.
+    virtual void BeginStateReplay(WORD ownChannel) = 0;
+    virtual void SetReplayDrawRight(BOOL enable, BOOL granted) = 0;
+    // Window updates: 0 unlocks, 1 locks the room frame, 2 the room video view.
+    virtual void LockRoomUpdates(int window) = 0;
+    // Clears the room board and the agenda list; with onlyWithContent only when the board has
+    // content (a backward seek). TRUE when cleared.
+    virtual BOOL ClearBoardAndAgenda(BOOL onlyWithContent) = 0;
+    // The file being played: its agenda's conference code and whether its names are UTF-16,
+    // handed to the room board.
+    virtual void SetBoardRecordInfo(const std::wstring &confCode, BOOL unicode) = 0;
+    // Files before 5504: the conference state (12 bytes) fixed from 301, 532 and 533.
+    virtual void SetConfStateRecord(const uint8_t *state) = 0;
 
     // The temporary folder's "BLBoard\\Agenda", where the board keeps its agenda documents.
     static std::wstring DefaultAgendaCacheFolder();

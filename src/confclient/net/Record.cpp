@@ -191,9 +191,9 @@ BOOL CRecord::StartRecord(LPCWSTR path, int mode) {
         return FALSE;
     }
     indexPath = unique;
-    const DWORD version = host ? host->GetAppVersion() : 0;
-    if (writer.Begin(static_cast<uint16_t>(version), static_cast<uint32_t>(std::time(nullptr)),
-                     tickSource()) != rec::kRecordDone) {
+    // Stamped so that the reader takes the 16-byte head and today's layouts it is written with.
+    const uint16_t version = rec::WritableVersion(host ? host->GetAppVersion() : 0);
+    if (writer.Begin(version, static_cast<uint32_t>(std::time(nullptr)), tickSource()) != rec::kRecordDone) {
         CloseRecordFiles();
         return FALSE;
     }
@@ -321,6 +321,48 @@ uint32_t CRecord::OpenPlayFile(LPCWSTR path) {
     return StartPlayback(TRUE);
 }
 
+void CRecord::LoadBoardFromRecord() {
+    if (!IsOpen())
+        return;
+    // A backward seek reloads the agenda in the middle of the file: its place is kept.
+    const uint64_t at = playFile.Position();
+    const bool pending = headerPending;
+    const rec::DataHeader header = current;
+    const uint32_t headerAt = headerPosition, next = nextPlayPosition, playTime = currentPlayTime;
+    playConfCode.clear();
+    // The agenda documents go to the board's folder under bare names only.
+    const std::wstring agenda = GetAgendaFolder();
+    bool first = true;
+    ReadAgendaAttachments([&](const rec::Attachment &a) {
+        const std::wstring name = W(a.name);
+        if (!IsPlainFileName(name)) {
+            AddLog(LOG_ERROR, L"[CRecord] agenda attachment skipped: unusable name \"%s\"", name.c_str());
+            return;
+        }
+        ::CreateDirectoryW(agenda.substr(0, agenda.find_last_of(L'\\')).c_str(), nullptr);
+        ::CreateDirectoryW(agenda.c_str(), nullptr);
+        if (!WriteWholeFile(agenda + L"\\" + name, a.data, a.size))
+            AddLog(LOG_ERROR, L"[CRecord] cannot write %s (error %lu)", name.c_str(), ::GetLastError());
+        if (first && name.size() > 4) {
+            const std::wstring code = name.substr(0, name.size() - 4);
+            if (wire::body::IsPlainFilePrefix(U16(code)))
+                playConfCode = code;
+            else
+                AddLog(LOG_ERROR, L"[CRecord] agenda name gives no usable conference code: %s", name.c_str());
+        }
+        first = false;
+    });
+    OnBoardRecordInfo(playConfCode, Head().version >= rec::kFirstUnicodeVersion ? TRUE : FALSE);
+    if (at > rec::HeadSize(Head().version)) {
+        playFile.Seek(at);
+        headerPending = pending;
+        current = header;
+        headerPosition = headerAt;
+        nextPlayPosition = next;
+        currentPlayTime = playTime;
+    }
+}
+
 uint32_t CRecord::WallTime() const {
     return rec::WallTime(tickSource(), playStartTick, pausedTotal);
 }
@@ -335,26 +377,7 @@ uint32_t CRecord::StartPlayback(BOOL reload) {
         headerPending = true;
         OnPlaybackReload();
         IConnectionHost *host = RecordHost();
-        // The agenda documents go to the board's folder under bare names only.
-        const std::wstring agenda = GetAgendaFolder();
-        bool first = true;
-        ReadAgendaAttachments([&](const rec::Attachment &a) {
-            const std::wstring name = W(a.name);
-            if (!IsPlainFileName(name)) {
-                AddLog(LOG_ERROR, L"[CRecord] agenda attachment skipped: unusable name \"%s\"", name.c_str());
-                return;
-            }
-            ::CreateDirectoryW(agenda.substr(0, agenda.find_last_of(L'\\')).c_str(), nullptr);
-            ::CreateDirectoryW(agenda.c_str(), nullptr);
-            if (!WriteWholeFile(agenda + L"\\" + name, a.data, a.size))
-                AddLog(LOG_ERROR, L"[CRecord] cannot write %s (error %lu)", name.c_str(), ::GetLastError());
-            if (first && host && name.size() > 4) {
-                const std::wstring code = name.substr(0, name.size() - 4);
-                if (wire::body::IsPlainFilePrefix(U16(code)))
-                    playConfCode = code;
-            }
-            first = false;
-        });
+        LoadBoardFromRecord();
         const std::wstring program = host ? host->GetProgramFolder() : std::wstring();
         const std::wstring skinPlay = program.empty() ? std::wstring() : program + L"/skinplay";
         if (!skinPlay.empty())

@@ -92,6 +92,13 @@ protected:
     void OnStopped(bool closeFile) override;
     // Hooks of the player start: reset the board and agenda list, reload the agenda documents.
     virtual void OnPlaybackReload() {}
+    // The agenda's conference code and the file's name encoding, for the room board.
+    virtual void OnBoardRecordInfo(const std::wstring &confCode, BOOL unicode) {
+        (void)confCode, (void)unicode;
+    }
+    // Extracts the agenda documents of the file being played into the board's folder and hands
+    // the conference code of the first to the board. The play position is kept.
+    void LoadBoardFromRecord();
     virtual void OnPlayTime(DWORD milliseconds) { (void)milliseconds; }
     virtual void OnPlayStart(uint32_t startTime, uint32_t endTime) { (void)startTime, (void)endTime; }
     virtual void StopVoicePlayback() {}

@@ -387,7 +387,8 @@ void CVLInterface::DispatchBoard(PacketHeader *packet) {
     RecordReceived(code, packet->Payload(), length, 0, 0);
 }
 
-void CVLInterface::ApplyServerPacket(WORD code, UINT length, const BYTE *body) {
+void CVLInterface::ApplyServerPacket(WORD code, UINT length, const BYTE *body, BOOL silent,
+                                     BOOL fromPlayback) {
     if (code == wire::ACK_SEED_KEY) {
         if (length < wire::kSeedRoundKeyBytes) {
             AddLog(LOG_ERROR, L"[ACK_SEED_KEY] %u bytes, below the 128 bytes of round keys", length);
@@ -395,9 +396,30 @@ void CVLInterface::ApplyServerPacket(WORD code, UINT length, const BYTE *body) {
         }
         for (size_t i = 0; i < wire::kSeedRoundKeyWords; ++i)
             serverRoundKeys[i] = wire::LoadLE32(body + 4 * i);
-    } else if (code == wire::ACK_CONF_JOIN) {
-        ClearQueueCheck();
+        return;
     }
+    if (code == wire::ACK_CONF_JOIN)
+        ClearQueueCheck();
+    IConnectionHost *h = host;
+    wire::record::StateContext ctx;
+    if (h)
+        h->GetRoomRights(ctx);
+    ctx.playing = IsPlaying() != FALSE;
+    ctx.fromPlayback = fromPlayback != FALSE;
+    ctx.silent = silent != FALSE;
+    ctx.notifyWindow = ::IsWindow(notifyWindow) != FALSE;
+    ctx.connectionRoomIndex = roomIndex;
+    wire::record::StateEffects fx;
+    {
+        classlib::ScopedLock g(stateLock);
+        fx = state.Apply(code, body, length, ctx);
+    }
+    if (fx.clearClosedByServer)
+        closedByServer = FALSE;
+    if (fx.purgeVoice)
+        PurgeVoiceQueue();
+    if (fx.setRoomWideRights && h)
+        h->SetRoomWideDrawTalk(fx.roomWideDraw ? TRUE : FALSE, fx.roomWideTalk ? TRUE : FALSE);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -20,6 +20,8 @@
 #include "classlib/Unique.h"
 #include "net/VLSocket.h"
 #include "net/wire/SenderBodies.h"
+#include "record/wire/RecordConvert.h"
+#include "record/wire/RoomStateModel.h"
 
 #include <memory>
 #include <string>
@@ -164,7 +166,17 @@ public:
     // Playback of the player window: 4036, 4037, 4055, 1 playing, 0 other failure.
     uint32_t OpenRecordFile(const std::wstring &path);
     void SetSeekFlag(DWORD flag) { seekFlag = flag; }
+    BOOL IsSeekBusy() const { return seekBusy ? TRUE : FALSE; }
     void SeekPlayback(DWORD seconds, BOOL forward);
+    // Pauses for a seek; a backward one also empties the room state copy and, unless a keep
+    // flag is set, clears the board and the agenda list and reloads the file's agenda.
+    void ResetPlaybackForSeek(BOOL keepBoard, BOOL forward, BOOL keepBoard2);
+
+    // The connection's copy of the room state (the snapshot of a recording, the replay of a
+    // seek). Leaving a room empties it.
+    void ResetRoomState();
+    // A copy taken under the state lock, for tests and the session's reads.
+    wire::record::RoomStateModel RoomState();
     // Entries of the media index (channel, offset, code), for tests.
     size_t MediaIndexSize() const { return mediaIndex.size(); }
     void RemoveMediaIndex(WORD channel, WORD code);
@@ -187,8 +199,10 @@ protected:
     void OnConnectionLost() override;
     int OnPacket(WORD code, WORD extra, PacketHeader *packet) override;
 
-    // Updates the connection's copy of the room state from a received control message.
-    virtual void ApplyServerPacket(WORD code, UINT length, const BYTE *body);
+    // Updates the connection's copy of the room state from a control message: received (silent
+    // and fromPlayback FALSE) or played back.
+    virtual void ApplyServerPacket(WORD code, UINT length, const BYTE *body, BOOL silent = FALSE,
+                                   BOOL fromPlayback = FALSE);
     // Recording hooks in here: sent packets (plain body) and received ones; no-ops until a
     // conference record file is written.
     // channel: 0 for control commands, the own channel for media sent.
@@ -236,6 +250,12 @@ private:
     std::vector<wire::body::AgendaEntry> ScanAgendaCache(const std::wstring &confCode);
     void RecordThread();
     void WriteStateSnapshot();
+    // Sends the room state copy to the session again after a seek.
+    void ReplayState(BOOL forward);
+    void SendToSession(WORD code, const wire::record::Bytes &body);
+    void SendCopyDataToSelf(DWORD code, const std::wstring &text);
+    void OnPlaybackReload() override;
+    void OnBoardRecordInfo(const std::wstring &confCode, BOOL unicode) override;
 
     std::atomic<IConnectionHost *> host;
     VoiceCallback voiceCallback;
@@ -276,5 +296,16 @@ private:
     std::vector<MediaIndexEntry> mediaIndex;
     DWORD seekFlag = 0;
     std::atomic<bool> seekBusy{false};
+    // Set while a seek's silent replay holds the room frame's drawing.
+    std::atomic<bool> boardFrozen{false};
+    // What the last seek did, for its log line.
+    std::atomic<uint32_t> seekReplayed{0};
+    bool boardReloaded = false;
+    // The room state copy: updated on the dispatch or playback thread, read on the
+    // user-interface thread; the lock keeps a snapshot from meeting an update half done.
+    classlib::CriticalSection stateLock;
+    wire::record::RoomStateModel state;
+    // Files before 5504: the conference state as it is fixed from their records.
+    wire::record::OldConfState oldState;
     DWORD threadWaitMs = kThreadWaitMs;
 };

@@ -10,8 +10,12 @@
 #include "shell/ClientLog.h"
 #include "shell/WindowMessages.h"
 
+#include "classlib/Format.h"
+
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <ctime>
 
 namespace rec = wire::record;
 
@@ -101,15 +105,89 @@ void CVLInterface::WriteStateSnapshot() {
     IConnectionHost *h = host;
     if (!h || !::IsWindow(notifyWindow))
         return;
-    // The product check of the reader: the application name as 32 UTF-16 units.
-    uint8_t name[rec::kNameFieldBytes] = {};
+    rec::SnapshotInput in;
+    h->GetSnapshotInput(in);
     const std::wstring app = h->GetAppName();
-    wire::StoreUtf16Field(name, rec::kNameFieldBytes / 2, std::u16string(app.begin(), app.end()));
-    WriteRecordPacket(name, sizeof name, rec::REC_PRODUCT_NAME, 0);
-    WriteRecordPacket(currentConference.data(), static_cast<UINT>(currentConference.size()),
-                      wire::ACK_CONF_OPEN, 0);
-    WriteRecordPacket(mediaShareRecord.data(), static_cast<UINT>(mediaShareRecord.size()), 565, 0);
-    WriteRecordPacket(currentConference.data(), 26, 431, 0);
+    in.appName.assign(app.begin(), app.end());
+    in.now = static_cast<uint32_t>(std::time(nullptr));
+    std::vector<rec::StateMessage> records;
+    {
+        classlib::ScopedLock g(stateLock);
+        records = state.Snapshot(in);
+    }
+    // The first record, the product name, is the reader's product check.
+    for (const rec::StateMessage &m : records)
+        WriteRecordPacket(m.body.data(), static_cast<UINT>(m.body.size()), m.code, 0);
+}
+
+void CVLInterface::ResetRoomState() {
+    classlib::ScopedLock g(stateLock);
+    state.ResetRoomState();
+}
+
+wire::record::RoomStateModel CVLInterface::RoomState() {
+    classlib::ScopedLock g(stateLock);
+    return state;
+}
+
+void CVLInterface::SendToSession(WORD code, const rec::Bytes &body) {
+    S_SERVERMSG msg{1, const_cast<BYTE *>(body.data()), static_cast<uint32_t>(body.size())};
+    ::SendMessageW(notifyWindow, WM_CONF_MESSAGE, code, reinterpret_cast<LPARAM>(&msg));
+}
+
+void CVLInterface::SendCopyDataToSelf(DWORD code, const std::wstring &text) {
+    COPYDATASTRUCT data{code, static_cast<DWORD>(text.size() * sizeof(wchar_t)),
+                        const_cast<wchar_t *>(text.data())};
+    if (::IsWindow(notifyWindow))
+        ::SendMessageW(notifyWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+}
+
+void CVLInterface::ReplayState(BOOL) {
+    IConnectionHost *h = host;
+    if (!h || !::IsWindow(notifyWindow))
+        return;
+    boardFrozen = false;
+    h->LockRoomUpdates(0);
+    rec::StateReplay r;
+    {
+        classlib::ScopedLock g(stateLock);
+        r = state.Replay(seekFlag);
+    }
+    for (const rec::StateMessage &m : r.head)
+        SendToSession(m.code, m.body);
+    h->BeginStateReplay(r.ownChannel);
+    for (const rec::StateMessage &m : r.channels)
+        SendToSession(m.code, m.body);
+    if (r.chief) {
+        SendToSession(r.chief->code, r.chief->body);
+        h->SetReplayDrawRight(r.drawEnable ? TRUE : FALSE, r.drawGranted ? TRUE : FALSE);
+    }
+    for (const rec::StateMessage &m : r.cameras)
+        SendToSession(m.code, m.body);
+    if (r.presenter)
+        SendToSession(r.presenter->code, r.presenter->body);
+    for (const rec::StateMessage &m : r.chat)
+        SendToSession(m.code, m.body);
+    // Each video stream from its latest key frame before the target.
+    if (!mediaIndex.empty())
+        ReplayMediaSince(mediaIndex.front().offset);
+    h->LockRoomUpdates(0);
+    const bool popped = r.videoPopped.body[0] != 0;
+    if (popped)
+        h->LockRoomUpdates(2);
+    SendToSession(r.videoPopped.code, r.videoPopped.body);
+    if (popped)
+        h->LockRoomUpdates(0);
+}
+
+void CVLInterface::OnPlaybackReload() {
+    if (IConnectionHost *h = host)
+        h->ClearBoardAndAgenda(FALSE);
+}
+
+void CVLInterface::OnBoardRecordInfo(const std::wstring &confCode, BOOL unicode) {
+    if (IConnectionHost *h = host)
+        h->SetBoardRecordInfo(confCode, unicode);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -154,6 +232,8 @@ void CVLInterface::OnPlayPacket(uint16_t code, const uint8_t *body, uint32_t len
     if (code == rec::REC_CLOSE || (code >= rec::REC_AGENDA_FILE && code <= rec::REC_PRODUCT_NAME))
         return;
     const uint16_t version = Head().version;
+    if (silent)
+        ++seekReplayed;
     if (rec::IsSeekMediaCode(code)) {
         if (silent || length < 2)
             return;
@@ -170,6 +250,10 @@ void CVLInterface::OnPlayPacket(uint16_t code, const uint8_t *body, uint32_t len
         return;
     }
     if (code == wire::DAT_BOARD_ROOM || code == wire::DAT_BOARD_LOBBY) {
+        // A seek's silent replay draws the board once, at its end: the frame is held till then.
+        if (silent && !boardFrozen.exchange(true))
+            if (IConnectionHost *h = host)
+                h->LockRoomUpdates(1);
         std::optional<rec::Bytes> converted;
         if (rec::NeedsBoardConversion(version)) {
             converted = rec::ConvertOldBoardPacket(body, length, ansi);
@@ -194,7 +278,7 @@ void CVLInterface::OnPlayPacket(uint16_t code, const uint8_t *body, uint32_t len
         }
         if (code == wire::INFO_CONF_QUIT)
             RemoveMediaIndex(record->U16(12), 0xFFFF);
-        ApplyServerPacket(code, static_cast<UINT>(record->bytes.size()), record->bytes.data());
+        ApplyServerPacket(code, static_cast<UINT>(record->bytes.size()), record->bytes.data(), silent, TRUE);
         if (!silent && ::IsWindow(notifyWindow)) {
             S_SERVERMSG msg{code == wire::INFO_CONF_JOIN ? static_cast<uint32_t>(record->bytes.size()) : 1u,
                             record->bytes.data(), static_cast<uint32_t>(record->bytes.size())};
@@ -202,30 +286,85 @@ void CVLInterface::OnPlayPacket(uint16_t code, const uint8_t *body, uint32_t len
         }
         return;
     }
-    std::optional<rec::Bytes> chat;
-    std::optional<S_CONFINFOEX> conference;
     const BYTE *data = body;
     UINT size = length;
-    if ((code == 460 || code == 461) && rec::ChatLayoutFor(version) != 0) {
-        chat = rec::ConvertChatRecord(body, length, rec::ChatLayoutFor(version), nullptr, ansi);
-        if (!chat)
-            return;
-        data = chat->data();
-        size = static_cast<UINT>(chat->size());
-    } else if (rec::IsConfRecordCode(code) && rec::ConfLayoutFor(version) != rec::ConfLayout::None) {
+    if (code == 460 || code == 461) {
+        // Every chat record seen in playback is kept for the replay after a seek (which clears
+        // the room's chat first); an old one is converted and handed on in today's layout.
+        const int layout = rec::ChatLayoutFor(version);
+        std::optional<rec::Bytes> chat;
+        if (layout != 0) {
+            const auto userIndexOf = [this](uint16_t channel) -> uint16_t {
+                classlib::ScopedLock g(stateLock);
+                return channel < rec::kStateChannels ? state.Channel(channel).U16(14) : 0xFFFF;
+            };
+            chat = rec::ConvertChatRecord(body, length, layout, userIndexOf, ansi);
+            if (!chat) {
+                AddLog(LOG_ERROR, L"[PLAY] an old chat record of %u bytes could not be converted; dropped",
+                       length);
+                return;
+            }
+            data = chat->data();
+            size = static_cast<UINT>(chat->size());
+        }
+        {
+            classlib::ScopedLock g(stateLock);
+            if (silent)
+                state.lastChatOffset = position;
+            if (!state.KeepChatRecord(data, size))
+                AddLog(LOG_ERROR, L"[PLAY] a chat record of %u bytes is shorter than its text; not kept",
+                       size);
+        }
+        ApplyServerPacket(code, size, data, silent, TRUE);
+        if (!silent && ::IsWindow(notifyWindow)) {
+            S_SERVERMSG msg{1, const_cast<BYTE *>(data), size};
+            SendToNotifyWindow(kDispatchSender, WM_CONF_MESSAGE, code, reinterpret_cast<LPARAM>(&msg));
+        }
+        return;
+    }
+    std::optional<S_CONFINFOEX> conference;
+    rec::Bytes camera;
+    if (rec::IsConfRecordCode(code) && rec::ConfLayoutFor(version) != rec::ConfLayout::None) {
         conference = rec::ConvertConfRecord(body, length, rec::ConfLayoutFor(version),
                                             rec::IsConfHeadOnlyCode(code), ansi);
         if (conference && conference->U16(S_CONFINFOEX::kMaxUsers) != 0) {
             data = conference->bytes.data();
             size = static_cast<UINT>(conference->bytes.size());
         }
+    } else if ((code == 470 || code == 471) && rec::ConfLayoutFor(version) != rec::ConfLayout::None) {
+        camera.assign(body, body + length);
+        rec::ConvertCameraWord(camera.data(), camera.size(), rec::ConfLayoutFor(version));
+        data = camera.data();
+    }
+    // A conference opened for the presenter's view only: the session's option 10 follows it.
+    if (code == wire::ACK_CONF_OPEN && size >= 18 && (wire::LoadLE32(data + 14) & 0x80000000u))
+        SendCopyDataToSelf(417, classlib::Format(L"%d\n%d", 10, 1));
+    if (rec::NeedsOldState(version)) {
+        std::array<uint8_t, 12> fixed{};
+        bool changed;
+        {
+            classlib::ScopedLock g(stateLock);
+            changed = rec::ApplyOldStateRecord(code, data, size, oldState);
+            if (changed) {
+                for (size_t i = 0; i < 3; ++i)
+                    wire::StoreLE32(fixed.data() + 4 * i, oldState.words[i]);
+                state.SetConfState(fixed);
+            }
+        }
+        if (changed)
+            if (IConnectionHost *h = host)
+                h->SetConfStateRecord(fixed.data());
     }
     if (code == 442 && length >= 4) {
         for (WORD channel : {wire::LoadLE16(body), wire::LoadLE16(body + 2)})
             if (channel != 0xFFFF)
                 RemoveMediaIndex(channel, 0xFFFF);
     }
-    ApplyServerPacket(code, size, data);
+    if (code == 382) {
+        classlib::ScopedLock g(stateLock);
+        state.ClearChat();
+    }
+    ApplyServerPacket(code, size, data, silent, TRUE);
     if (!silent && ::IsWindow(notifyWindow)) {
         S_SERVERMSG msg{1, const_cast<BYTE *>(data), size};
         SendToNotifyWindow(kDispatchSender, WM_CONF_MESSAGE, code, reinterpret_cast<LPARAM>(&msg));
@@ -243,13 +382,35 @@ void CVLInterface::SeekPlayback(DWORD seconds, BOOL forward) {
         return;
     if (seconds == 0)
         seconds = 1;
-    PausePlayback(TRUE, TRUE);
-    if (!forward)
-        mediaIndex.clear();
+    seekReplayed = 0;
+    boardReloaded = false;
+    ResetPlaybackForSeek(FALSE, forward, FALSE);
+    // Control records before the target are replayed silently into the room state copy, which
+    // then rebuilds the room in one go.
     SeekPlaybackTo(forward, seconds);
-    if (!mediaIndex.empty())
-        ReplayMediaSince(mediaIndex.front().offset);
+    ReplayState(forward);
+    AddLog(LOG_INFO, L"[PLAY] seek %s to %u s: %u records replayed quietly, board %s",
+           forward ? L"forward" : L"backward", seconds, static_cast<unsigned>(seekReplayed),
+           boardReloaded ? L"cleared and reloaded" : L"kept");
     PausePlayback(FALSE, TRUE);
     seekFlag = 0;
     seekBusy = false;
+}
+
+void CVLInterface::ResetPlaybackForSeek(BOOL keepBoard, BOOL forward, BOOL keepBoard2) {
+    boardFrozen = false;
+    PausePlayback(TRUE, TRUE);
+    if (forward)
+        return;
+    {
+        classlib::ScopedLock g(stateLock);
+        state.ResetStateModel();
+    }
+    mediaIndex.clear();
+    // The silent replay from the start draws the board again from its first record.
+    IConnectionHost *h = host;
+    if (h && !keepBoard && !keepBoard2 && h->ClearBoardAndAgenda(TRUE)) {
+        boardReloaded = true;
+        LoadBoardFromRecord();
+    }
 }

@@ -395,6 +395,16 @@ public:
     void OnPlayStart(uint32_t startTime, uint32_t endTime) override;
     void OnPlayTime(DWORD milliseconds) override;
     size_t GetInboundLimitBytes() override { return inboundLimitOverride; }
+    // The connection's room state copy and the playback's seek (RecordHost.cpp).
+    void GetRoomRights(wire::record::StateContext &ctx) override;
+    void SetRoomWideDrawTalk(BOOL draw, BOOL talk) override;
+    void GetSnapshotInput(wire::record::SnapshotInput &in) override;
+    void BeginStateReplay(WORD ownChannel) override;
+    void SetReplayDrawRight(BOOL enable, BOOL granted) override;
+    void LockRoomUpdates(int window) override;
+    BOOL ClearBoardAndAgenda(BOOL onlyWithContent) override;
+    void SetBoardRecordInfo(const std::wstring &confCode, BOOL unicode) override;
+    void SetConfStateRecord(const uint8_t *state) override;
 
     // Conference options and page settings.
     void OnOptionKey(int key, const std::wstring &value);

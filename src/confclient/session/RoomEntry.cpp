@@ -346,8 +346,10 @@ BOOL IConfDlg::ConfirmCloseRoom() {
 void IConfDlg::LeaveRoom(UINT reason) {
     if (const CConfClientApp *app = GetConfClientApp(); app && app->hasStartupError)
         return;
-    if (conn)
+    if (conn) {
         conn->PurgeInboundMedia();
+        conn->ResetRoomState();
+    }
     if (mouseHook) {
         ::UnhookWindowsHookEx(mouseHook);
         mouseHook = nullptr;

@@ -205,6 +205,15 @@ public:
     void OnPlayStart(uint32_t, uint32_t) override {}
     void OnPlayTime(DWORD) override {}
     size_t GetInboundLimitBytes() override { return 0; }
+    void GetRoomRights(wire::record::StateContext &) override {}
+    void SetRoomWideDrawTalk(BOOL, BOOL) override {}
+    void GetSnapshotInput(wire::record::SnapshotInput &) override {}
+    void BeginStateReplay(WORD) override {}
+    void SetReplayDrawRight(BOOL, BOOL) override {}
+    void LockRoomUpdates(int) override {}
+    BOOL ClearBoardAndAgenda(BOOL) override { return FALSE; }
+    void SetBoardRecordInfo(const std::wstring &, BOOL) override {}
+    void SetConfStateRecord(const uint8_t *) override {}
 };
 
 // One lobby user record: index at 0, name at 68.

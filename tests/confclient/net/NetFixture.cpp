@@ -30,7 +30,7 @@ LRESULT CALLBACK NotifyWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     auto *self = reinterpret_cast<NotifyWindow *>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     const bool ours = msg == WM_SOCKET_EVENT || msg == WM_LOBBY_MESSAGE || msg == WM_CONF_MESSAGE ||
                       msg == WM_BOARD_DATA || msg == WM_PACKET_SENT || msg == WM_NETWORK_STATE ||
-                      msg == WM_RECORD_EVENT;
+                      msg == WM_RECORD_EVENT || msg == WM_COPYDATA;
     if (!self || !ours) {
         if (msg == WM_PACKET_SENT)
             delete TakeSentNotice(lParam);
@@ -48,6 +48,12 @@ LRESULT CALLBACK NotifyWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     } else if (msg == WM_BOARD_DATA) {
         const auto *b = reinterpret_cast<const S_BOARDDATA *>(lParam);
         m.data.assign(b->data, b->data + b->length);
+    } else if (msg == WM_COPYDATA && lParam) {
+        // Recorded by its code, with the bytes it carries.
+        const auto *c = reinterpret_cast<const COPYDATASTRUCT *>(lParam);
+        m.wParam = c->dwData;
+        m.lParam = 0;
+        m.data.assign(static_cast<const BYTE *>(c->lpData), static_cast<const BYTE *>(c->lpData) + c->cbData);
     } else if (msg == WM_PACKET_SENT) {
         std::unique_ptr<PacketSentNotice> n(TakeSentNotice(lParam));
         m.data = n->body;

@@ -94,6 +94,23 @@ public:
     void OnPlayStart(uint32_t start, uint32_t end) override { playLength = end - start; }
     void OnPlayTime(DWORD ms) override { lastPlayTime = ms; }
     size_t GetInboundLimitBytes() override { return 0; }
+    void GetRoomRights(wire::record::StateContext &ctx) override { ctx.talkForAll = talkForAll; }
+    void SetRoomWideDrawTalk(BOOL, BOOL talk) override { talkForAll = talk != 0; }
+    void GetSnapshotInput(wire::record::SnapshotInput &in) override { in.appName = u"Velmora"; }
+    void BeginStateReplay(WORD ownChannel) override {
+        replayOwnChannel = ownChannel;
+        ++replays;
+    }
+    void SetReplayDrawRight(BOOL, BOOL) override {}
+    void LockRoomUpdates(int) override {}
+    // Counts the clears of a backward seek (a reload clears without asking for content).
+    BOOL ClearBoardAndAgenda(BOOL onlyWithContent) override {
+        if (onlyWithContent)
+            ++boardClears;
+        return TRUE;
+    }
+    void SetBoardRecordInfo(const std::wstring &code, BOOL) override { boardConfCode = code; }
+    void SetConfStateRecord(const uint8_t *) override {}
     std::vector<MediaFrame> Frames();
 
     volatile BOOL playerMode = FALSE;
@@ -105,6 +122,10 @@ public:
     std::wstring programFolder;
     std::atomic<uint32_t> playLength{0};
     std::atomic<DWORD> lastPlayTime{0};
+    std::atomic<bool> talkForAll{false};
+    std::atomic<int> replays{0}, boardClears{0};
+    WORD replayOwnChannel = 0xFFFF;
+    std::wstring boardConfCode;
     std::atomic<CallbackGate *> frameGate{nullptr}; // holds the media forwarders when set
 
 private:

@@ -144,6 +144,81 @@ TEST_F(Recording, SentAndReceivedPacketsReachTheFileAndPlayBack) {
     EXPECT_EQ(player.Count(WM_CONF_MESSAGE, rec::REC_PRODUCT_NAME), 0u);
 }
 
+// A seek rebuilds the room from the connection's copy of the room state: forward, the records
+// up to the target are replayed quietly and the room is sent once as it stands there; backward,
+// the copy starts empty, the board and agenda are cleared and the agenda reloaded. A conference
+// opened for the presenter's view only sets the page option 10 on its way.
+TEST_F(Recording, SeeksRebuildTheRoomAsItWasAtTheTarget) {
+    auto channel = [](uint16_t c) {
+        std::vector<uint8_t> r(152, 0);
+        wire::StoreLE16(r.data() + 12, c);
+        wire::StoreLE16(r.data() + 14, static_cast<uint16_t>(100 + c));
+        return r;
+    };
+    recordtest::FileBuilder f;
+    std::vector<uint8_t> agenda(64 + 5, 'x');
+    wire::StoreUtf16Field(agenda.data(), 32, u"CONF7.ppt");
+    f.writer.AppendAttachment(rec::REC_AGENDA_FILE, agenda.data(), agenda.size());
+    f.AddProductName(u"Velmora");
+    std::vector<uint8_t> conference(674, 0);
+    wire::StoreLE16(conference.data() + 4, 3);         // room index
+    wire::StoreLE16(conference.data() + 6, 16);        // maximum users
+    wire::StoreLE32(conference.data() + 14, 1u << 31); // the presenter's view only
+    f.Add(wire::ACK_CONF_OPEN, conference, 0);
+    f.Add(wire::ACK_CONF_JOIN, channel(1), 0);
+    f.Add(wire::INFO_CONF_JOIN, channel(1), 0);
+    f.Add(wire::INFO_CONF_JOIN, channel(2), 0);
+    f.Add(461, recordtest::Body({101, 0, 2, 0, 0, 0, 0, 0, 'h', 0}), 1000);
+    f.Add(wire::INFO_CONF_JOIN, channel(3), 5000);
+    f.Add(wire::INFO_CONF_QUIT, channel(2), 6000);
+    const auto bytes = f.Finish(30000);
+    const std::wstring path = folder.File(L"seek.vl");
+    std::ofstream(path.c_str(), std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    NotifyWindow player;
+    FakeHost playerHost;
+    playerHost.playerMode = TRUE;
+    CVLInterface::Ptr playback(new CVLInterface(&playerHost, player.Hwnd(), &VoiceCallback));
+    ASSERT_EQ(playback->OpenRecordFile(path), 1u);
+    EXPECT_EQ(playerHost.boardConfCode, L"CONF7");
+    const WindowMessage *option = player.Find(WM_COPYDATA, 417);
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t *>(option->data.data()), option->data.size() / 2),
+              L"10\n1");
+    // What a seek sent after `from`: the channels of the 323 records, and the chat records.
+    auto sentSince = [&](size_t from) {
+        std::vector<int> channels;
+        int chat = 0;
+        for (size_t i = from; i < player.Messages().size(); ++i) {
+            const WindowMessage &m = player.Messages()[i];
+            if (m.msg == WM_CONF_MESSAGE && m.wParam == wire::INFO_CONF_JOIN)
+                channels.push_back(wire::LoadLE16(m.data.data() + 12));
+            chat += m.msg == WM_CONF_MESSAGE && m.wParam == 461;
+        }
+        return std::make_pair(channels, chat);
+    };
+
+    size_t mark = player.Messages().size();
+    playback->SeekPlayback(8, TRUE);
+    EXPECT_EQ(playerHost.replays, 1);
+    EXPECT_EQ(playerHost.replayOwnChannel, 1);
+    EXPECT_EQ(playerHost.boardClears, 0) << "a forward seek keeps the board";
+    auto [forward, forwardChat] = sentSince(mark);
+    EXPECT_EQ(forward, (std::vector<int>{1, 3}));
+    EXPECT_EQ(forwardChat, 1);
+    EXPECT_EQ(playback->RoomState().Channel(3).U16(14), 103);
+
+    mark = player.Messages().size();
+    playback->SeekPlayback(3, FALSE);
+    EXPECT_EQ(playerHost.replays, 2);
+    EXPECT_EQ(playerHost.boardClears, 1) << "a backward seek clears the board and reloads the agenda";
+    auto [backward, backwardChat] = sentSince(mark);
+    EXPECT_EQ(backward, (std::vector<int>{1, 2}));
+    EXPECT_EQ(backwardChat, 1) << "the chat seen up to the target, once";
+    EXPECT_TRUE(playback->IsPlaying());
+}
+
 TEST_F(Recording, AFailureIsReportedOncePerRecording) {
     const std::wstring path = folder.File(L"once.vl");
     for (int round = 1; round <= 2; ++round) {

@@ -6,6 +6,7 @@
 #include "../record/wire/RecordFixture.h"
 #include "media/MediaResourceIds.h"
 #include "media/PlayerDlg.h"
+#include "net/RegistryHelpers.h"
 #include "record/wire/RecordFile.h"
 #include "room/RoomCtrlDlg.h"
 #include "shell/WindowMessages.h"
@@ -149,4 +150,32 @@ TEST_F(ConnectedRoomFixture, PlayerShowsItsStatesOpensAFileAndPlaysItToTheEnd) {
     session->playerDlg = nullptr;
     session->conn = nullptr;
     conn.reset();
+}
+
+// A recording of another product hands over only to "<name>.exe" in the folder registered for
+// that name; a name with path parts, an unregistered name or a missing program shows the text.
+TEST(PlayerOtherProduct, OnlyTheRegisteredProgramOfABareNameIsStarted) {
+    testsupport::TempFolder installed, empty;
+    installed.Touch(L"RecOtherA.exe");
+    WriteRegString(HKEY_CURRENT_USER, L"Software\\BrenloSoft\\RecOtherA\\", L"ProgramFolder",
+                   installed.Path().c_str());
+    WriteRegString(HKEY_CURRENT_USER, L"Software\\BrenloSoft\\RecOtherB\\", L"ProgramFolder",
+                   empty.Path().c_str());
+    const struct {
+        const wchar_t *name;
+        std::wstring want;
+    } rows[] = {
+        {L"RecOtherA", installed.File(L"RecOtherA.exe")},
+        {L"RecOtherB", L""},     // registered, program missing
+        {L"RecOtherC", L""},     // not registered
+        {L"..\\RecOtherA", L""}, // path parts
+        {L"RecOtherA.exe", L""}, // a name, not a file name
+        {L"", L""},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(r.name)));
+        EXPECT_EQ(CPlayerDlg::OtherProductProgram(r.name), r.want);
+    }
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\BrenloSoft\\RecOtherA");
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\BrenloSoft\\RecOtherB");
 }

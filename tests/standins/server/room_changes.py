@@ -73,20 +73,7 @@ def run_stepped(args, work, prefix, server_options, page_script, commands, fill,
         server.stdin.flush()
         page, _ = rig.start_page(args.bin, env, folder, journal, work, page_script(port, sync))
         deadline = time.monotonic() + seconds
-        for n, command in enumerate(commands):
-            asked = os.path.join(sync, f"q-{n}")
-            while not os.path.exists(asked) and page.poll() is None and time.monotonic() < deadline:
-                time.sleep(0.05)
-            if not os.path.exists(asked):
-                break
-            line = fill(command, server_text())
-            server.stdin.write(line + "\n")
-            server.stdin.flush()
-            while f"ConfServer: ok {line}" not in server_text() and time.monotonic() < deadline:
-                if f"ConfServer: refused {line}" in server_text():
-                    break
-                time.sleep(0.05)
-            open(os.path.join(sync, f"d-{n}"), "w").close()
+        rig.serve_commands(server, server_log, sync, commands, page, deadline, fill)
     finally:
         rig.end_run(server, page, deadline)
     return server_text(), rig.Journal(journal)
@@ -104,15 +91,8 @@ def stepped_failures(journal, text, commands):
 
 def report(name, failures, journal, text):
     """Prints the failures with the page's journal and the server's own lines; the exit code."""
-    if failures:
-        print(f"{name}: FAILED")
-        for f in failures:
-            print("  - " + f)
-        print("  page:\n" + journal.text())
-        print("  server:\n" + "\n".join("    " + line for line in text.splitlines() if "ConfServer:" in line))
-        return 1
-    print(f"{name}: all checks hold")
-    return 0
+    server = "\n".join("    " + line for line in text.splitlines() if "ConfServer:" in line)
+    return rig.report(name, failures, [("page", journal.text()), ("server", server)])
 
 
 def main():

@@ -172,6 +172,53 @@ def end_run(server, page, deadline):
         server.wait(timeout=15)
 
 
+def client_log(folder):
+    """The client's log files of one program folder, joined."""
+    text = ""
+    for path in glob.glob(os.path.join(folder, "Log", "*.log")):
+        with open(path, encoding="latin-1") as f:
+            text += f.read()
+    return text
+
+
+def serve_commands(server, server_log, sync, commands, page, deadline, fill):
+    """Writes each server command when the page asks for it (file "q-<n>" in sync), waits until
+    the server has carried it out (or refused it), and answers with "d-<n>". `fill` turns the
+    command into the line written, from the server's output so far."""
+    def server_text():
+        with open(server_log) as f:
+            return f.read()
+
+    for n, command in enumerate(commands):
+        asked = os.path.join(sync, f"q-{n}")
+        while not os.path.exists(asked) and page.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if not os.path.exists(asked):
+            break
+        line = fill(command, server_text())
+        server.stdin.write(line + "\n")
+        server.stdin.flush()
+        while f"ConfServer: ok {line}" not in server_text() and time.monotonic() < deadline:
+            if f"ConfServer: refused {line}" in server_text():
+                break
+            time.sleep(0.05)
+        open(os.path.join(sync, f"d-{n}"), "w").close()
+
+
+def report(name, failures, sections):
+    """Prints the result of a driver: each failure, then the named texts that explain it; the
+    exit code."""
+    if failures:
+        print(f"{name}: FAILED")
+        for f in failures:
+            print("  - " + f)
+        for title, text in sections:
+            print(f"  {title}:\n{text}")
+        return 1
+    print(f"{name}: all checks hold")
+    return 0
+
+
 def check(failures, condition, what):
     if not condition:
         failures.append(what)
@@ -308,24 +355,13 @@ def main():
     failures = []
     check_room_entered(failures, output, a, b)
     opened = re.search(r"room (\d+) opened", output.text)
-    log_a = ""
-    for path in glob.glob(os.path.join(folders["a"], "Log", "*.log")):
-        with open(path, encoding="latin-1") as f:
-            log_a += f.read()
+    log_a = client_log(folders["a"])
     check_participants(failures, a, b, int(opened.group(1)) if opened else -1, log_a)
     elapsed = time.monotonic() - started
     print(f"two_clients: room entered, "
           f"{len(output.packets)} packets, {elapsed:.1f} s")
-    if failures:
-        print("two_clients: FAILED")
-        for f in failures:
-            print("  - " + f)
-        print("  page A:\n" + a.text())
-        print("  page B:\n" + b.text())
-        print("  server:\n" + "\n".join("    " + l for l in output.text.splitlines()[:200]))
-        return 1
-    print("two_clients: all checks hold")
-    return 0
+    return report("two_clients", failures, [("page A", a.text()), ("page B", b.text()),
+                                            ("server", "\n".join("    " + l for l in output.text.splitlines()[:200]))])
 
 
 if __name__ == "__main__":

@@ -57,6 +57,11 @@ uint16_t FileVersion(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     return static_cast<uint16_t>(v);
 }
 
+uint16_t WritableVersion(uint32_t programVersion) {
+    const auto version = static_cast<uint16_t>(programVersion);
+    return version >= 5724 && HeadSize(version) == 16 ? version : kOwnFileVersion;
+}
+
 size_t HeadSize(uint16_t version) {
     if (version < kOldestVersion)
         return 0;

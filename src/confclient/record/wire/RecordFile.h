@@ -62,6 +62,12 @@ bool NeedsIndex(uint16_t code, bool keyFrame);
 // The file version of a program version a.b.c.d: the four numbers printed one after the other
 // in decimal and read as a number, low 16 bits.
 uint16_t FileVersion(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+// This program's own file version (5.7.8.6).
+constexpr uint16_t kOwnFileVersion = 5786;
+// The version a recording is stamped with. The writer always writes today's 16-byte head and
+// today's layouts, so the stamp must be one the reader takes that way: the program's version
+// when it is 5724 or later, else (unreadable, or an old-looking number) this program's own.
+uint16_t WritableVersion(uint32_t programVersion);
 
 struct FileHead {
     uint16_t version = 0;

@@ -213,6 +213,22 @@ TEST(RecordHead, FileVersionFromProgramVersion) {
     EXPECT_EQ(FileVersion(1, 0, 0, 0), 1000);
 }
 
+// The writer's 16-byte head and today's layouts are read back only under a version that says
+// so: a program version that reads as an old file (14- or 18-byte head, old layouts) or as
+// nothing stamps this program's own version.
+TEST(RecordHead, WrittenVersionReadsBackAsTheHeadWritten) {
+    const struct {
+        uint32_t program;
+        uint16_t stamped;
+    } rows[] = {{5786, 5786}, {6000, 6000}, {5724, 5724}, {0, 5786}, {5203, 5786},
+                {5380, 5786}, {5427, 5786}, {5501, 5786}, {5723, 5786}, {0x10000u + 5786, 5786}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.program);
+        EXPECT_EQ(WritableVersion(r.program), r.stamped);
+        EXPECT_EQ(HeadSize(WritableVersion(r.program)), 16u);
+    }
+}
+
 // A file of three seconds: the product name, a join, chat at 1 s and 2 s, a key frame at 1.5 s
 // and a frame after it, then the closing record.
 Bytes ThreeSeconds() {
