@@ -14,6 +14,7 @@
 #include "people/RoomTxtChatDlg.h"
 #include "people/RoomUserInfo.h"
 #include "people/RoomUserListDlg.h"
+#include "room/RoomSecondVideoDlg.h"
 #include "room/RoomResourceIds.h"
 #include "shell/WindowMessages.h"
 #include "session/wire/ConfRecords.h"
@@ -666,6 +667,28 @@ TEST_F(Participants, TheOwnSendProfileKeepsItsSizeAndTakesTheRoomsFrameRate) {
     const std::string log = LogText();
     EXPECT_NE(log.find("[CSVideoDlg] send profile 0: 352x288"), std::string::npos);
     EXPECT_NE(log.find(", 12 fps, pane 65535"), std::string::npos);
+}
+
+// The chief who may send the second video: alone its source is the picture; changing into the
+// second-video mode with company puts the second camera on, and a repeat of that mode changes
+// nothing.
+TEST_F(Participants, TheSecondVideoModeTakesTheSecondCameraWithCompany) {
+    session->secondVideoAvailable = 1;
+    session->confOption.SetU8(306, session->confOption.U8(306) | 1u);
+    Enter(2);
+    Ready(0, 0, 1u << 12);
+    CRoomSecondVideoDlg *second = session->secondVideo;
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(session->CanSendSecondVideo());
+    EXPECT_EQ(second->sourceMode, 1);
+    Join({1, 21, 0, 0, 0, u"ben", u"Ben"});
+    EXPECT_EQ(second->sourceMode, 1);
+    session->RefreshRights(4, FALSE, TRUE);
+    EXPECT_EQ(session->viewMode, 4u);
+    EXPECT_EQ(second->sourceMode, 0);
+    second->sourceMode = 1;
+    session->RefreshRights(4, FALSE, TRUE);
+    EXPECT_EQ(second->sourceMode, 1);
 }
 
 } // namespace
