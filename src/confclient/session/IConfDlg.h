@@ -586,6 +586,9 @@ public:
     void OnConfTypeChange(const S_CONFINFO *head, BOOL notify, int replay);
     void ApplyRoomTypeLayout(WORD oldType);
     void RefreshParticipantVideoPanes(WORD oldType);
+    // The own video's send profile again after the document room: the room's frame rate (else
+    // the own setting) and the stored send size (else the room type's normal one, then stored).
+    void ReapplyOwnSendProfile();
     void NotifyConfDeleted(uint32_t code, WORD reason);
     // Leaves the room after a banish (211) or deletion (212); through the posted quit while the
     // own video's settings dialog runs its modal loop.
@@ -594,6 +597,26 @@ public:
     static void SendOwnSize(classlib::CWnd *window, WPARAM kind = SIZE_RESTORED);
     // Plays a wave resource of the language library asynchronously.
     virtual void PlayRoomSound(UINT resourceId);
+    // A conference record file of this client is being written.
+    BOOL IsRecordFileWritten() const;
+    // The own camera with company; alone, every video runs while runAlone holds (the room is
+    // recorded), else the source is left as it is.
+    void ApplyOwnCameraSource(BOOL runAlone);
+    // The second camera's source the same way; alone and not kept running, aloneSource (-1
+    // leaves it).
+    void ApplySecondVideoSource(BOOL runAlone, int aloneSource);
+    // The rule of both: the camera (0) with company; alone, every video runs while runAlone
+    // holds, else aloneSource (-1 leaves it).
+    void ApplyCompanySource(const std::function<void(int)> &setSource, BOOL runAlone, int aloneSource);
+    // The agenda list's document control follows the right, outside player mode.
+    void EnableAgendaDocumentControl(BOOL enable);
+    // In the presenter-only view of a playback: the participant of the channel in that pane.
+    void ShowChannelInPane(WORD pane, WORD channel);
+    // The show/hide and popup buttons of the panes and the video view's count button.
+    void RefreshPaneButtons();
+    // The view-mode memories of RefreshRights: those kept for room entry are cleared on entry,
+    // the full-screen copy when the room is left.
+    void ResetViewModeMemories(BOOL entering);
 
     // The IDs of invited-class participants who joined (for the invitation page).
     std::vector<std::wstring> invitedIds;
@@ -604,6 +627,8 @@ public:
     uint32_t videoPoppedInVideoMode = 0;
     uint32_t videoPoppedInVideoModeFull = 0;
     uint32_t pendingSendSize = 0;
+    // The own senders keep sending while the local user is alone (the video settings set it).
+    uint32_t alwaysSend = 0;
     // The room type before the change OnConfTypeChange is applying.
     uint16_t previousRoomType = 0;
     uint32_t roomUpdatesLocked = 0;

@@ -213,18 +213,31 @@ void IConfDlg::OnUserJoin(BOOL channelChange, const S_CHANNELSTATE *record, WORD
             UpdateVideoSendSize(0xFFFF);
     }
 
-    // 15, 16. The video view.
+    // 15, 16. The video view; a playback's presenter-only view keeps channel 1 in pane 1 once the
+    // recorded user has moved onto channel 0.
     if (videoView)
         videoView->ShowUserVideo(channel, name, 0xFFFF);
+    if (playerMode && IsPresenterOnlyView() && viewMode != 0 && previousChannel != -1 &&
+        previousChannel != 0 && myChannel == 0)
+        ShowChannelInPane(1, 1);
     if (IsPipRoom(0) && viewMode == 0 && myChannel == 0 && roomUserCount <= 3) {
         if (videoView)
             videoView->SetPipMainPane(roomUserCount);
         UpdateVideoSendSize(0xFFFF);
     }
 
-    // 17. A conference-call room starts silent and muted.
-    if (!channelChange && own && (confOption.U32(20) >> 30 & 1u) && roomFrame && roomFrame->m_hWnd)
-        ::PostMessageW(roomFrame->m_hWnd, WM_ROOM_SHOWCONFCALL, 0, 0);
+    // 17. A conference-call room starts silent and muted. The control window toggles a button's
+    // check itself when its command arrives without a control window.
+    if (!channelChange && own && (confOption.U32(20) >> 30 & 1u)) {
+        if (roomFrame && roomFrame->m_hWnd)
+            ::PostMessageW(roomFrame->m_hWnd, WM_ROOM_SHOWCONFCALL, 0, 0);
+        if (roomCtrl && roomCtrl->m_hWnd) {
+            if (::IsDlgButtonChecked(roomCtrl->m_hWnd, IDC_RC_TALK) == BST_CHECKED)
+                ::SendMessageW(roomCtrl->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RC_TALK, BN_CLICKED), 0);
+            if (::IsDlgButtonChecked(roomCtrl->m_hWnd, IDC_RC_SPEAKERMUTE) != BST_CHECKED)
+                ::SendMessageW(roomCtrl->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RC_SPEAKERMUTE, BN_CLICKED), 0);
+        }
+    }
 
     // 18. The own encoders follow the terminals present.
     if (myVideo) {
@@ -236,6 +249,12 @@ void IConfDlg::OnUserJoin(BOOL channelChange, const S_CHANNELSTATE *record, WORD
     }
 
     // 19. The own video's source once the room is ready.
+    if (roomReady && myVideo && !playerMode && !IsDocumentRoom()) {
+        // 19.1 In a presenter-only room an invited participant arriving on channel 0 starts from
+        // a key frame of the user on channel 1.
+        if (viewMode != 0 && (confOption.U32(0) & 4u) && myChannel == 1 && channel == 0 && role == 3)
+            MakeKeyFrames();
+    }
     if (roomReady && myVideo && !playerMode && !IsDocumentRoom() && (own || !channelChange)) {
         const bool floating = roomUsers->CountState3() > 0;
         const BOOL keyFrame = (channelChange && oldChannel != 0xFFFF &&
@@ -245,13 +264,15 @@ void IConfDlg::OnUserJoin(BOOL channelChange, const S_CHANNELSTATE *record, WORD
         const bool visible =
             viewMode == 0 ? myChannel < GetVideoCount(0) : (myChannel < GetVisibleVideoCount() || floating);
         if (visible) {
-            if (roomUserCount >= 2)
-                myVideo->SetVideoSourceMode(0);
+            ApplyOwnCameraSource(IsRecordFileWritten());
             if (keyFrame)
                 MakeKeyFrames();
         } else {
             myVideo->SetVideoSourceMode(1);
         }
+        // 19.4 The second camera in the second-video mode.
+        if (viewMode == 4 && CanSendSecondVideo())
+            ApplySecondVideoSource(IsRecordFileWritten() || serverRecording ? TRUE : FALSE, 1);
     }
 }
 
@@ -388,10 +409,21 @@ void IConfDlg::OnUserQuit(const BYTE *body, uint32_t length) {
             StartDesktopVideo(FALSE);
         if (roomCtrl)
             roomCtrl->UpdateShareButtons(0);
-        if (myVideo)
-            myVideo->SetVideoSourceMode(1);
-        if (secondVideo)
-            secondVideo->SetSourceMode(1);
+        // While a conference record file is written the cameras keep running for it and only
+        // the sending stops.
+        const bool recordFile = IsRecordFileWritten() != FALSE;
+        if (myVideo) {
+            if (recordFile)
+                myVideo->EnableSending(FALSE);
+            else
+                myVideo->SetVideoSourceMode(1);
+        }
+        if (secondVideo) {
+            if (recordFile)
+                secondVideo->EnableSend(FALSE);
+            else
+                secondVideo->SetSourceMode(1);
+        }
         if (roomCtrl) {
             roomCtrl->SetVoiceSend(0);
             roomCtrl->EnableFilePushItem(0, 1);
@@ -533,6 +565,23 @@ void IConfDlg::OnChannelExchange(const BYTE *body, uint32_t length) {
         if (validB)
             OnUserJoin(TRUE, &fromB, b);
     }
+    // 8. The panes of the two new positions refit their pictures; the pane a terminal moved into
+    // refits once more after the layout has settled.
+    if (!videoView)
+        return;
+    auto refit = [this](WORD position) {
+        if (myChannel >= 0 && position == static_cast<WORD>(myChannel))
+            return;
+        if (CRVideoDlg *pane = videoView->GetVideoWindow(position))
+            if (roomUsers->GetTerminalType(position) != 0 || !roomUsers->GetVideoHidden(position))
+                pane->RefitControl();
+    };
+    refit(b);
+    refit(a);
+    for (const WORD position : {b, a})
+        if (roomUsers->GetTerminalType(position) != 0)
+            if (CRVideoDlg *pane = videoView->GetVideoWindow(position))
+                pane->PostRefit(0);
 }
 
 void IConfDlg::OnUserPositions(const BYTE *body, uint32_t length) {

@@ -220,6 +220,8 @@ BOOL IConfDlg::ShowRoomWindow(BOOL enter) {
     if (enter) {
         presenter = 0xFFFF;
         camRepeat = CameraRepeat{};
+        presenterRequestPending = 0;
+        ResetViewModeMemories(TRUE);
         videoViewFullRect = 1;
         const wchar_t *names[4] = {L"AgendaListState", L"UserListState", L"ChatWndState", L"EbookWndState"};
         for (size_t i = 0; i < 4; ++i)
@@ -377,6 +379,7 @@ void IConfDlg::LeaveRoom(UINT reason) {
     userPositionsReceived = 0;
     userPositions.clear();
     fullScreen = recordCaptureFull = roomReady = viewMode = confCreatedByMe = 0;
+    ResetViewModeMemories(FALSE);
     CloseSplash();
     roomUserCount = 0;
 

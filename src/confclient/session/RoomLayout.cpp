@@ -4,6 +4,8 @@
 
 #include "media/RoomVideoViewDlg.h"
 #include "media/SVideoDlg.h"
+#include "net/VLInterface.h"
+#include "people/RoomUserInfo.h"
 #include "room/RoomMediaShareViewDlg.h"
 #include "room/RoomSecondVideoDlg.h"
 
@@ -81,4 +83,32 @@ void IConfDlg::SetAllVideoRunning(BOOL captureOnly) {
         myVideo->EnableSending(send);
         myVideo->SetVideoSourceMode(source);
     }
+}
+
+BOOL IConfDlg::IsRecordFileWritten() const {
+    return conn && conn->GetRecordState() == 1 ? TRUE : FALSE;
+}
+
+void IConfDlg::ApplyOwnCameraSource(BOOL runAlone) {
+    if (myVideo)
+        ApplyCompanySource([this](int mode) { myVideo->SetVideoSourceMode(mode); }, runAlone, -1);
+}
+
+void IConfDlg::ApplySecondVideoSource(BOOL runAlone, int aloneSource) {
+    if (secondVideo)
+        ApplyCompanySource([this](int mode) { secondVideo->SetSourceMode(mode); }, runAlone, aloneSource);
+}
+
+void IConfDlg::ApplyCompanySource(const std::function<void(int)> &setSource, BOOL runAlone, int aloneSource) {
+    if (roomUserCount >= 2)
+        setSource(0);
+    else if (runAlone)
+        SetAllVideoRunning(TRUE);
+    else if (aloneSource >= 0)
+        setSource(aloneSource);
+}
+
+void IConfDlg::ShowChannelInPane(WORD pane, WORD channel) {
+    if (videoView)
+        videoView->ShowUserVideo(channel, roomUsers ? roomUsers->GetName(channel) : std::wstring(), pane);
 }

@@ -5,6 +5,7 @@
 
 #include "SessionTimers.h"
 #include "board/FloatingBoardToolDlg.h"
+#include "board/RoomAgendaListDlg.h"
 #include "media/RoomVideoViewDlg.h"
 #include "media/RoomVideoViewTopDlg.h"
 #include "media/SVideoDlg.h"
@@ -13,6 +14,7 @@
 #include "people/RoomTxtChatDlg.h"
 #include "people/RoomUserInfo.h"
 #include "people/RoomUserListDlg.h"
+#include "room/ManageToolDlg.h"
 #include "room/MediaShareToolDlg.h"
 #include "room/PropertyDlg.h"
 #include "room/QuestionDlg.h"
@@ -70,6 +72,27 @@ void IConfDlg::SendOwnSize(classlib::CWnd *window, WPARAM kind) {
     ::SendMessageW(window->m_hWnd, WM_SIZE, kind, MAKELPARAM(r.right, r.bottom));
 }
 
+void IConfDlg::EnableAgendaDocumentControl(BOOL enable) {
+    if (agendaList && !playerMode)
+        agendaList->documentControlEnabled = enable ? TRUE : FALSE;
+}
+
+void IConfDlg::RefreshPaneButtons() {
+    if (manageTool)
+        manageTool->UpdateShowHideButton();
+    if (userList)
+        userList->UpdateCountTitle();
+    if (videoView)
+        videoView->UpdateVideoCountButton();
+}
+
+void IConfDlg::ResetViewModeMemories(BOOL entering) {
+    if (entering)
+        videoPoppedOnFullScreen = videoPoppedInVideoMode = pendingSendSize = 0;
+    else
+        videoPoppedInVideoModeFull = 0;
+}
+
 void IConfDlg::OnUserRight(const BYTE *body, uint32_t length) {
     if (!body || length < 4) {
         AddLog(LOG_ERROR, L"[INFO_CONF_USERRIGHT] %u bytes, below the 4 of a rights word: dropped", length);
@@ -102,6 +125,7 @@ void IConfDlg::OnUserRight(const BYTE *body, uint32_t length) {
         return;
     if (before.drawRight != static_cast<uint32_t>(draw) && roomFrame)
         roomFrame->UpdateBoardDrawRight(draw);
+    EnableAgendaDocumentControl(draw);
     if (roomCtrl) {
         roomCtrl->UpdateViewModeButtons();
         if (before.talkRight != static_cast<uint32_t>(talk))
@@ -154,6 +178,7 @@ void IConfDlg::OnRoomRight(const BYTE *body, uint32_t length) {
                 roomFrame->UpdateBoardDrawRight(v);
             if (roomCtrl)
                 roomCtrl->UpdateControlStates();
+            EnableAgendaDocumentControl(v);
         }
         userList->ApplyRightToAll(TRUE, v);
     }
@@ -183,8 +208,13 @@ void IConfDlg::OnRoomRight(const BYTE *body, uint32_t length) {
         txtChat->RefreshChatPermission();
     if (uint32_t v = Bits(w14, 24); changed(drawRightGranted, kW14, 24, v))
         SetDrawRight(roomUsers->GetDrawRight(own), v);
-    if (uint32_t v = Bits(w14, 22); changed(recordAllowed, kW14, 22, v) && !control && roomCtrl)
-        roomCtrl->EnableRecordControls(v);
+    if (uint32_t v = Bits(w14, 22); changed(recordAllowed, kW14, 22, v) && !control) {
+        // Recording taken away ends the own record file.
+        if (!v && conn && conn->GetRecordState() != 0)
+            NotifyRecordEnd();
+        if (roomCtrl)
+            roomCtrl->EnableRecordControls(v);
+    }
     if (uint32_t v = Bits(w14, 23); !IsDocumentRoom() && changed(framerateChangeAllowed, kW14, 23, v) &&
                                     !control && roomCtrl && roomCtrl->settingDlg)
         roomCtrl->settingDlg->EnableFrameRateControls(v);
@@ -253,7 +283,9 @@ void IConfDlg::OnRoomRight(const BYTE *body, uint32_t length) {
     if (uint32_t v = Bits(w18, 7, 3); v != 0) {
         if (entry)
             entry->SetU32(kW18, WithBits(entry->U32(kW18), 7, 3, v));
-        if (v != captureSize && myVideo)
+        // The camera is not reopened while its own settings dialog runs its modal loop.
+        const bool videoBusy = roomCtrl && roomCtrl->videoSettingOpen;
+        if (v != captureSize && myVideo && !videoBusy)
             SetCaptureSize(static_cast<int>(v), TRUE);
     }
     if (uint32_t v = Bits(w22, 3, 2); v != PresenterMode()) {
@@ -400,6 +432,7 @@ void IConfDlg::OnJoinRole(const S_CONFINFO *head, uint32_t extra) {
         if (!control && !callAllowed)
             roomFrame->EnableCallToTerminal(FALSE);
     }
+    EnableAgendaDocumentControl(draw);
     if (!control && !recordAllowed && roomCtrl)
         roomCtrl->EnableRecordControls(FALSE);
     // 7. The room type the server holds.
@@ -416,8 +449,12 @@ void IConfDlg::OnJoinRole(const S_CONFINFO *head, uint32_t extra) {
     if (!IsDocumentRoom() && myVideo) {
         roomFramerate = Bits(w14, 15, 5);
         const WORD fps = static_cast<WORD>(roomFramerate ? roomFramerate : frameRateSetting);
+        // The room type's normal send size, unless a size was set for the own video already.
         int width = 0, height = 0;
-        if (const CRoomInfo *info = GetRoomInfo(roomType)) {
+        if (ownSendWidth != 0 && ownSendHeight != 0) {
+            width = static_cast<int>(ownSendWidth);
+            height = static_cast<int>(ownSendHeight);
+        } else if (const CRoomInfo *info = GetRoomInfo(roomType)) {
             width = info->normalSendWidth;
             height = info->normalSendHeight;
         }
@@ -430,17 +467,15 @@ void IConfDlg::OnJoinRole(const S_CONFINFO *head, uint32_t extra) {
                                           : (myChannel >= GetVisibleVideoCount() && !windowStateFlags[0]);
         if (hidden)
             myVideo->SetVideoSourceMode(1);
-        else if (roomUserCount >= 2)
-            myVideo->SetVideoSourceMode(0);
+        else
+            ApplyOwnCameraSource(IsRecordFileWritten());
     }
     // 9, 10. The second video and the send size.
     if (secondVideo) {
-        if (viewMode == 4 && CanSendSecondVideo()) {
-            if (roomUserCount >= 2)
-                secondVideo->SetSourceMode(0);
-        } else {
+        if (viewMode == 4 && CanSendSecondVideo())
+            ApplySecondVideoSource(IsRecordFileWritten() || alwaysSend ? TRUE : FALSE, -1);
+        else
             secondVideo->SetSourceMode(1);
-        }
     }
     if (viewMode == 0 ? IsBigPane(own) : myChannel < GetVisibleVideoCount())
         UpdateVideoSendSize(0xFFFF);
@@ -466,9 +501,22 @@ void IConfDlg::RefreshRights(int mode, BOOL fullScreenOn, BOOL local) {
     // 1. The question pane reloads on entering question mode.
     if (mode == 3 && !playerMode && changed && questionDlg)
         questionDlg->Navigate();
-    // 4. The docked or popped video view (not a floating one).
+    // 2. Back in video view mode: whether the view was popped out, for both kinds of docking.
     BOOL popped = videoView ? videoView->poppedOut : FALSE;
     const BOOL poppedBefore = popped;
+    if (returnsToVideo)
+        videoPoppedInVideoMode = videoPoppedInVideoModeFull = popped ? 1 : 0;
+    // 3. A playback's presenter-only view keeps the recorded user's picture in pane 1.
+    if (playerMode && IsPresenterOnlyView() && (changed || (!roomReady && mode == 0)) && myChannel >= 0) {
+        const WORD own = static_cast<WORD>(myChannel);
+        if (mode == 0) {
+            ShowChannelInPane(1, 1);
+            ShowChannelInPane(own, own);
+        } else if (own != 0) {
+            ShowChannelInPane(1, own);
+        }
+    }
+    // 4. The docked or popped video view (not a floating one).
     const bool fullScreenChanges = (fullScreen != 0) != (fullScreenOn != 0);
     if (videoView && !videoView->floating) {
         if (fullScreenChanges && !changed && mode != 0 && (confOption.U32(0) >> 11 & 1u)) {
@@ -489,18 +537,24 @@ void IConfDlg::RefreshRights(int mode, BOOL fullScreenOn, BOOL local) {
             }
         } else if (!fullScreen) {
             if (returnsToVideo && popped) {
-                videoPoppedInVideoMode = 1;
                 popped = FALSE;
                 SaveVideoViewRect();
             } else if (leavesVideo && videoPoppedInVideoMode) {
                 popped = TRUE;
-                videoPoppedInVideoMode = 0;
             }
         }
     }
+    const BOOL roomRecorded = IsRecordFileWritten() || serverRecording ? TRUE : FALSE;
+    // 5. Into the second-video mode: the queued second video goes and the second camera's source
+    // follows the company in the room.
+    if (mode == 4 && changed && secondVideo && CanSendSecondVideo()) {
+        if (conn)
+            conn->PurgeSecondVideoQueue();
+        ApplySecondVideoSource(roomRecorded, 1);
+    }
     // 6, 7. The view mode and the own video's source.
-    if (changed && mode != 0) {
-        if (viewMode == 0 && myChannel < GetVisibleVideoCount() && conn) {
+    if (mode != 0 && viewMode == 0) {
+        if (roomReady && myChannel < GetVisibleVideoCount() && conn) {
             conn->PurgeVideoQueue();
             if (!windowStateFlags[0])
                 UpdateVideoSendSize(1);
@@ -516,14 +570,18 @@ void IConfDlg::RefreshRights(int mode, BOOL fullScreenOn, BOOL local) {
         if (myVideo) {
             if (myChannel >= GetVideoCount(0))
                 myVideo->SetVideoSourceMode(1);
-            else if (roomUserCount >= 2)
-                myVideo->SetVideoSourceMode(0);
+            else
+                ApplyOwnCameraSource(roomRecorded);
         }
     }
-    if (roomFrame && (changed || !roomReady))
+    if (roomFrame && (changed || !roomReady)) {
         roomFrame->SetViewMode(mode);
-    else
+        // While a desktop is shared the own video sends its camera picture.
+        if (desktopSharer != 0xFFFF && myVideo && (mode != 0 || myChannel < GetVideoCount(0)))
+            myVideo->SetVideoSourceMode(0);
+    } else {
         viewMode = static_cast<uint32_t>(mode);
+    }
     SendOwnSize(roomCtrl);
     // 8. The floating board tool and the control window's buttons.
     if (floatingBoardTool && floatingBoardTool->m_hWnd && ::IsWindowVisible(floatingBoardTool->m_hWnd))
@@ -571,6 +629,8 @@ void IConfDlg::RefreshRights(int mode, BOOL fullScreenOn, BOOL local) {
         ::LockWindowUpdate(nullptr);
         roomUpdatesLocked = 0;
     }
+    // 14. The panes' buttons.
+    RefreshPaneButtons();
     // 15. The server's full-screen change reaches the frame and the control window.
     if (fullScreenChanges && !local) {
         if (roomFrame)

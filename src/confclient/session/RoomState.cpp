@@ -97,6 +97,8 @@ void IConfDlg::OnPresiderChange(BOOL silent, WORD newChief) {
         if (old != 0xFFFF && roomUsers)
             AddLog(LOG_DEBUG, L"[INFO_CONF_PRESIDER] OldChiefCH:%d, OldChiefID:%s, OldChiefName:%s", old,
                    roomUsers->GetId(old).c_str(), roomUsers->GetName(old).c_str());
+        // The chief is never the presenter, nor asks to be one.
+        presenterRequestPending = 0;
         if (roomUsers && presenter != 0xFFFF && roomUsers->GetUserIndex(newChief) == presenter)
             presenter = 0xFFFF;
         if (roomCtrl) {
@@ -113,10 +115,13 @@ void IConfDlg::OnPresiderChange(BOOL silent, WORD newChief) {
     // 7. The local user became chief.
     if (isMe) {
         if (!silent) {
+            if (userList)
+                userList->BuildUserMenus(0);
             if (roomFrame) {
                 roomFrame->UpdateBoardDrawRight(TRUE);
                 roomFrame->EnableCallToTerminal(TRUE);
             }
+            EnableAgendaDocumentControl(TRUE);
             if (floatingBoardTool)
                 floatingBoardTool->UpdatePageButton();
             if (roomCtrl) {
@@ -135,11 +140,13 @@ void IConfDlg::OnPresiderChange(BOOL silent, WORD newChief) {
                 roomCtrl->VoiceAllUsersOut();
             if (presenter == 0xFFFF && CanSendSecondVideo() && secondVideo) {
                 secondVideo->ShowSenderOrReceiver(TRUE);
-                secondVideo->SetSourceMode(roomUserCount >= 2 ? 0 : 1);
+                ApplySecondVideoSource(IsRecordFileWritten() || serverRecording ? TRUE : FALSE, 1);
             }
         }
     } else if (wasMe && !silent) {
         // 8. The local user lost the chair.
+        if (userList)
+            userList->BuildUserMenus(0);
         if (!HasControlRight(0xFFFF))
             RebuildVideoMenu(FALSE);
         if (floatingBoardTool)
@@ -152,10 +159,12 @@ void IConfDlg::OnPresiderChange(BOOL silent, WORD newChief) {
         }
         if (roomFrame)
             roomFrame->UpdateBoardDrawRight(drawForAll);
+        EnableAgendaDocumentControl(drawForAll);
         if (!recordAllowed) {
             if (roomCtrl)
                 roomCtrl->EnableRecordControls(FALSE);
-            NotifyRecordEnd();
+            if (conn && conn->GetRecordState() != 0)
+                NotifyRecordEnd();
         }
         if (!callAllowed && !HasControlRight(0xFFFF) && roomFrame)
             roomFrame->EnableCallToTerminal(FALSE);
@@ -172,9 +181,16 @@ void IConfDlg::OnPresiderChange(BOOL silent, WORD newChief) {
         secondVideo->ShowSenderOrReceiver(FALSE);
         secondVideo->SetSourceMode(1);
     }
-    // 10.
-    if (!silent && videoView)
-        videoView->UpdateTitleControls();
+    // 10. A popped-out view of a ready room is laid out for its own size when the local user's
+    // chair changed; otherwise its title controls are only refreshed.
+    if (!silent && videoView) {
+        RECT client{};
+        if (roomReady && (isMe || wasMe) && videoView->poppedOut && videoView->m_hWnd &&
+            ::GetClientRect(videoView->m_hWnd, &client))
+            videoView->PlaceTitleControls(client.right, client.bottom);
+        else
+            videoView->UpdateTitleControls();
+    }
     // 11.
     if (roomCtrl) {
         roomCtrl->UpdateShareButtons(desktopSharer != 0xFFFF);
@@ -201,7 +217,7 @@ void IConfDlg::OnConfState(const BYTE *body) {
     } else if (state == 100) {
         key = L"IDMS_CONF_END";
         if (autoRecord && autoRecordSettings.stopTrigger == 0xFFFF && roomCtrl && inRoom &&
-            roomCtrl->recording)
+            IsRecordFileWritten())
             roomCtrl->OnRecordEnd(4032);
     }
     const uint16_t kept = static_cast<uint16_t>(confStateRecord[0] | confStateRecord[1] << 8);
@@ -383,6 +399,8 @@ void IConfDlg::RefreshParticipantVideoPanes(WORD oldType) {
             if (own && myVideo) {
                 int source = 0;
                 if (shown) {
+                    if (oldType == kDocumentRoom && !playerMode)
+                        ReapplyOwnSendProfile();
                     if (UpdateVideoSendSize(0xFFFF) == 0)
                         MakeKeyFrames();
                     source = viewMode != 0 && oldType != kDocumentRoom &&
@@ -393,8 +411,14 @@ void IConfDlg::RefreshParticipantVideoPanes(WORD oldType) {
                     ownSendWidth = ownSendHeight = 0;
                     source = 1;
                 }
-                if (roomUserCount >= 2 || camState.ownVideoStop)
+                const bool localRecord = conn && conn->GetRecordState() != 0;
+                if (roomUserCount >= 2 || camState.ownVideoStop || localRecord || serverRecording) {
+                    // Alone with only a local record running, the camera runs for the file and
+                    // nothing is sent.
+                    if (roomUserCount < 2 && localRecord && !serverRecording)
+                        myVideo->EnableSending(FALSE);
                     myVideo->SetVideoSourceMode(source);
+                }
                 if (user->hasVideoPane && !shown && myVideo->m_hWnd)
                     ::ShowWindow(myVideo->m_hWnd, SW_HIDE);
             }
@@ -405,6 +429,20 @@ void IConfDlg::RefreshParticipantVideoPanes(WORD oldType) {
     }
     if (IsPipRoom(0))
         AutoSwapChannels();
+}
+
+void IConfDlg::ReapplyOwnSendProfile() {
+    const S_CONFINFOEX *conf = FindConfInfo(static_cast<WORD>(roomIndex));
+    const uint32_t roomFps = conf ? (conf->U32(S_CONFINFOEX::kWord14) >> 15) & 0x1Fu : 0u;
+    const WORD fps = static_cast<WORD>(roomFps ? roomFps : frameRateSetting);
+    if (ownSendWidth == 0 || ownSendHeight == 0) {
+        if (const CRoomInfo *info = GetRoomInfo(roomType)) {
+            ownSendWidth = static_cast<uint32_t>(info->normalSendWidth);
+            ownSendHeight = static_cast<uint32_t>(info->normalSendHeight);
+        }
+    }
+    myVideo->ApplySendProfile(0, static_cast<int>(ownSendWidth), static_cast<int>(ownSendHeight), fps, 0xFFFF,
+                              0);
 }
 
 void IConfDlg::NotifyConfDeleted(uint32_t code, WORD reason) {

@@ -6,12 +6,17 @@
 #include "ConnectedRoomFixture.h"
 #include "WebPageWindow.h"
 
+#include "board/RoomAgendaListDlg.h"
 #include "media/RoomVideoViewDlg.h"
+#include "media/SVideoDlg.h"
 #include "net/NetMessages.h"
 #include "net/wire/WireBytes.h"
 #include "people/RoomTxtChatDlg.h"
 #include "people/RoomUserInfo.h"
 #include "people/RoomUserListDlg.h"
+#include "room/RoomSecondVideoDlg.h"
+#include "room/RoomResourceIds.h"
+#include "shell/WindowMessages.h"
 #include "session/wire/ConfRecords.h"
 
 #include <gtest/gtest.h>
@@ -83,8 +88,8 @@ protected:
         const std::vector<uint8_t> body = State(m);
         Message(wire::INFO_CONF_JOIN, body, static_cast<uint32_t>(body.size()));
     }
-    // Enters room kRoom of the type on channel 0 as user 11 ("me"), the own 323 included.
-    void Enter(uint16_t type, const Member &own = {0, 11, 0, 0, 0, u"me", u"Me"}, bool chief = true) {
+    // Opens room kRoom of the type on channel 0 as user 11 ("me"), up to the join's answer.
+    void Open(uint16_t type, const Member &own) {
         S_CONFINFOEX conf;
         conf.SetU16(S_CONFINFOEX::kRoomIndex, kRoom);
         conf.SetU32(S_CONFINFOEX::kWord14, type);
@@ -93,9 +98,24 @@ protected:
         ASSERT_TRUE(session->EnterRoomUI(type, TRUE));
         Message(wire::ACK_CONF_JOIN, State(own));
         ASSERT_EQ(session->inRoom, 1u);
+    }
+    // Enters the room: the own 323 included, and the chair unless told otherwise.
+    void Enter(uint16_t type, const Member &own = {0, 11, 0, 0, 0, u"me", u"Me"}, bool chief = true) {
+        Open(type, own);
         Join(own);
         if (chief)
             Message(wire::INFO_CONF_PRESIDER, U16s({0}));
+    }
+    // A policy that gives nobody the control right but the chief.
+    void ChiefAloneControls() { session->confOption.SetU32(4, session->confOption.U32(4) & ~(3u << 10)); }
+    // The own camera, as the settings open it in the room (the join's answer closed it).
+    void OpenOwnVideo() {
+        ASSERT_TRUE(session->OpenMyCamera(320, 240, FALSE, FALSE));
+        ASSERT_NE(session->myVideo, nullptr);
+    }
+    void StartRecordFile() {
+        ASSERT_TRUE(conn->StartRecord(folder->File(L"room.vl").c_str(), 0));
+        ASSERT_EQ(conn->GetRecordState(), 1);
     }
     void Ready(uint32_t w14 = 0, uint32_t w18 = 0, uint32_t w22 = 0) {
         Message(wire::INFO_CONF_VIEWMODE, Head(session->roomType, w14, w18, w22));
@@ -495,6 +515,180 @@ TEST_F(Participants, ShortBodiesAndChannelsBeyondTheTablesAreDropped) {
          {"[INFO_CONF_QUIT] channel 500 is out of range", "[INFO_CONF_USERRIGHT] channel 500",
           "[INFO_CONF_PRESIDER] channel 600 is out of range"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+// A conference-call room: the own arrival posts the call page, turns talking off and the
+// speaker mute on, so that the local user starts silent and muted.
+TEST_F(Participants, AConferenceCallRoomStartsSilentAndMuted) {
+    session->confOption.SetU32(20, session->confOption.U32(20) | 1u << 30);
+    const Member own{0, 11, 0, 0, 0, u"me", u"Me"};
+    Open(2, own);
+    const HWND ctrl = session->roomCtrl->m_hWnd;
+    ::CheckDlgButton(ctrl, IDC_RC_TALK, BST_CHECKED);
+    ::CheckDlgButton(ctrl, IDC_RC_SPEAKERMUTE, BST_UNCHECKED);
+    Join(own);
+    EXPECT_EQ(::IsDlgButtonChecked(ctrl, IDC_RC_TALK), BST_UNCHECKED);
+    EXPECT_EQ(::IsDlgButtonChecked(ctrl, IDC_RC_SPEAKERMUTE), BST_CHECKED);
+    EXPECT_TRUE(session->roomCtrl->speakerMuted);
+    MSG posted{};
+    EXPECT_TRUE(::PeekMessageW(&posted, session->roomFrame->m_hWnd, WM_ROOM_SHOWCONFCALL,
+                               WM_ROOM_SHOWCONFCALL, PM_REMOVE));
+    // Another participant's arrival leaves the buttons alone.
+    ::CheckDlgButton(ctrl, IDC_RC_SPEAKERMUTE, BST_UNCHECKED);
+    Join({1, 21, 0, 0, 0, u"ben", u"Ben"});
+    EXPECT_EQ(::IsDlgButtonChecked(ctrl, IDC_RC_SPEAKERMUTE), BST_UNCHECKED);
+}
+
+// While a conference record file is written the own camera keeps running for it: alone the
+// video is only kept from being sent, with company it is sent; without the file a lone
+// participant sends the picture.
+TEST_F(Participants, ARecordFileKeepsTheOwnCameraRunningWhileAlone) {
+    Enter(2);
+    OpenOwnVideo();
+    StartRecordFile();
+    Ready();
+    CSVideoDlg *own = session->myVideo;
+    EXPECT_EQ(own->sourceMode, 0);
+    EXPECT_FALSE(own->sending);
+    Join({1, 21, 0, 0, 0, u"ben", u"Ben"});
+    EXPECT_EQ(own->sourceMode, 0);
+    EXPECT_TRUE(own->sending);
+    Message(wire::INFO_CONF_QUIT, State({1, 21, 0, 0, 0, u"ben", u"Ben"}));
+    EXPECT_EQ(own->sourceMode, 0);
+    EXPECT_FALSE(own->sending);
+
+    conn->StopRecord(4032);
+    Join({2, 22, 0, 0, 0, u"cy", u"Cy"});
+    Message(wire::INFO_CONF_QUIT, State({2, 22, 0, 0, 0, u"cy", u"Cy"}));
+    EXPECT_EQ(own->sourceMode, 1);
+    EXPECT_TRUE(own->sending);
+}
+
+// A video view popped out in the board view docks for the video view and pops out again when
+// the board comes back, also when the board comes back in full screen.
+TEST_F(Participants, APoppedVideoViewDocksForTheVideoViewAndPopsOutAgain) {
+    Enter(2);
+    Ready(0, 4, 1u << 12); // the board view
+    CRoomVideoViewDlg *view = session->videoView;
+    ASSERT_NE(view, nullptr);
+    view->SetPopup(TRUE);
+    session->RefreshRights(0, FALSE, TRUE);
+    EXPECT_FALSE(view->poppedOut);
+    session->RefreshRights(1, FALSE, TRUE);
+    EXPECT_TRUE(view->poppedOut);
+    session->RefreshRights(0, FALSE, TRUE);
+    EXPECT_FALSE(view->poppedOut);
+    session->RefreshRights(0, TRUE, TRUE); // full screen in the video view
+    EXPECT_EQ(session->fullScreen, 1u);
+    EXPECT_FALSE(view->poppedOut);
+    session->RefreshRights(1, TRUE, TRUE);
+    EXPECT_TRUE(view->poppedOut);
+}
+
+// Two other participants exchanging channels refit both their panes, the one a terminal moved
+// into once more; an exchange with the own channel refits only the other's pane.
+TEST_F(Participants, AChannelExchangeRefitsTheOtherParticipantsPanes) {
+    Enter(2);
+    Ready();
+    Join({3, 21, 0, 0, 0, u"ben", u"Ben"});
+    Join({4, 22, 0, 0, 2, u"", u"Phone"});
+    Message(wire::INFO_CONF_CHGCHANNEL, U16s({3, 4}));
+    EXPECT_EQ(session->roomUsers->GetName(3), L"Phone");
+    EXPECT_EQ(Count(LogText(), "[CRVideoDlg::RefitControl]"), 3u);
+}
+
+TEST_F(Participants, AnExchangeWithTheOwnChannelRefitsOnlyTheOtherPane) {
+    Enter(2);
+    Ready();
+    Join({3, 21, 0, 0, 0, u"ben", u"Ben"});
+    Message(wire::INFO_CONF_CHGCHANNEL, U16s({0, 3}));
+    EXPECT_EQ(session->myChannel, 3);
+    EXPECT_EQ(Count(LogText(), "[CRVideoDlg::RefitControl]"), 1u);
+}
+
+// Taking the chair opens the agenda's document control and drops the own presenter request;
+// losing it leaves the control to the room's draw right.
+TEST_F(Participants, TheChairMovesTheAgendaControl) {
+    ChiefAloneControls();
+    Enter(2, {0, 11, 0, 0, 0, u"me", u"Me"}, false);
+    Ready();
+    Join({1, 21, 0, 0, 0, u"ben", u"Ben"});
+    ASSERT_NE(session->agendaList, nullptr);
+    EXPECT_FALSE(session->agendaList->documentControlEnabled);
+    session->presenterRequestPending = 1;
+    Message(wire::INFO_CONF_PRESIDER, U16s({0}));
+    EXPECT_TRUE(session->agendaList->documentControlEnabled);
+    EXPECT_EQ(session->presenterRequestPending, 0u);
+    Message(wire::INFO_CONF_PRESIDER, U16s({1}));
+    EXPECT_FALSE(session->agendaList->documentControlEnabled);
+}
+
+// Room-wide rights reach a participant without control: the agenda follows the draw right,
+// recording taken away ends the own record file, and a new capture size waits while the
+// camera's own settings dialog is open.
+TEST_F(Participants, RoomRightsReachTheAgendaTheRecordAndTheCamera) {
+    ChiefAloneControls();
+    Enter(2, {0, 11, 0, 0, 0, u"me", u"Me"}, false);
+    Ready(1u << 22);
+    Join({1, 21, 0, 0, 0, u"ben", u"Ben"});
+    Message(wire::INFO_CONF_PRESIDER, U16s({1}));
+    ASSERT_FALSE(session->HasControlRight(0xFFFF));
+    OpenOwnVideo();
+    StartRecordFile();
+    Message(wire::INFO_CONF_ROOMRIGHT, Head(2, 1u << 21));
+    EXPECT_TRUE(session->agendaList->documentControlEnabled);
+    EXPECT_EQ(conn->GetRecordState(), 0);
+
+    session->captureSize = 1;
+    session->roomCtrl->videoSettingOpen = TRUE;
+    Message(wire::INFO_CONF_ROOMRIGHT, Head(2, 1u << 21, 3u << 7));
+    EXPECT_EQ(session->captureSize, 1u);
+    session->roomCtrl->videoSettingOpen = FALSE;
+    Message(wire::INFO_CONF_ROOMRIGHT, Head(2, 1u << 21, 4u << 7));
+    EXPECT_EQ(session->captureSize, 4u);
+}
+
+// The first view mode gives the own video the size set for it; back from the document room it
+// takes the room's frame rate again.
+TEST_F(Participants, TheOwnSendProfileKeepsItsSizeAndTakesTheRoomsFrameRate) {
+    Enter(2);
+    OpenOwnVideo();
+    session->ownSendWidth = 352;
+    session->ownSendHeight = 288;
+    Ready();
+
+    Message(wire::INFO_CONF_CONFTYPE, Head(8));
+    ASSERT_EQ(session->myVideo, nullptr);
+    session->ownSendWidth = session->ownSendHeight = 0;
+    S_CONFINFOEX *conf = session->FindConfInfo(kRoom);
+    conf->SetU32(S_CONFINFOEX::kWord14, conf->U32(S_CONFINFOEX::kWord14) | 12u << 15);
+    Message(wire::INFO_CONF_CONFTYPE, Head(2));
+    ASSERT_NE(session->myVideo, nullptr);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("[CSVideoDlg] send profile 0: 352x288"), std::string::npos);
+    EXPECT_NE(log.find(", 12 fps, pane 65535"), std::string::npos);
+}
+
+// The chief who may send the second video: alone its source is the picture; changing into the
+// second-video mode with company puts the second camera on, and a repeat of that mode changes
+// nothing.
+TEST_F(Participants, TheSecondVideoModeTakesTheSecondCameraWithCompany) {
+    session->secondVideoAvailable = 1;
+    session->confOption.SetU8(306, session->confOption.U8(306) | 1u);
+    Enter(2);
+    Ready(0, 0, 1u << 12);
+    CRoomSecondVideoDlg *second = session->secondVideo;
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(session->CanSendSecondVideo());
+    EXPECT_EQ(second->sourceMode, 1);
+    Join({1, 21, 0, 0, 0, u"ben", u"Ben"});
+    EXPECT_EQ(second->sourceMode, 1);
+    session->RefreshRights(4, FALSE, TRUE);
+    EXPECT_EQ(session->viewMode, 4u);
+    EXPECT_EQ(second->sourceMode, 0);
+    second->sourceMode = 1;
+    session->RefreshRights(4, FALSE, TRUE);
+    EXPECT_EQ(second->sourceMode, 1);
 }
 
 } // namespace
