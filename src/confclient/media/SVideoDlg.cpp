@@ -85,6 +85,17 @@ double WidthFactor(int w) {
     return 1.0;
 }
 
+// The buffer holds `length` zero bytes; false when memory is short.
+bool ZeroedBuffer(std::vector<BYTE> &buffer, long length) {
+    try {
+        buffer.assign(static_cast<size_t>(length), 0);
+    } catch (const std::bad_alloc &) {
+        AddLog(LOG_ERROR, L"[SVideo] no memory for a frame of %ld bytes; dropped", length);
+        return false;
+    }
+    return true;
+}
+
 SendRuleRoom RuleRoomOf(const IConfDlg *s) {
     SendRuleRoom room;
     if (!s)
@@ -964,22 +975,21 @@ void CSVideoDlg::OnFrame(const void *data, long length, const std::wstring &form
     const bool playing = ((state >> 2) & 3u) == 2;
     if (kind == 1 && mediaHasVideo && !playing)
         return;
-    std::unique_ptr<BYTE[]> mainBuffer(new (std::nothrow) BYTE[static_cast<size_t>(length)]());
-    if (!mainBuffer)
+    // Zeroed buffers of the frame's length, kept between frames: a fresh block of a frame's size
+    // each time costs the system's page faults, many times the frame's own copy.
+    if (!ZeroedBuffer(mainBuffer, length))
         return;
     const EncodeOutput *mainOut = nullptr;
-    if (mainEncoder.Encode(width, height, format.c_str(), length, data, mainBuffer.get()))
+    if (mainEncoder.Encode(width, height, format.c_str(), length, data, mainBuffer.data()))
         mainOut = &mainEncoder.LastOutput();
-    std::unique_ptr<BYTE[]> subBuffer;
     const EncodeOutput *subOut = nullptr;
     if (subStream && subOpened && s->roomUsers && s->myChannel >= 0 &&
-        static_cast<uint16_t>(s->myChannel) == s->roomUsers->GetLowestVideoChannel()) {
-        subBuffer.reset(new (std::nothrow) BYTE[static_cast<size_t>(length)]());
-        if (subBuffer && subEncoder.Encode(width, height, format.c_str(), length, data, subBuffer.get()))
-            subOut = &subEncoder.LastOutput();
-    }
+        static_cast<uint16_t>(s->myChannel) == s->roomUsers->GetLowestVideoChannel() &&
+        ZeroedBuffer(subBuffer, length) &&
+        subEncoder.Encode(width, height, format.c_str(), length, data, subBuffer.data()))
+        subOut = &subEncoder.LastOutput();
     uint32_t mainBytes = 0;
-    if (!SendPackets(mainBuffer.get(), mainOut, subBuffer.get(), subOut, mainBytes))
+    if (!SendPackets(mainBuffer.data(), mainOut, subOut ? subBuffer.data() : nullptr, subOut, mainBytes))
         return;
     if (mainBytes != 0)
         CountPacket(mainBytes);

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct CameraStateBlock;
 
@@ -163,6 +164,6 @@ private:
     DelCamFn delCam = nullptr;
     MoveFn moveToScreen = nullptr;
     BOOL directShowControl = FALSE;
-    DWORD lastPositionTick = 0;
+    std::vector<BYTE> mainBuffer, subBuffer;
     CBLVideo_Send sendControl;
 };
