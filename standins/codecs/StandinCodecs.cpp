@@ -200,6 +200,18 @@ public:
                 if (n <= kHeaderBytes || n > 65535)
                     return Fail(kBadOption, L"packet size out of range: " + item);
                 packetLimit = static_cast<int32_t>(n);
+            } else if (item.rfind(L"sizes=", 0) == 0) {
+                // Test output: packets of exactly these sizes, comma-separated.
+                fixedSizes.clear();
+                const wchar_t *at = item.c_str() + 6;
+                while (*at) {
+                    wchar_t *next = nullptr;
+                    const unsigned long n = std::wcstoul(at, &next, 10);
+                    if (next == at || n > 0x7FFFFFFFul || fixedSizes.size() >= kCodecMaxPackets)
+                        return Fail(kBadOption, L"packet sizes not taken: " + item);
+                    fixedSizes.push_back(static_cast<uint32_t>(n));
+                    at = *next == L',' ? next + 1 : next;
+                }
             } else if (item.rfind(L"keydelay=", 0) == 0) {
                 keyDelay = static_cast<int32_t>(std::wcstol(item.c_str() + 9, nullptr, 10));
             } else if (item == L"break=count" || item == L"break=size" || item == L"fail=encode" ||
@@ -241,6 +253,8 @@ public:
         if (limit > params.maxPayloadSize)
             limit = params.maxPayloadSize;
         const int64_t perPacket = limit - kHeaderBytes;
+        if (!fixedSizes.empty())
+            return EncodeFixedSizes(desc, outputBuffer, capacity, output);
         const int64_t packets = payload == 0 ? 1 : (payload + perPacket - 1) / perPacket;
         if (packets > kCodecMaxPackets || payload + packets * kHeaderBytes > capacity)
             return Fail(kNoRoom, L"the packets do not fit the output buffer");
@@ -293,6 +307,26 @@ public:
     }
 
 private:
+    // The "sizes=" test output: each packet filled with its index + 1, nothing encoded.
+    BOOL EncodeFixedSizes(const ImageDesc &desc, void *outputBuffer, int32_t capacity, EncodeOutput *output) {
+        int64_t total = 0;
+        for (const uint32_t size : fixedSizes)
+            total += size;
+        if (total > capacity)
+            return Fail(kNoRoom, L"the packets do not fit the output buffer");
+        auto *out = static_cast<uint8_t *>(outputBuffer);
+        for (size_t i = 0; i < fixedSizes.size(); ++i) {
+            std::memset(out, static_cast<int>(i + 1), fixedSizes[i]);
+            output->sizes[i] = fixedSizes[i];
+            out += fixedSizes[i];
+        }
+        const bool key = frameNumber == 0 || desc.keyFrame;
+        output->count = static_cast<uint32_t>(fixedSizes.size());
+        output->keyFrame = key ? TRUE : FALSE;
+        ++frameNumber;
+        return Succeed();
+    }
+
     uint8_t payloadType;
     CodecInitParams params = {};
     bool started = false;
@@ -303,6 +337,7 @@ private:
     int32_t framesAsked = 0;
     std::wstring fault;
     std::vector<uint8_t> scratch;
+    std::vector<uint32_t> fixedSizes;
 };
 
 class Decoder final : public Object, public IBLVideoDecoder {

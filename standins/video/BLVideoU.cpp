@@ -33,6 +33,8 @@ constexpr long kSoundPacketBytes = 1280;
 
 // Receive-control test hooks (beside the shared ones of StandinControl).
 enum : DISPID { kDispPacketCount = 0x6010, kDispByteCount = 0x6011, kDispDecodedCount = 0x6012 };
+// Send control test hook: (code) every later OpenCamera fails with that code; 0 ends it.
+constexpr DISPID kDispFailOpen = 0x6013;
 
 class SendControl final : public standin::StandinControl {
 public:
@@ -51,6 +53,7 @@ private:
     long width = 0;
     long height = 0;
     long errorCode = 0;
+    long failOpenWith = 0;
     std::wstring errorText;
     short fps = 15;
     short fpsLimit = 30;
@@ -134,7 +137,10 @@ HRESULT SendControl::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *
         if (!ok)
             return DISP_E_TYPEMISMATCH;
         cameraOpen = false;
-        if (device != 0) { // one camera: the test pattern
+        if (failOpenWith != 0) {
+            errorCode = failOpenWith;
+            errorText = L"asked to fail";
+        } else if (device != 0) { // one camera: the test pattern
             errorCode = kErrorNoCamera;
             errorText = L"no camera at this index";
         } else if (w <= 0 || h <= 0 || w > 1920 || h > 1080 || (w % 2) || (h % 2)) {
@@ -151,6 +157,9 @@ HRESULT SendControl::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *
         SetBool(result, cameraOpen);
         return S_OK;
     }
+    case kDispFailOpen:
+        failOpenWith = a.Long(0, ok);
+        return ok ? S_OK : DISP_E_TYPEMISMATCH;
     case 5: // ShowPropertyPage () -> BOOL: nothing to set on a test pattern
         SetBool(result, cameraOpen);
         return S_OK;

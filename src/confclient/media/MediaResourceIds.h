@@ -29,7 +29,7 @@
 #define IDC_PLAYER_SPEED4 20043
 
 // The own video window: the place of the video send control.
-#define IDC_SVIDEO_CONTROL 1070
+#define IDC_SVIDEO_CONTROL 1011
 
 // The title strip's buttons; 1410 restores the state, 1414 toggles maximise and restore.
 #define IDC_TOP_RESTORE 1410

@@ -1,81 +1,169 @@
-// The own video window (template 134, child of the video view): it hosts the video send control,
-// opens the camera, applies the send size, frame rate and bit rate, and chooses what is sent
-// (camera or picture). The session creates it when the own camera opens and closes it when the
-// room is left. User-interface thread; every method is safe while the window or its control
-// does not exist. The encoders and the camera-control libraries are not part of this program
-// here: their calls log that they are missing and report failure.
+// CSVideoDlg: the window that shows and sends one of the local user's videos (template 134): it
+// hosts the video send control (control 1011), opens the camera or plays a media file, and
+// encodes every frame the control hands back with its own encoders, sending the packets through
+// the connection. Three kinds: 0 the main camera ("SVideo", the session's own video window),
+// 1 the media-share sender, 2 the second camera. User-interface thread; every method is safe
+// while the window or its control does not exist. The owner deletes the object after destroying
+// its window. Codec libraries and the camera-control library are loaded from the program folder
+// and stay loaded.
 #pragma once
 
 #include "BLVideo_Send.h"
-#include "classlib/Dialog.h"
+#include "VideoClass.h"
+#include "library/BLCodecAbstract.h"
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
-class CSVideoDlg : public classlib::CDialog, private CBLVideo_SendEvents {
+struct CameraStateBlock;
+
+// What SendBitrateRule reads of the room.
+struct SendRuleRoom {
+    int quality = 1;       // the room's video quality: 0 low, 1 normal, 2 high
+    uint16_t roomType = 0; // 13, 20 to 23 (16:9), 50 (picture in picture) matter
+    int ownChannel = -1;
+    int userCount = 0;
+    uint32_t captureSize = 1; // the capture size index setting
+};
+
+// kbps for a send frame rate, a send width and a pane (view mode) in that room.
+int SendBitrateRule(int fps, int width, uint32_t pane, const SendRuleRoom &room);
+// The piecewise-linear kbps of a frame rate outside the fixed steps.
+int BitrateForLevel(int fps);
+
+class CSVideoDlg : public CVideoClass, private CBLVideo_SendEvents {
 public:
     static constexpr UINT kTemplate = 134;
+    static constexpr UINT kControlId = 1011;
     static constexpr int kNoDevice = 65535;
-    static constexpr UINT kComputed = 0xFFFF; // pane value of ApplySendProfile: computed
-    // The sizes StartCamera tries at most before its 320 x 240 fallback.
+    static constexpr UINT kComputed = 0xFFFF; // pane value of ApplySendProfile: the view mode
     static constexpr int kCaptureSizeTries = 5;
-    CSVideoDlg(int kind, int);
+    // Menu commands of the window's context menu.
+    static constexpr UINT kCmdVideoStop = 32820;
+    static constexpr UINT kCmdCameraControl = 32915;
+    // The video grid's title window command for F5 and Esc.
+    static constexpr UINT kCmdGridTitle = 1414;
+    // Packets passed on hold 8 to 0x80000 - 11 bytes.
+    static constexpr uint32_t kMinPacket = 8;
+    static constexpr uint32_t kPacketLimit = 0x80000;
+    static constexpr int kSubWidth = 176, kSubHeight = 144;
+    static constexpr wchar_t kMainLibrary[] = L"BLLibrary04U.dll";
+    static constexpr wchar_t kSubLibrary[] = L"BLLibrary01U.dll";
+    static constexpr wchar_t kPtzLibrary[] = L"QuoltCAMControl.dll";
+    static constexpr wchar_t kNormalOptions[] = L"speed=1;";
+    static constexpr wchar_t kCompatOptions[] = L"speed=1;compat;";
+
+    CSVideoDlg(int kind, classlib::CWnd *parent);
     ~CSVideoDlg() override;
 
     // Creates the window from its template as a child of the parent window.
     BOOL CreateInParent(classlib::CWnd *parent);
-    // Sets the send size, frame rate and bit rate; 0 keeps a value, a pane of 0xFFFF and 0 kbps
-    // mean computed. The own camera's window records the applied size in the session.
-    void ApplySendProfile(int how, int width, int height, WORD fps, UINT pane, WORD kbps);
-    // Recreates the popup menu through the session.
-    void BuildContextMenu();
-    // Re-reads "DeviceCamIndex" (main) or "DeviceSecondCamIndex" (second) of the common key,
-    // restarts the camera and tells the server.
+
+    // Camera windows (kinds 0 and 2): opens the device, trying up to five capture sizes down to
+    // the smallest the device supports; sets up the encoders, the camera control and the
+    // captions. TRUE when the camera opened.
+    BOOL StartCamera(int device, BOOL stopFlag);
+    // Re-reads the device setting, restarts the camera with the stopped picture shown meanwhile,
+    // tells the server (kind 0) and asks a key frame.
     void ChangeCameraIndex();
-    void EnableSending(BOOL on);
-    void EnableSubStream(BOOL on, BOOL force);
-    // Asks the encoder for a key frame; FALSE while no encoder is built (it says so).
-    BOOL ForceKeyFrame();
-    // 0 no camera (or the camera-type setting is not 1), 1 no serial port, 2 pan-tilt library
-    // camera, 3 serial camera connected, 4 a camera with the system's camera control.
-    int GetCameraControlKind() const;
-    // Opens the H.264 encoder once (-1: the current size); FALSE while no encoder is available.
-    BOOL OpenEncoders(int width, int height, BOOL compat);
-    void PointCameraAt(uint32_t x, uint32_t y);
-    // 0 camera, 1 or 2 picture: tells the send control and asks a key frame back on the camera.
+    // 0 live, 1 paused picture, 2 stopped picture, as the room allows.
     void SetVideoSourceMode(int mode);
     void ShowNoVideoPicture();
-    // Opens the capture device (65535 = none), trying up to 5 capture sizes from the session's
-    // capture size down and 320 x 240 last. TRUE on success.
-    BOOL StartCamera(int device, BOOL);
-    void StepCamera(uint32_t, uint32_t code);
-    // Marks the media as stopped by the room and stops the send control's media.
-    void StopMedia();
-    CBLVideo_Send &SendControl() { return sendControl; }
+    // The still picture's index among the session's prepared pictures, -1 for none.
+    int GetNoVideoImage() const;
 
-    int kind; // 0 main camera
-    BOOL sending = FALSE;
-    BOOL subStream = FALSE;
-    BOOL sizeChangePending = FALSE;
-    BOOL mediaStopped = FALSE;
-    BOOL showsNoVideo = FALSE;
-    int sourceMode = 0;
-    int device = kNoDevice;
-    int captureWidth = 0, captureHeight = 0;
-    int sendWidth = 0, sendHeight = 0;
-    WORD sendFps = 0;
-    WORD sendKbps = 0;
-    int keyFrames = 0;
-    int cameraType = 1; // the camera-type setting
-    BOOL serialConnected = FALSE;
+    // The send pipeline.
+    void OpenEncoders(int width, int height, BOOL compatible);
+    void OpenSubStreamEncoder();
+    void EnableSubStream(BOOL on, BOOL force);
+    BOOL ForceKeyFrame();
+    void EnableSending(BOOL on);
+    void ApplySendProfile(int how, int width, int height, WORD fps, UINT pane, WORD kbps);
+    int ComputeSendBitrate(int fps, int width, UINT pane) const;
+    // One frame of the send control (its event 1).
+    void OnFrame(const void *data, long length, const std::wstring &format, long width, long height,
+                 long position) override;
+
+    // Camera control.
+    BOOL LoadPtzLibrary();
+    void FreePtzLibrary();
+    void ReleaseCameraControl();
+    int GetCameraControlKind();
+    void MoveCameraToPoint(int x, int y) override;
+    void DriveCamera(int ignored, int code) override;
+    void OnCameraControl();
+    void OnCameraMouse(const MSG &message);
+
+    void BuildContextMenu();
+    void ShowContextMenu();
+    // Flips the video-stop flag of this camera through the session and saves it.
+    void SaveVideoStop();
+
+    // Control wrappers.
+    void SetCaption(const std::wstring &text);
+    void ShowCaption(BOOL show);
+    void SetFlip(BOOL horizontal);
+    void SetMediaShareSource();
+    void StopMedia();
+
+    BOOL PreTranslateMessage(MSG *msg) override;
+    BOOL DestroyWindow() override;
+
+    CBLVideo_Send &SendControl() { return sendControl; }
+    CBLEncoder &MainEncoder() { return mainEncoder; }
+    CBLEncoder &SubEncoder() { return subEncoder; }
+
+    int kind;
+    HWND mediaToolBar = nullptr;
     HMENU contextMenu = nullptr;
+    BOOL cameraStarted = FALSE;
+    uint16_t captureWidth = 320, captureHeight = 240;
+    int captureSizeIndex = 0;
+    BOOL captureSizeKnown = FALSE;
+    BOOL highDefinition = FALSE;
+    int sourceMode = 0;
+    BOOL sending = TRUE;
+    int ptzCamera = -1;
+    BOOL subStream = FALSE;
+    int device = kNoDevice;
+    BOOL cameraChanging = FALSE;
+    BOOL normalOpened = FALSE, compatOpened = FALSE, subOpened = FALSE;
+    BOOL cameraControlSet = FALSE;
+    std::array<uint32_t, 7> mediaInfo{};
+    uint16_t currentKbps = 0, mediaFps = 0, mediaMaxFps = 0, mediaMaxHeight = 0;
+    BOOL mediaStopped = FALSE;
+    // The session asks for the send size again after a camera start.
+    BOOL sizeChangePending = FALSE;
 
 protected:
     BOOL OnInitDialog() override;
-    // The control goes while the window and its children still exist.
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
 
 private:
+    using GetCamFn = BYTE(__cdecl *)(int);
+    using DelCamFn = void(__cdecl *)();
+    using MoveFn = void(__cdecl *)(short, int, int, int, int);
+
+    void OnSize(int cx, int cy);
+    void OnEraseBkgnd(HDC dc);
+    std::wstring ProgramPath(const wchar_t *file) const;
+    // The packets of one encoded frame; FALSE when the whole frame was dropped.
+    BOOL SendPackets(const BYTE *main, const EncodeOutput *mainOut, const BYTE *sub,
+                     const EncodeOutput *subOut, uint32_t &mainBytes);
+    void SendPacket(const BYTE *data, uint32_t size, BOOL key, int mode, bool primary);
+    CameraStateBlock *OwnCameraState() const;
+
+    CBLEncoder mainEncoder;
+    CBLEncoder subEncoder;
+    HMODULE ptzLibrary = nullptr;
+    GetCamFn getCam = nullptr;
+    DelCamFn delCam = nullptr;
+    MoveFn moveToScreen = nullptr;
+    BOOL directShowControl = FALSE;
+    std::vector<BYTE> mainBuffer, subBuffer;
     CBLVideo_Send sendControl;
 };

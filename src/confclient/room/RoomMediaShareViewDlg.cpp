@@ -58,7 +58,7 @@ void CRoomMediaShareViewDlg::CreateChildren() {
     // The sender's capture and the receiver's decoding are the media part's; the view keeps
     // the sender object (not in player mode) so that the session can switch its sending.
     if (!sender && !(g_pConfDlg && g_pConfDlg->playerMode))
-        sender = new CSVideoDlg(2, 0);
+        sender = new CSVideoDlg(1, nullptr);
 }
 
 void CRoomMediaShareViewDlg::EnableSend(BOOL on) {

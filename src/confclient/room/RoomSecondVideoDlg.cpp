@@ -59,7 +59,7 @@ void CRoomSecondVideoDlg::CreateSender(BOOL) {
     if (!s || s->playerMode || IsObserver(*s) || sender)
         return;
     // The second camera is opened by the media part; here the sender object is kept.
-    sender = new CSVideoDlg(1, 0);
+    sender = new CSVideoDlg(2, nullptr);
 }
 
 void CRoomSecondVideoDlg::DestroySender() {

@@ -168,7 +168,7 @@ BOOL IConfDlg::OpenMyCamera(int width, int height, BOOL keepSize, BOOL noCamera)
     }
     if (!videoView)
         return FALSE;
-    auto own = std::make_unique<CSVideoDlg>(0, 0);
+    auto own = std::make_unique<CSVideoDlg>(0, nullptr);
     if (!own->CreateInParent(videoView)) {
         AddLog(LOG_ERROR, L"[OpenMyCamera] the own video window could not be created");
         return FALSE;

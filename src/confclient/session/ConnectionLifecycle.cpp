@@ -297,7 +297,7 @@ void IConfDlg::OnSessionTimer(UINT_PTR id) {
         }
         ++camRepeat.count;
         if (camRepeat.ownHeld && myVideo && camState.ownType == 4)
-            myVideo->StepCamera(0, camRepeat.action);
+            myVideo->DriveCamera(0, camRepeat.action);
         if (camRepeat.remoteHeld && roomUsers && conn &&
             roomUsers->GetVideoCodec(roomUsers->GetChannel(camRepeat.target)) == 4)
             conn->SendCamControl(4, camRepeat.target, 0, 0, camRepeat.action, FALSE, 0);

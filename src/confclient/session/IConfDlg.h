@@ -829,6 +829,14 @@ public:
     CameraStateBlock camState2;
     uint32_t captureSizeSecond = 0;
     uint32_t captureSize = 0;
+    // The capture size index the own camera opened at (the setting may be automatic).
+    uint32_t captureSizeEffective = 0;
+    // Every video runs even for a lone participant, and the own video's source is set by hand:
+    // each takes the own video out of the room's own rule.
+    uint32_t alwaysSendVideo = 0;
+    uint32_t ownVideoOverride = 0;
+    // The option text the own video's H.264 encoder was opened with.
+    std::wstring h264Option;
     uint32_t myVideoClosed = 1;
     // Camera and layout settings read at start-up.
     uint32_t myVideoReverseHoriz = 0;

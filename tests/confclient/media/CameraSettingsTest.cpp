@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using neighbourtest::NeighbourSession;
 
@@ -33,9 +34,26 @@ bool RegisterVideoControl() {
     return ok;
 }
 
+// The send control's calls that open the camera (1), set the frame rate (27) and the source (26).
 std::wstring Journal(CSVideoDlg *window) {
-    return window ? window->SendControl().CallString(kJournalText) : L"(no window)";
+    if (!window)
+        return L"(no window)";
+    const std::wstring all = window->SendControl().CallString(kJournalText);
+    std::wstring kept;
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t end = all.find(L'\n', at);
+        end = end == std::wstring::npos ? all.size() : end + 1;
+        const std::wstring line = all.substr(at, end - at);
+        if (line.rfind(L"1: ", 0) == 0 || line.rfind(L"26: ", 0) == 0 || line.rfind(L"27: ", 0) == 0)
+            kept += line;
+        at = end;
+    }
+    return kept;
 }
+
+// The paused picture every window starts with.
+const std::wstring kPicture = L"26: i2 1\n";
 
 std::wstring OpenCall(int device, int width, int height, long pin = 0, int deinterlace = 0) {
     return L"1: i2 " + std::to_wstring(device) + L", i2 " + std::to_wstring(width) + L", i2 " +
@@ -47,6 +65,10 @@ class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(RegisterVideoControl());
+        // The session lists the stand-in camera (device 0) as it does at start.
+        camera = testsupport::BinFolder() + L"\\StandinCamera.dll";
+        ASSERT_HRESULT_SUCCEEDED(testsupport::CallLibraryEntry(camera, "DllRegisterServer"));
+        ASSERT_TRUE(session.captureSizes.EnumVideoDevices());
         ASSERT_TRUE(view.Create());
         view.CreatePanes(4);
         session.videoView = &view;
@@ -66,7 +88,9 @@ protected:
         session.CloseMyVideo();
         session.videoView = nullptr;
         view.DestroyWindow();
+        testsupport::CallLibraryEntry(camera, "DllUnregisterServer");
     }
+    std::wstring camera;
     testsupport::RegistryValueGuard mainCamera{HKEY_CURRENT_USER, kCommonKey, L"DeviceCamIndex"};
     testsupport::RegistryValueGuard secondCamera{HKEY_CURRENT_USER, kCommonKey, L"DeviceSecondCamIndex"};
     NeighbourSession session;
@@ -84,13 +108,18 @@ TEST_F(CameraTest, OpeningTheOwnCameraChoosesTheDeviceAndSizeTheSendControlGets)
         int cameraType;
         DWORD storedMain;
     } cases[] = {
-        {"the stored camera at the stored size", 0, DWORD(-1), 3, 0, FALSE, OpenCall(0, 640, 480), 1, 0},
-        {"the room's capture-size code wins", 0, DWORD(-1), 3, 2u << 12, FALSE, OpenCall(0, 320, 240), 1, 0},
-        {"the same device as the second camera: device 1, which has no camera", 0, 0, 3, 0, FALSE,
-         OpenCall(1, 640, 480) + OpenCall(1, 320, 240) + L"26: i2 1\n", 0, 1},
+        // Every window starts on the paused picture (26: 1) before its camera opens.
+        {"the stored camera at the stored size", 0, DWORD(-1), 3, 0, FALSE, kPicture + OpenCall(0, 640, 480),
+         1, 0},
+        {"the room's capture-size code wins", 0, DWORD(-1), 3, 2u << 12, FALSE,
+         kPicture + OpenCall(0, 320, 240), 1, 0},
+        {"the same device as the second camera: device 1 is beyond the one camera listed, device 0 opens", 0,
+         0, 3, 0, FALSE, kPicture + OpenCall(0, 640, 480), 1, 1},
         {"the second camera on device 1: the main one takes device 0", 1, 1, 5, 0, FALSE,
-         OpenCall(0, 1280, 720), 1, 0},
-        {"no camera wanted: only the no-video picture", 0, DWORD(-1), 3, 0, TRUE, L"26: i2 1\n", 0, 0},
+         kPicture + OpenCall(0, 1280, 720), 1, 0},
+        // 0xFFFF is no listed device: nothing probed, one try at the last size the list saw.
+        {"no camera wanted: the no-video picture", 0, DWORD(-1), 3, 0, TRUE,
+         kPicture + OpenCall(-1, 1280, 720), 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +143,7 @@ TEST_F(CameraTest, CrossbarPinAndDeinterlacingGoWithTheOpen) {
     session.crossBarInputPin = 2;
     session.videoDeinterlacing = 1;
     ASSERT_TRUE(session.OpenMyCamera(0, 0, TRUE, FALSE));
-    EXPECT_EQ(Journal(session.myVideo), OpenCall(0, 640, 480, 2, 1));
+    EXPECT_EQ(Journal(session.myVideo), kPicture + OpenCall(0, 640, 480, 2, 1));
 }
 
 TEST_F(CameraTest, NothingOpensForAnObserverAPlayerOrAForbiddenCameraAndNothingWithoutAView) {
@@ -192,12 +221,24 @@ TEST_F(CameraTest, FrameRateAndSourceModeReachTheSendControl) {
     ASSERT_TRUE(session.OpenMyCamera(0, 0, TRUE, FALSE));
     CSVideoDlg *own = session.myVideo;
     own->SendControl().CallVoid(0x6001); // clear the journal
+    session.inRoom = 1;
+    const std::vector<BYTE> frame(640 * 480 * 3 / 2, 0x40);
+    // Whether the next frame through the window comes out as a key frame.
+    auto nextIsKey = [&] {
+        own->OnFrame(frame.data(), static_cast<long>(frame.size()), L"I420", 640, 480, 0);
+        return own->MainEncoder().LastOutput().keyFrame != FALSE;
+    };
     session.SetFramerate(TRUE, 15, 256);
+    EXPECT_TRUE(nextIsKey()); // a new profile starts a new stream
+    EXPECT_FALSE(nextIsKey());
     own->SetVideoSourceMode(1);
+    EXPECT_FALSE(nextIsKey());
     own->SetVideoSourceMode(0);
-    EXPECT_EQ(Journal(own), L"27: i2 15\n26: i2 1\n26: i2 0\n");
+    EXPECT_TRUE(nextIsKey()); // back on the camera begins with a key frame
+    EXPECT_FALSE(nextIsKey());
+    // The picture was the source already: only the way back to the camera is told.
+    EXPECT_EQ(Journal(own), L"27: i2 15\n26: i2 0\n");
     EXPECT_EQ(session.framerate, 15);
-    EXPECT_EQ(own->keyFrames, 1); // back on the camera asks a key frame
 }
 
 TEST_F(CameraTest, ACaptureSizeChangeReopensTheOpenCameraAtTheNewSize) {
@@ -208,9 +249,9 @@ TEST_F(CameraTest, ACaptureSizeChangeReopensTheOpenCameraAtTheNewSize) {
     ASSERT_EQ(session.camState.ownType, 1);
     session.SetCaptureSize(5, FALSE);
     ASSERT_NE(session.myVideo, nullptr);
-    // A new window and control (its journal lacks the first open), opened at 1280 x 720, then the camera is
-    // the source: two participants, a visible pane.
-    EXPECT_EQ(Journal(session.myVideo), OpenCall(0, 1280, 720) + L"26: i2 0\n");
+    // A new window and control (its journal lacks the first open), opened at 1280 x 720, the send
+    // profile's frame rate, then the camera is the source: two participants, a visible pane.
+    EXPECT_EQ(Journal(session.myVideo), kPicture + OpenCall(0, 1280, 720) + L"27: i2 5\n26: i2 0\n");
     EXPECT_EQ(session.captureSize, 5u);
     EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, session.AppRegistryKey().c_str(), L"CaptureSize", 0), 5u);
     EXPECT_EQ(view.ownPane, 0);            // the own video is back over its pane
@@ -219,7 +260,8 @@ TEST_F(CameraTest, ACaptureSizeChangeReopensTheOpenCameraAtTheNewSize) {
     // Alone in the room the picture is sent instead.
     session.roomUserCount = 1;
     session.SetCaptureSize(2, TRUE);
-    EXPECT_EQ(Journal(session.myVideo), OpenCall(0, 320, 240) + L"26: i2 1\n");
+    EXPECT_EQ(Journal(session.myVideo), kPicture + OpenCall(0, 320, 240) + L"27: i2 5\n");
+    EXPECT_EQ(session.myVideo->sourceMode, 1);
     EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, session.AppRegistryKey().c_str(), L"CaptureSize", 0), 5u);
 }
 
@@ -232,8 +274,10 @@ TEST_F(CameraTest, ACaptureSizeChangeWithoutACameraStartsTheStoredOneInTheWindow
     own->SendControl().CallVoid(0x6001);
     session.SetCaptureSize(2, TRUE);
     EXPECT_EQ(session.myVideo, own); // the same window
-    EXPECT_EQ(Journal(own), OpenCall(0, 320, 240) + L"26: i2 1\n");
-    EXPECT_EQ(session.camState.ownType, 1);
+    EXPECT_EQ(Journal(own), OpenCall(0, 320, 240) + L"27: i2 5\n");
+    EXPECT_EQ(own->sourceMode, 1);
+    // The camera-control kind answers 0 for any camera type but 1, so a type once 0 stays 0.
+    EXPECT_EQ(session.camState.ownType, 0);
     EXPECT_EQ(session.camState.ownVideoStop, 0u);
 }
 

@@ -286,8 +286,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
          "[CFloatingBoardToolDlg::ArrangeButtons] not available"},
         {"question page", [&] { return questions.Navigate(), none; },
          "[CQuestionDlg::Navigate] not available"},
-        {"second video key frame", [&] { return std::optional<BOOL>(secondVideo.MakeKeyFrame()); },
-         "[CSVideoDlg::ForceKeyFrame] not available"},
         {"second video profile", [&] { return secondVideo.ApplySendProfile(640, 480, 15, 512), none; },
          "[CRoomSecondVideoDlg::ApplySendProfile] not available"},
         {"remote control asked", [&] { return session.RequestRemoteControl(7), none; },
