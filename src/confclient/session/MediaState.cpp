@@ -81,10 +81,11 @@ void IConfDlg::OnCamControlMessage(const BYTE *body, uint32_t length) {
     const uint16_t move = wire::LoadLE16(body + 2);
     switch (camState.ownType) {
     case 2:
-        myVideo->PointCameraAt(wire::LoadLE32(body + 2), wire::LoadLE32(body + 6));
+        myVideo->MoveCameraToPoint(static_cast<int>(wire::LoadLE32(body + 2)),
+                                   static_cast<int>(wire::LoadLE32(body + 6)));
         break;
     case 4:
-        myVideo->StepCamera(0, move);
+        myVideo->DriveCamera(0, move);
         break;
     case 3: {
         if (!(confOption.U32(20) & (1u << 5)))
