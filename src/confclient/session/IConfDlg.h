@@ -627,8 +627,6 @@ public:
     uint32_t videoPoppedInVideoMode = 0;
     uint32_t videoPoppedInVideoModeFull = 0;
     uint32_t pendingSendSize = 0;
-    // The own senders keep sending while the local user is alone (the video settings set it).
-    uint32_t alwaysSend = 0;
     // The room type before the change OnConfTypeChange is applying.
     uint16_t previousRoomType = 0;
     uint32_t roomUpdatesLocked = 0;

@@ -121,7 +121,16 @@ void IConfDlg::OnRemoteSetting(const BYTE *body, uint32_t length) {
     const uint16_t kind = wire::LoadLE16(record.data());
     const uint16_t requester = wire::LoadLE16(record.data() + 2);
     const uint16_t requesterChannel = roomUsers ? roomUsers->GetChannel(requester) : kNone;
+    // Only the chief or a user with the control right may read or set another's microphone,
+    // talk state or camera.
+    const bool mayControl = requesterChannel != kNone && HasControlRight(requesterChannel);
     if (kind == 0) {
+        if (!mayControl) {
+            AddLog(LOG_ERROR,
+                   L"[INFO_CONF_REMOTESETTING] request from user %u, who has no control right: ignored",
+                   requester);
+            return;
+        }
         if (roomCtrl)
             roomCtrl->GetAudioStatus(record.data());
         if (camState.ownType != 0 && !IsDocumentRoom() && myVideo) {
@@ -150,8 +159,7 @@ void IConfDlg::OnRemoteSetting(const BYTE *body, uint32_t length) {
     }
     if (kind != 2 || wire::LoadLE16(record.data() + 4) != localUser.userIndex)
         return;
-    // Only the chief or a user with the control right may set another's microphone or camera.
-    if (requesterChannel == kNone || !HasControlRight(requesterChannel)) {
+    if (!mayControl) {
         AddLog(LOG_ERROR,
                L"[INFO_CONF_REMOTESETTING] settings from user %u, who has no control right: ignored",
                requester);

@@ -473,7 +473,7 @@ void IConfDlg::OnJoinRole(const S_CONFINFO *head, uint32_t extra) {
     // 9, 10. The second video and the send size.
     if (secondVideo) {
         if (viewMode == 4 && CanSendSecondVideo())
-            ApplySecondVideoSource(IsRecordFileWritten() || alwaysSend ? TRUE : FALSE, -1);
+            ApplySecondVideoSource(IsRecordFileWritten() || alwaysSendVideo ? TRUE : FALSE, -1);
         else
             secondVideo->SetSourceMode(1);
     }

@@ -665,8 +665,9 @@ TEST_F(Participants, TheOwnSendProfileKeepsItsSizeAndTakesTheRoomsFrameRate) {
     Message(wire::INFO_CONF_CONFTYPE, Head(2));
     ASSERT_NE(session->myVideo, nullptr);
     const std::string log = LogText();
-    EXPECT_NE(log.find("[CSVideoDlg] send profile 0: 352x288"), std::string::npos);
-    EXPECT_NE(log.find(", 12 fps, pane 65535"), std::string::npos);
+    EXPECT_NE(log.find("SendSize.cx:352, SendSize.cy:288"), std::string::npos);
+    EXPECT_NE(log.find("[SVideo] Bitrate:"), std::string::npos);
+    EXPECT_NE(log.find(", SendFrame:12, "), std::string::npos);
 }
 
 // The chief who may send the second video: alone its source is the picture; changing into the

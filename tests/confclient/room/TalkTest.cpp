@@ -473,6 +473,8 @@ TEST_F(Talk, CameraWordsAndMaximise) {
 TEST_F(Talk, RemoteSettingsAnsweredAndAppliedOnlyWithTheRight) {
     EnterWithTwoOthers();
     Message(wire::INFO_CONF_PRESIDER, Body().U16(1)); // Ben is the chief
+    // Cy, without the control right, asks first: he gets no answer, the chief's comes first.
+    Message(wire::INFO_CONF_REMOTESETTING, Body().U16(0).U16(22).U16(kOwnIndex).U32(0).U8(0).U8(0).U8(0));
     Message(wire::INFO_CONF_REMOTESETTING, Body().U16(0).U16(21).U16(kOwnIndex).U32(0).U8(0).U8(0).U8(0));
     standin::ServerPacket answer;
     ASSERT_TRUE(server.WaitForPacket(wire::CMD_CONF_REMOTESETTING, 3000, &answer));
@@ -503,6 +505,8 @@ TEST_F(Talk, RemoteSettingsAnsweredAndAppliedOnlyWithTheRight) {
     EXPECT_EQ(session->camState.ownVideoStop, 1u);
     Message(wire::INFO_CONF_REMOTESETTING, Body().U16(0).U16(21).U16(kOwnIndex).U32(0));
     const std::string log = LogText();
+    EXPECT_NE(log.find("[INFO_CONF_REMOTESETTING] request from user 22, who has no control right: ignored"),
+              std::string::npos);
     EXPECT_NE(log.find("[INFO_CONF_REMOTESETTING] settings from user 22, who has no control right: ignored"),
               std::string::npos);
     size_t toggles = 0;
