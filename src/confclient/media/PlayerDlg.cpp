@@ -17,6 +17,8 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
+
 namespace {
 CVLInterface *Connection() {
     return g_pConfDlg ? g_pConfDlg->conn : nullptr;
@@ -400,7 +402,8 @@ void CPlayerDlg::UpdatePlayTime(DWORD milliseconds) {
         if (slider->moved) {
             slider->moved = FALSE;
         } else {
-            sliderPercent = static_cast<int>(uint64_t{shownSeconds} * kSliderRange / totalSeconds);
+            sliderPercent = static_cast<int>(
+                std::min<uint64_t>(uint64_t{shownSeconds} * kSliderRange / totalSeconds, kSliderRange));
             slider->SetPos(sliderPercent, FALSE);
         }
     }
