@@ -19,13 +19,7 @@ using roomtest::ConnectedRoomFixture;
 
 namespace {
 bool WriteRecording(const std::wstring &path, const std::vector<uint8_t> &bytes) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const BOOL ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(h);
-    return ok && written == bytes.size();
+    return testsupport::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
 // The thumb's left edge inside the position bar.
@@ -50,6 +44,23 @@ void Click(HWND button) {
     }
 }
 } // namespace
+
+// The session in player mode with its connection object and the player, and a recording of
+// the own product beginning with the conference's opening.
+class PlayerRoom : public ConnectedRoomFixture {
+protected:
+    recordtest::FileBuilder StartPlayerSession(CPlayerDlg &player) {
+        session->playerMode = 1;
+        session->appName = L"Velmora";
+        session->playerDlg = &player;
+        conn = CVLInterface::Ptr(new CVLInterface(session.get(), notify.Hwnd(), &nettest::VoiceCallback));
+        session->conn = conn.get();
+        recordtest::FileBuilder f(5786, 1700000000u);
+        f.AddProductName(std::u16string(session->appName.begin(), session->appName.end()));
+        f.Add(wire::ACK_CONF_OPEN, std::vector<uint8_t>(674), 0);
+        return f;
+    }
+};
 
 TEST(RoomRecordPath, PresetPathBecomesAFreeNameInTheSaveFolder) {
     testsupport::TempFolder save;
@@ -123,7 +134,7 @@ TEST_F(ConnectedRoomFixture, RefusedPresetEndsWithTheFailureText) {
 // The player window from its real template: its three display states, then a recording made by
 // the real writer opened, its length shown, played to the end through the session's
 // connection object (which never connects in player mode).
-TEST_F(ConnectedRoomFixture, PlayerShowsItsStatesOpensAFileAndPlaysItToTheEnd) {
+TEST_F(PlayerRoom, PlayerShowsItsStatesOpensAFileAndPlaysItToTheEnd) {
     CreateRoom();
     CPlayerDlg player(frame.get());
     ASSERT_TRUE(player.Create(CPlayerDlg::kTemplate, frame.get()));
@@ -149,14 +160,7 @@ TEST_F(ConnectedRoomFixture, PlayerShowsItsStatesOpensAFileAndPlaysItToTheEnd) {
         EXPECT_EQ(visible(IDC_PLAYER_PAUSED), r.pausedLamp);
     }
 
-    session->playerMode = 1;
-    session->appName = L"Velmora";
-    session->playerDlg = &player;
-    conn = CVLInterface::Ptr(new CVLInterface(session.get(), notify.Hwnd(), &nettest::VoiceCallback));
-    session->conn = conn.get();
-    recordtest::FileBuilder f(5786, 1700000000u);
-    f.AddProductName(std::u16string(session->appName.begin(), session->appName.end()));
-    f.Add(wire::ACK_CONF_OPEN, std::vector<uint8_t>(674), 0);
+    recordtest::FileBuilder f = StartPlayerSession(player);
     std::vector<uint8_t> participant(152, 0);
     participant[12] = 5;
     f.Add(wire::INFO_CONF_JOIN, participant, 20);
@@ -186,7 +190,7 @@ TEST_F(ConnectedRoomFixture, PlayerShowsItsStatesOpensAFileAndPlaysItToTheEnd) {
 // picture's size, the painted time shows hours as one digit, the bar's thumb follows a seek and
 // a paused choice, the selected speed cannot be unchecked by a click, and Stop shows 0:00:00,
 // empties the board and its agenda and keeps the file for Play.
-TEST_F(ConnectedRoomFixture, PlayerPaintsThePositionMovesTheBarAndStopEmptiesTheBoard) {
+TEST_F(PlayerRoom, PlayerPaintsThePositionMovesTheBarAndStopEmptiesTheBoard) {
     CreateRoom();
     CRoomAgendaListDlg agenda(frame.get());
     session->agendaList = &agenda;
@@ -203,14 +207,7 @@ TEST_F(ConnectedRoomFixture, PlayerPaintsThePositionMovesTheBarAndStopEmptiesThe
     const int track = bar.track.right - bar.track.left;
     ASSERT_GT(track, 0);
 
-    session->playerMode = 1;
-    session->appName = L"Velmora";
-    session->playerDlg = &player;
-    conn = CVLInterface::Ptr(new CVLInterface(session.get(), notify.Hwnd(), &nettest::VoiceCallback));
-    session->conn = conn.get();
-    recordtest::FileBuilder f(5786, 1700000000u);
-    f.AddProductName(std::u16string(session->appName.begin(), session->appName.end()));
-    f.Add(wire::ACK_CONF_OPEN, std::vector<uint8_t>(674), 0);
+    recordtest::FileBuilder f = StartPlayerSession(player);
     f.Add(wire::ACK_CONF_OPEN, std::vector<uint8_t>(674), 95000); // keeps the playback running
     const std::wstring path = folder->File(L"long.vl");
     ASSERT_TRUE(WriteRecording(path, f.Finish(95000, 1700000100u))); // 100 s long
