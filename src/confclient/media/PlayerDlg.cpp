@@ -305,6 +305,8 @@ void CPlayerDlg::OpenFile(const std::wstring &path) {
         return;
     }
     LeaveSpecialViews(TRUE);
+    // Whatever played before stops, and its chat and participants go.
+    g_pConfDlg->ResetPlayback(1, TRUE, FALSE);
     if (const size_t slash = path.find_last_of(L'\\'); slash != std::wstring::npos)
         recordFolder = path.substr(0, slash);
     const uint32_t result = conn->OpenRecordFile(path);
@@ -446,6 +448,7 @@ void CPlayerDlg::OnCommand(UINT id) {
         LeaveSpecialViews(FALSE);
         rememberedSeconds = 0;
         UpdatePlayTime(0);
+        g_pConfDlg->ResetPlayback(1, TRUE, TRUE);
         g_pConfDlg->roomFrame->board.OpenSource(std::wstring(), 0, 1);
         g_pConfDlg->ClearBoardAndAgenda(FALSE);
         SetPlayState(FALSE, 2);
