@@ -5,19 +5,42 @@
 // thread (WM_PLAY_TIME to the main dialog, which calls UpdatePlayTime).
 #pragma once
 
-#include "classlib/Dialog.h"
+#include "classlib/Gdi.h"
+#include "shell/BLPictureEx.h"
+#include "shell/SliderDlg.h"
+#include "shell/VLConfDialog.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-class CPlayerDlg : public classlib::CDialog {
+class CPlayerDlg : public CVLConfDialog, public ISliderPlayer {
 public:
     static constexpr UINT kTemplate = 388;
-    explicit CPlayerDlg(classlib::CWnd *roomFrame) : CDialog(kTemplate, roomFrame) {}
+    static constexpr UINT kBackImage = 10451;
+    static constexpr UINT kFirstDigit = 10389; // digits 0 to 9
+    static constexpr UINT kSliderBack = 10452;
+    static constexpr int kSliderRange = 100;
+    explicit CPlayerDlg(classlib::CWnd *roomFrame);
+    ~CPlayerDlg() override;
 
-    // The player's background picture. Not built yet: it says so and the window keeps its
-    // template's look.
-    void LoadBackground();
+    // The skin's "back_player.gif", else the library's picture; the window takes its size.
+    // FALSE when neither loads.
+    BOOL LoadBackground();
+    // The Open button: a file-open dialog over recordings, starting in the last record folder
+    // or the save folder; the chosen file is opened as OpenFile does.
+    void OnOpenButton();
+    // The text of the painted position, "H:MM:SS" (hours as one digit, as painted).
+    std::wstring PositionText() const;
+    // The position bar's thumb, in percent of the recording (-1 without the bar).
+    int SliderPercent() const { return sliderPercent; }
+    CSliderDlg *Slider() const { return slider.get(); }
+
+    // ISliderPlayer
+    BOOL IsPlaybackRunning() const override;
+    int GetTotalSeconds() const override { return static_cast<int>(totalSeconds); }
+    void SeekTo(int seconds) override { SeekTo(static_cast<UINT>(seconds < 0 ? 0 : seconds)); }
     // Opens a conference record file and plays it; a refusal is shown with its text.
     void OpenFile(const std::wstring &path);
     // Backward: position - 10 s, or 0 below 11 s; forward: position + 10 s, at most total - 1.
@@ -50,6 +73,9 @@ public:
     int speedExponent = 0;
     std::wstring filePath;
     std::wstring title;
+    // The folder of the last file opened; the Open button starts there.
+    std::wstring recordFolder;
+    std::array<uint16_t, 3> shownTime{}; // hours, minutes, seconds
 
 protected:
     BOOL OnInitDialog() override;
@@ -58,6 +84,23 @@ protected:
 
 private:
     void OnCommand(UINT id);
+    void OnPaint();
+    void PaintDigits(HDC dc) const;
+    void SetLook();
+    // Leaves the presentation mode and docks a floating video view before a file plays or
+    // after a stop.
+    static void LeaveSpecialViews(BOOL dockVideo);
+    // The speed button of the current speed ignores the mouse, so it cannot be unchecked.
+    BOOL SwallowsSpeedClick(const MSG *msg) const;
+
+    CBLPictureEx background;
+    std::array<classlib::UniqueBitmap, 10> digits;
+    std::unique_ptr<CSliderDlg> slider;
+    int sliderPercent = -1;
+    classlib::UniqueIcon icon;
+    classlib::UniqueFont lengthFont;
+    classlib::UniqueFont titleFont;
+
     void SetText(int id, const std::wstring &text);
     void Show(int id, bool show);
 };

@@ -393,6 +393,9 @@ public:
     std::wstring GetRecordConfCode() override { return pendingConfCode; }
     std::wstring GetProgramFolder() override { return programFolder; }
     void OnPlayStart(uint32_t startTime, uint32_t endTime) override;
+    // The chat line naming when a recording began: "<label>: YYYY<y> MM<m> DD<d> hh:mm:ss" in
+    // local time; empty when the time cannot be converted.
+    std::wstring PlayStartDateLine(uint32_t startTime) const;
     void OnPlayTime(DWORD milliseconds) override;
     size_t GetInboundLimitBytes() override { return inboundLimitOverride; }
     // The connection's room state copy and the playback's seek (RecordHost.cpp).

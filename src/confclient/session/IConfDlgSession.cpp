@@ -90,7 +90,27 @@ BOOL IConfDlg::IsRecordUploadDone() const {
     return conn ? conn->IsRecordUploadDone() : TRUE;
 }
 
+std::wstring IConfDlg::PlayStartDateLine(uint32_t startTime) const {
+    // Seconds since 1970 in the local time of this computer.
+    const uint64_t ticks = (uint64_t{startTime} + 11644473600ull) * 10000000ull;
+    const FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME universal = {}, local = {};
+    if (!::FileTimeToSystemTime(&utc, &universal) ||
+        !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+        return {};
+    return classlib::Format(
+        L"%s: %02d%s %02d%s %02d%s %02d:%02d:%02d", LoadText(L"IDS_PLAY_STARTDATE").c_str(), local.wYear,
+        LoadText(L"IDS_PLAY_STARTDATE_YEAR").c_str(), local.wMonth,
+        LoadText(L"IDS_PLAY_STARTDATE_MONTH").c_str(), local.wDay,
+        LoadText(L"IDS_PLAY_STARTDATE_DAY").c_str(), local.wHour, local.wMinute, local.wSecond);
+}
+
 void IConfDlg::OnPlayStart(uint32_t startTime, uint32_t endTime) {
+    if (MainWindow() && txtChat) {
+        const std::wstring line = PlayStartDateLine(startTime);
+        if (!line.empty())
+            AddChatNotice(0, line);
+    }
     if (playerDlg)
         playerDlg->SetTotalLength(endTime >= startTime ? endTime - startTime : 0);
 }

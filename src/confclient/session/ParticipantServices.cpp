@@ -6,6 +6,7 @@
 
 #include "classlib/Format.h"
 #include "media/RoomVideoViewDlg.h"
+#include "net/VLInterface.h"
 #include "people/MessangeDlg.h"
 #include "people/RoomTxtChatDlg.h"
 #include "people/RoomUserInfo.h"
@@ -51,10 +52,9 @@ void IConfDlg::ResetPlayback(WORD keepBoard, BOOL reset, BOOL keepRoom) {
         return;
     roomReady = 0;
     chiefChannel = -1;
-    LogNotAvailable(
-        L"ResetPlayback",
-        classlib::Format(L"the playback's reset for a seek (board kept: %u): there is no playback",
-                         static_cast<unsigned>(keepBoard)));
+    // The playback halts and forgets the room it had replayed; the board stays unless asked.
+    if (conn)
+        conn->ResetPlaybackForSeek(keepBoard, FALSE, keepRoom);
 }
 
 void IConfDlg::GetPositionName(std::wstring &out, WORD position) const {

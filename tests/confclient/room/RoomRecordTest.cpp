@@ -6,6 +6,8 @@
 #include "../record/wire/RecordFixture.h"
 #include "media/MediaResourceIds.h"
 #include "media/PlayerDlg.h"
+#include "board/RoomAgendaListDlg.h"
+#include "classlib/Wnd.h"
 #include "net/RegistryHelpers.h"
 #include "record/wire/RecordFile.h"
 #include "room/RoomCtrlDlg.h"
@@ -14,6 +16,51 @@
 #include <gtest/gtest.h>
 
 using roomtest::ConnectedRoomFixture;
+
+namespace {
+bool WriteRecording(const std::wstring &path, const std::vector<uint8_t> &bytes) {
+    return testsupport::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// The thumb's left edge inside the position bar.
+int ThumbLeft(const CSliderDlg &slider) {
+    RECT r = {};
+    ::GetWindowRect(slider.thumb.m_hWnd, &r);
+    POINT at{r.left, r.top};
+    ::ScreenToClient(slider.m_hWnd, &at);
+    return at.x;
+}
+
+// A click on a button run through the client's own message handling, as its loop would.
+void Click(HWND button) {
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+        MSG msg = {};
+        msg.hwnd = button;
+        msg.message = message;
+        msg.wParam = message == WM_LBUTTONDOWN ? WPARAM{MK_LBUTTON} : WPARAM{0};
+        msg.lParam = MAKELPARAM(4, 4);
+        if (!classlib::AfxPreTranslateMessage(&msg))
+            ::DispatchMessageW(&msg);
+    }
+}
+} // namespace
+
+// The session in player mode with its connection object and the player, and a recording of
+// the own product beginning with the conference's opening.
+class PlayerRoom : public ConnectedRoomFixture {
+protected:
+    recordtest::FileBuilder StartPlayerSession(CPlayerDlg &player) {
+        session->playerMode = 1;
+        session->appName = L"Velmora";
+        session->playerDlg = &player;
+        conn = CVLInterface::Ptr(new CVLInterface(session.get(), notify.Hwnd(), &nettest::VoiceCallback));
+        session->conn = conn.get();
+        recordtest::FileBuilder f(5786, 1700000000u);
+        f.AddProductName(std::u16string(session->appName.begin(), session->appName.end()));
+        f.Add(wire::ACK_CONF_OPEN, std::vector<uint8_t>(674), 0);
+        return f;
+    }
+};
 
 TEST(RoomRecordPath, PresetPathBecomesAFreeNameInTheSaveFolder) {
     testsupport::TempFolder save;
@@ -87,7 +134,7 @@ TEST_F(ConnectedRoomFixture, RefusedPresetEndsWithTheFailureText) {
 // The player window from its real template: its three display states, then a recording made by
 // the real writer opened, its length shown, played to the end through the session's
 // connection object (which never connects in player mode).
-TEST_F(ConnectedRoomFixture, PlayerShowsItsStatesOpensAFileAndPlaysItToTheEnd) {
+TEST_F(PlayerRoom, PlayerShowsItsStatesOpensAFileAndPlaysItToTheEnd) {
     CreateRoom();
     CPlayerDlg player(frame.get());
     ASSERT_TRUE(player.Create(CPlayerDlg::kTemplate, frame.get()));
@@ -113,26 +160,13 @@ TEST_F(ConnectedRoomFixture, PlayerShowsItsStatesOpensAFileAndPlaysItToTheEnd) {
         EXPECT_EQ(visible(IDC_PLAYER_PAUSED), r.pausedLamp);
     }
 
-    session->playerMode = 1;
-    session->appName = L"Velmora";
-    session->playerDlg = &player;
-    conn = CVLInterface::Ptr(new CVLInterface(session.get(), notify.Hwnd(), &nettest::VoiceCallback));
-    session->conn = conn.get();
-    recordtest::FileBuilder f(5786, 1700000000u);
-    f.AddProductName(std::u16string(session->appName.begin(), session->appName.end()));
-    f.Add(wire::ACK_CONF_OPEN, std::vector<uint8_t>(674), 0);
+    recordtest::FileBuilder f = StartPlayerSession(player);
     std::vector<uint8_t> participant(152, 0);
     participant[12] = 5;
     f.Add(wire::INFO_CONF_JOIN, participant, 20);
     const auto bytes = f.Finish(60, 1700000100u); // 100 s long
     const std::wstring path = folder->File(L"meeting.vl");
-    {
-        HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        ::CloseHandle(h);
-    }
+    ASSERT_TRUE(WriteRecording(path, bytes));
     player.OpenFile(path);
     EXPECT_EQ(player.title, L"meeting");
     EXPECT_EQ(player.totalSeconds, 100u);
@@ -148,6 +182,81 @@ TEST_F(ConnectedRoomFixture, PlayerShowsItsStatesOpensAFileAndPlaysItToTheEnd) {
     ASSERT_NE(joined, nullptr);
     EXPECT_EQ(joined->data[12], 5);
     session->playerDlg = nullptr;
+    session->conn = nullptr;
+    conn.reset();
+}
+
+// The player's look and its position while a long recording plays: the window takes its
+// picture's size, the painted time shows hours as one digit, the bar's thumb follows a seek and
+// a paused choice, the selected speed cannot be unchecked by a click, and Stop shows 0:00:00,
+// empties the board and its agenda and keeps the file for Play.
+TEST_F(PlayerRoom, PlayerPaintsThePositionMovesTheBarAndStopEmptiesTheBoard) {
+    CreateRoom();
+    CRoomAgendaListDlg agenda(frame.get());
+    session->agendaList = &agenda;
+    CPlayerDlg player(frame.get());
+    ASSERT_TRUE(player.Create(CPlayerDlg::kTemplate, frame.get()));
+    ::ShowWindow(frame->m_hWnd, SW_SHOW);
+    ::ShowWindow(player.m_hWnd, SW_SHOW);
+    RECT client = {};
+    ::GetClientRect(player.m_hWnd, &client);
+    EXPECT_EQ(client.right, 233);
+    EXPECT_EQ(client.bottom, 151);
+    ASSERT_NE(player.Slider(), nullptr);
+    const CSliderDlg &bar = *player.Slider();
+    const int track = bar.track.right - bar.track.left;
+    ASSERT_GT(track, 0);
+
+    recordtest::FileBuilder f = StartPlayerSession(player);
+    f.Add(wire::ACK_CONF_OPEN, std::vector<uint8_t>(674), 95000); // keeps the playback running
+    const std::wstring path = folder->File(L"long.vl");
+    ASSERT_TRUE(WriteRecording(path, f.Finish(95000, 1700000100u))); // 100 s long
+    player.OpenFile(path);
+    ASSERT_TRUE(conn->IsPlaying());
+    EXPECT_EQ(player.recordFolder, path.substr(0, path.rfind(L'\\')));
+
+    const struct {
+        DWORD ms;
+        const wchar_t *text;
+        int percent;
+    } times[] = {{45296000, L"2:34:56", 100}, {59000, L"0:00:59", 59}, {0, L"0:00:00", 0}};
+    for (const auto &t : times) {
+        SCOPED_TRACE(t.text);
+        player.UpdatePlayTime(t.ms);
+        EXPECT_EQ(player.PositionText(), t.text);
+        EXPECT_EQ(ThumbLeft(bar), track * t.percent / 100);
+    }
+    player.SeekTo(50u);
+    EXPECT_EQ(player.PositionText(), L"0:00:50");
+    EXPECT_EQ(ThumbLeft(bar), track / 2);
+
+    // Paused, a choice only moves the display; Play performs it.
+    ::SendMessageW(player.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_PLAYER_PAUSE, BN_CLICKED), 0);
+    player.SeekTo(80u);
+    EXPECT_EQ(player.rememberedSeconds, 80u);
+    EXPECT_EQ(ThumbLeft(bar), track * 80 / 100);
+
+    // The checked speed stays checked when clicked; another takes over.
+    Click(::GetDlgItem(player.m_hWnd, IDC_PLAYER_SPEED1));
+    EXPECT_EQ(::IsDlgButtonChecked(player.m_hWnd, IDC_PLAYER_SPEED1), static_cast<UINT>(BST_CHECKED));
+    Click(::GetDlgItem(player.m_hWnd, IDC_PLAYER_SPEED4));
+    EXPECT_EQ(player.speedExponent, 2);
+    EXPECT_EQ(::IsDlgButtonChecked(player.m_hWnd, IDC_PLAYER_SPEED1), static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_EQ(::IsDlgButtonChecked(player.m_hWnd, IDC_PLAYER_SPEED4), static_cast<UINT>(BST_CHECKED));
+
+    ClearJournal(frame->board);
+    ::SendMessageW(player.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_PLAYER_STOP, BN_CLICKED), 0);
+    const std::wstring journal = Journal(frame->board);
+    EXPECT_NE(journal.find(L"1: "), std::wstring::npos) << journal;
+    EXPECT_NE(journal.find(L"17"), std::wstring::npos) << journal;
+    EXPECT_EQ(player.PositionText(), L"0:00:00");
+    EXPECT_EQ(player.rememberedSeconds, 0u);
+    EXPECT_EQ(player.playState, 2);
+    EXPECT_EQ(player.filePath, path);
+
+    conn->StopPlayback(TRUE);
+    session->playerDlg = nullptr;
+    session->agendaList = nullptr;
     session->conn = nullptr;
     conn.reset();
 }

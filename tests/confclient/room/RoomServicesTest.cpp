@@ -788,7 +788,7 @@ TEST_F(RoomServices, APlaybackSeekEmptiesTheRoomUnlessItKeepsIt) {
     EXPECT_EQ(session->roomUserCount, 0u);
     EXPECT_EQ(session->roomReady, 0u);
     EXPECT_EQ(session->chiefChannel, -1);
-    EXPECT_NE(LogText().find("[ResetPlayback] not available"), std::string::npos);
+    EXPECT_EQ(LogText().find("[ResetPlayback] not available"), std::string::npos);
 }
 
 TEST_F(RoomServices, DocumentSettingsReachTheRoomBoardAndTheTitleIsTheListsOwn) {

@@ -255,7 +255,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
     CCamControlDlg cameraPad(nullptr);
     CRVideoDlg pane(nullptr);
     CEBookDlg ebook(nullptr);
-    CPlayerDlg player(nullptr);
     CFloatingBoardToolDlg boardTool(nullptr);
     CShareDrawToolDlg palette(nullptr);
     CQuestionDlg questions(nullptr);
@@ -280,8 +279,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
          "[CRVideoDlg::RefitControl] not available"},
         {"e-book layout", [&] { return ebook.ResetLayout(), none; },
          "[CEBookDlg::ResetLayout] not available"},
-        {"player picture", [&] { return player.LoadBackground(), none; },
-         "[CPlayerDlg::LoadBackground] not available"},
         {"board tool buttons", [&] { return boardTool.ArrangeButtons(TRUE), none; },
          "[CFloatingBoardToolDlg::ArrangeButtons] not available"},
         {"question page", [&] { return questions.Navigate(), none; },
