@@ -3,6 +3,7 @@
 #include "IConfDlg.h"
 
 #include "PageText.h"
+#include "RoomInfo.h"
 #include "classlib/Format.h"
 #include "net/VLControl.h"
 #include "net/VLInterface.h"
@@ -169,7 +170,12 @@ void IConfDlg::OnConfJoinAck(const S_SERVERMSG *msg) {
         localUser.userLevel = own.U16(0);
         localUser.groupCode = own.U16(18);
         localUser.name = Wide16(own.Text(88, 32));
+        // The room's answer may change the user level (an observer sends no camera), so the own
+        // video opened with the room windows is closed and opened again under the level given
+        // here; closing it alone would leave a participant in the room without a camera.
         CloseMyVideo();
+        if (const CRoomInfo *info = IsDocumentRoom() ? nullptr : GetRoomInfo(0))
+            OpenMyCamera(info->normalSendWidth, info->normalSendHeight, FALSE, FALSE);
     } else {
         ShowRoomWindow(TRUE);
     }

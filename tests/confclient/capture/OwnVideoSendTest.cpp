@@ -123,6 +123,8 @@ protected:
     void SetUp() override {
         camera = testsupport::BinFolder() + L"\\StandinCamera.dll";
         ASSERT_HRESULT_SUCCEEDED(testsupport::CallLibraryEntry(camera, "DllRegisterServer"));
+        // The own video's stop is kept between runs; this test starts with the camera running.
+        WriteRegDword(HKEY_CURRENT_USER, ClientProcess::kAppKey, L"VideoStop", 0);
         RealClientTest::SetUp();
         lobby.Install();
         rooms.Install();
@@ -172,15 +174,13 @@ protected:
         return c.text;
     }
 
+    testsupport::RegistryValueGuard videoStopGuard{HKEY_CURRENT_USER, ClientProcess::kAppKey, L"VideoStop"};
     standin::Lobby lobby{server};
     standin::Rooms rooms{server, &lobby};
     std::wstring camera;
 };
 
-// Disabled: once the page has opened the room, the program's user-interface thread handles the
-// messages other threads send it but no timer message reaches the send control, so no frame is
-// captured and nothing is sent. Enable once that stall is found.
-TEST_F(OwnVideoSend, DISABLED_TheCameraGoesToTheRoomAtTheRoomsRateWithItsSubStreamAndItsStillPicture) {
+TEST_F(OwnVideoSend, TheCameraGoesToTheRoomAtTheRoomsRateWithItsSubStreamAndItsStillPicture) {
     ASSERT_TRUE(client.Start(program.Path(), Login()));
     ASSERT_TRUE(page.WaitFor(
         [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 242) > 0; }, kTimeout));
@@ -255,8 +255,8 @@ TEST_F(OwnVideoSend, DISABLED_TheCameraGoesToTheRoomAtTheRoomsRateWithItsSubStre
         [&] {
             const auto received = server.Received();
             for (size_t i = before; i < received.size(); ++i)
-                if (received[i].code == kCamInfo && received[i].body.size() >= 6 &&
-                    (wire::LoadLE32(received[i].body.data() + 2) >> 17) & 1u) {
+                if (received[i].code == kCamInfo && received[i].body.size() >= 4 &&
+                    (wire::LoadLE32(received[i].body.data()) >> 17) & 1u) {
                     stopAt = i + 1;
                     return true;
                 }

@@ -131,7 +131,15 @@ TEST_F(ConfDispatch, AnOpeningBuildsTheRoomSendsItsRecordJoinsAndLeaves) {
     EXPECT_EQ(session->inRoom, 1u);
     EXPECT_EQ(session->myChannel, 3);
     EXPECT_EQ(session->roomIndex, 7);
+    // The own video of the room windows is opened again under the answer's user level: a
+    // participant keeps a camera, an observer (level 4) has none.
+    EXPECT_NE(session->myVideo, nullptr);
+    std::vector<uint8_t> observer = ChannelState(3, 11, 7);
+    wire::StoreLE16(observer.data(), 4);
+    Message(wire::ACK_CONF_JOIN, observer, 1); // replayed
+    EXPECT_EQ(session->myVideo, nullptr);
     Message(wire::ACK_CONF_JOIN, ChannelState(3, 11, 7), 1); // replayed
+    EXPECT_NE(session->myVideo, nullptr);
     EXPECT_TRUE(page.WaitFor([&] { return Notices(page, 321) == 1; }, 3000));
     EXPECT_TRUE(other.WaitFor([&] { return Notices(other, 321) == 1; }, 3000));
     for (const auto &n : page.Notices())

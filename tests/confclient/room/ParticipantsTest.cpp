@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -665,9 +666,10 @@ TEST_F(Participants, TheOwnSendProfileKeepsItsSizeAndTakesTheRoomsFrameRate) {
     Message(wire::INFO_CONF_CONFTYPE, Head(2));
     ASSERT_NE(session->myVideo, nullptr);
     const std::string log = LogText();
-    EXPECT_NE(log.find("SendSize.cx:352, SendSize.cy:288"), std::string::npos);
-    EXPECT_NE(log.find("[SVideo] Bitrate:"), std::string::npos);
-    EXPECT_NE(log.find(", SendFrame:12, "), std::string::npos);
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex(R"(\[SVideo\] Bitrate:\d+, SendFrame:\d+, SendSize.cx:352, SendSize.cy:288)")))
+        << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\[SVideo\] Bitrate:\d+, SendFrame:12, )"))) << log;
 }
 
 // The chief who may send the second video: alone its source is the picture; changing into the
