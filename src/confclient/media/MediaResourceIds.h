@@ -27,6 +27,17 @@
 #define IDC_PLAYER_SPEED1 20041
 #define IDC_PLAYER_SPEED2 20042
 #define IDC_PLAYER_SPEED4 20043
+// The player's button pictures: normal, pressed, hover.
+#define IDB_PLAYER_OPEN 10399
+#define IDB_PLAYER_PAUSE 10402
+#define IDB_PLAYER_PLAY 10405
+#define IDB_PLAYER_STOP 10408
+#define IDB_PLAYER_CONVERT_NORMAL 11431
+#define IDB_PLAYER_CONVERT_PRESSED 11432
+#define IDB_PLAYER_CONVERT_HOVER 11418
+#define IDB_PLAYER_SPEED1 11419
+#define IDB_PLAYER_SPEED2 11423
+#define IDB_PLAYER_SPEED4 11427
 
 // The own video window: the place of the video send control.
 #define IDC_SVIDEO_CONTROL 1011

@@ -142,6 +142,41 @@ void CPlayerDlg::SetLook() {
 
     for (size_t i = 0; i < digits.size(); ++i)
         digits[i].Reset(::LoadBitmapW(resources, MAKEINTRESOURCEW(kFirstDigit + i)));
+    SetButtonBitmaps();
+}
+
+void CPlayerDlg::SetButtonBitmaps() {
+    const struct {
+        int id;
+        UINT normal, pressed, hover;
+    } pushes[] = {{IDC_PLAYER_OPEN, IDB_PLAYER_OPEN, IDB_PLAYER_OPEN + 1, IDB_PLAYER_OPEN + 2},
+                  {IDC_PLAYER_PLAY, IDB_PLAYER_PLAY, IDB_PLAYER_PLAY + 1, IDB_PLAYER_PLAY + 2},
+                  {IDC_PLAYER_PAUSE, IDB_PLAYER_PAUSE, IDB_PLAYER_PAUSE + 1, IDB_PLAYER_PAUSE + 2},
+                  {IDC_PLAYER_STOP, IDB_PLAYER_STOP, IDB_PLAYER_STOP + 1, IDB_PLAYER_STOP + 2},
+                  {IDC_PLAYER_CONVERT, IDB_PLAYER_CONVERT_NORMAL, IDB_PLAYER_CONVERT_PRESSED,
+                   IDB_PLAYER_CONVERT_HOVER}};
+    static_assert(std::size(pushes) == std::tuple_size_v<decltype(pushButtons)>);
+    for (size_t i = 0; i < pushButtons.size(); ++i) {
+        const HWND control = ::GetDlgItem(m_hWnd, pushes[i].id);
+        if (!control || pushButtons[i].m_hWnd)
+            continue;
+        pushButtons[i].SubclassWindow(control);
+        if (!pushButtons[i].SetBitmaps(pushes[i].normal, pushes[i].pressed, pushes[i].hover, 0))
+            AddLog(LOG_ERROR, L"[CPlayerDlg] button %d has no pictures", pushes[i].id);
+    }
+    // Normal, checked, hover; the check state is the button's own.
+    const UINT speeds[] = {IDB_PLAYER_SPEED1, IDB_PLAYER_SPEED2, IDB_PLAYER_SPEED4};
+    for (size_t i = 0; i < speedButtons.size(); ++i) {
+        const int id = static_cast<int>(IDC_PLAYER_SPEED1 + i);
+        const HWND control = ::GetDlgItem(m_hWnd, id);
+        if (!control || speedButtons[i].m_hWnd)
+            continue;
+        const BOOL checked = ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED;
+        speedButtons[i].SubclassWindow(control);
+        if (!speedButtons[i].SetBitmaps(speeds[i], speeds[i] + 1, speeds[i] + 3, 0))
+            AddLog(LOG_ERROR, L"[CPlayerDlg] button %d has no pictures", id);
+        speedButtons[i].SetCheck(checked);
+    }
 }
 
 BOOL CPlayerDlg::OnInitDialog() {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "classlib/Gdi.h"
+#include "shell/BLBitmapButton.h"
 #include "shell/BLPictureEx.h"
+#include "shell/HBitmapButton.h"
 #include "shell/SliderDlg.h"
 #include "shell/VLConfDialog.h"
 
@@ -93,7 +95,12 @@ private:
     // The speed button of the current speed ignores the mouse, so it cannot be unchecked.
     BOOL SwallowsSpeedClick(const MSG *msg) const;
 
+    // The bitmap buttons: the template's buttons drawn with the player's pictures.
+    void SetButtonBitmaps();
+
     CBLPictureEx background;
+    std::array<CHBitmapButton, 5> pushButtons; // open, play, pause, stop, convert
+    std::array<CBLBitmapButton, 3> speedButtons;
     std::array<classlib::UniqueBitmap, 10> digits;
     std::unique_ptr<CSliderDlg> slider;
     int sliderPercent = -1;

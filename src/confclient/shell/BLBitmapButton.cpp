@@ -202,6 +202,13 @@ LRESULT CBLBitmapButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_LBUTTONDBLCLK:
         Invalidate(FALSE);
         return 0;
+    // An owner-drawn button keeps no check state of its own: the object answers for it, so
+    // CheckDlgButton and IsDlgButtonChecked work on it as on any check box.
+    case BM_GETCHECK:
+        return checked ? BST_CHECKED : BST_UNCHECKED;
+    case BM_SETCHECK:
+        SetCheck(wParam == BST_CHECKED ? TRUE : FALSE);
+        return 0;
     case WM_SETCURSOR:
         if (!mouseInput)
             return TRUE;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the pictures of the recorded-conference player: its background (233 x 151) and the ten
-digits of its painted position (11 x 17, seven segments). Every picture is drawn here.
+"""Writes the pictures of the recorded-conference player: its background (233 x 151), the ten
+digits of its painted position (11 x 17, seven segments) and its button pictures (26 x 22: each
+button's normal, pressed and hover states in its own shade). Every picture is drawn here.
 
     make_player_art.py OUTPUT_FOLDER
 """
@@ -39,9 +40,27 @@ def digit_pixel(segments):
     return pixel
 
 
+BUTTON_W, BUTTON_H = 26, 22
+# Resource ids of the button pictures: open, pause, play and stop (normal, pressed, hover), the
+# convert button (normal 11431, pressed 11432, hover 11418) and the speeds (normal, checked, hover).
+BUTTONS = ([10399 + n for n in range(12)] + [11431, 11432, 11418] +
+           [11419, 11420, 11422, 11423, 11424, 11426, 11427, 11428, 11430])
+
+
+def button_pixel(shade):
+    def pixel(x, y):
+        if x in (0, BUTTON_W - 1) or y in (0, BUTTON_H - 1):
+            return (0x90, 0xB0, 0xD0)
+        return shade
+    return pixel
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
+    for n, ident in enumerate(BUTTONS):
+        shade = (0x40 + (n * 7) % 0x80, 0x60, 0x80 + (n % 3) * 0x20)
+        bmp(os.path.join(out, "button%d.bmp" % ident), BUTTON_W, BUTTON_H, button_pixel(shade))
     for n, segments in enumerate(SEGMENTS):
         bmp(os.path.join(out, "digit%d.bmp" % n), DIGIT_W, DIGIT_H, digit_pixel(segments))
     bmp(os.path.join(out, "back_player.bmp"), WIDTH, HEIGHT, background)

@@ -202,6 +202,28 @@ TEST_F(PlayerRoom, PlayerPaintsThePositionMovesTheBarAndStopEmptiesTheBoard) {
     ::GetClientRect(player.m_hWnd, &client);
     EXPECT_EQ(client.right, 233);
     EXPECT_EQ(client.bottom, 151);
+    // Every button is drawn with its pictures, at the place and size of the picture.
+    for (const auto &[id, x] : {std::pair{IDC_PLAYER_OPEN, 114},
+                                {IDC_PLAYER_PLAY, 143},
+                                {IDC_PLAYER_PAUSE, 143},
+                                {IDC_PLAYER_STOP, 172},
+                                {IDC_PLAYER_CONVERT, 201},
+                                {IDC_PLAYER_SPEED1, 6},
+                                {IDC_PLAYER_SPEED2, 34},
+                                {IDC_PLAYER_SPEED4, 63}}) {
+        SCOPED_TRACE(id);
+        const HWND button = ::GetDlgItem(player.m_hWnd, id);
+        EXPECT_EQ(::GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+        RECT r = {};
+        ::GetWindowRect(button, &r);
+        ::MapWindowPoints(nullptr, player.m_hWnd, reinterpret_cast<POINT *>(&r), 2);
+        EXPECT_EQ(r.left, x);
+        EXPECT_EQ(r.top, 117);
+        EXPECT_EQ(r.right - r.left, 26);
+        EXPECT_EQ(r.bottom - r.top, 22);
+    }
+    EXPECT_EQ(::IsDlgButtonChecked(player.m_hWnd, IDC_PLAYER_SPEED1), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(::IsDlgButtonChecked(player.m_hWnd, IDC_PLAYER_SPEED2), static_cast<UINT>(BST_UNCHECKED));
     ASSERT_NE(player.Slider(), nullptr);
     const CSliderDlg &bar = *player.Slider();
     const int track = bar.track.right - bar.track.left;

@@ -163,6 +163,8 @@ TEST_F(StandinRooms, OpenFindJoinAndLeaveWithEveryBodyAsTheClientReadsIt) {
     b.Forget();
     a.Send(wire::CMD_CONF_QUIT, {});
     ASSERT_TRUE(b.WaitFor(wire::INFO_CONF_PRESIDER, kWait));
+    // A's answer and B's notices travel on two sockets: either may come first.
+    ASSERT_TRUE(a.WaitFor(wire::ACK_CONF_QUIT, kWait));
     EXPECT_EQ(a.Codes(), (Codes{331}));
     EXPECT_EQ(b.Codes(), (Codes{332, 391}));
     EXPECT_EQ(b.Packets()[0].body, own);
