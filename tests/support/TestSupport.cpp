@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "classlib/Wnd.h"
+
 #include <algorithm>
 
 namespace testsupport {
@@ -155,11 +157,14 @@ std::vector<std::wstring> FolderEntries(const std::wstring &folder) {
     return names;
 }
 
-bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs, DWORD periodMs) {
+namespace {
+bool Pump(const std::function<bool()> &condition, DWORD timeoutMs, DWORD periodMs, bool routed) {
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
     for (;;) {
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (routed && classlib::AfxPreTranslateMessage(&msg))
+                continue;
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
@@ -172,6 +177,15 @@ bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs, DWORD pe
         else
             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
+}
+} // namespace
+
+bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs, DWORD periodMs) {
+    return Pump(condition, timeoutMs, periodMs, false);
+}
+
+bool PumpRoutedUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
+    return Pump(condition, timeoutMs, 0, true);
 }
 
 bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs) {

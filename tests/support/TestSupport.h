@@ -71,6 +71,9 @@ std::vector<std::wstring> FolderEntries(const std::wstring &folder);
 // between its turns instead, as a thread busy with other work: what is sent to its windows
 // meanwhile waits (every message waiting is handled at each turn).
 bool PumpUntil(const std::function<bool()> &condition, DWORD timeoutMs, DWORD periodMs = 0);
+// The same as the program's loop: each message first gets the PreTranslateMessage turns of the
+// objects on its way.
+bool PumpRoutedUntil(const std::function<bool()> &condition, DWORD timeoutMs);
 
 // Polls the condition every 10 ms until it holds or the time runs out.
 bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs);

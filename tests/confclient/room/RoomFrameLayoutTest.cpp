@@ -22,26 +22,6 @@ std::wstring ViewRect(int x, int y, int cx, int cy, int flags) {
     return line + line;
 }
 
-// The program's loop: each message gets the PreTranslateMessage turns of the objects on its way
-// before it is dispatched.
-bool PumpRouted(const std::function<bool()> &condition, DWORD timeoutMs) {
-    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (classlib::AfxPreTranslateMessage(&msg))
-                continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        if (condition())
-            return true;
-        if (::GetTickCount64() >= deadline)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
 } // namespace
 
 TEST_F(RoomFixture, PanesFollowSizeSidePanePresentationAndViewMode) {
@@ -203,7 +183,8 @@ TEST_F(ConnectedRoomFixture, BoardButtonClickSendsTheViewModeToTheServer) {
     ::PostMessageW(::GetDlgItem(ctrl->m_hWnd, IDC_RC_VIEW_VIDEO), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     ::PostMessageW(board, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     ::PostMessageW(board, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
-    ASSERT_TRUE(PumpRouted([&] { return server.CountOf(wire::CMD_CONF_VIEWMODE) > 0; }, 5000));
+    ASSERT_TRUE(
+        testsupport::PumpRoutedUntil([&] { return server.CountOf(wire::CMD_CONF_VIEWMODE) > 0; }, 5000));
     standin::ServerPacket packet;
     ASSERT_TRUE(server.WaitForPacket(wire::CMD_CONF_VIEWMODE, 1000, &packet));
     EXPECT_EQ(server.CountOf(wire::CMD_CONF_VIEWMODE), 1u) << "the video button's press was eaten";
