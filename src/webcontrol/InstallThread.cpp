@@ -452,8 +452,8 @@ void CThreadInstall::OnInstall() {
                 static_cast<unsigned long>(setupSize.load()));
             bytesReceived.fetch_add(setupSize.load());
         } else if (!DownloadFile(setup, localSetup, static_cast<uint64_t>(setupSize.load()))) {
+            ::DeleteFileW(localSetup.c_str()); // gone before the page hears of the failure
             Post(INSTALL_SETUP_ERROR, OCXERR_SETUP_DOWNLOAD);
-            ::DeleteFileW(localSetup.c_str());
             return;
         }
         setup.ftp.reset();
@@ -467,8 +467,8 @@ void CThreadInstall::OnInstall() {
         }
         localSkin = TempFolder() + L"\\" + Wide(*name);
         if (!DownloadFile(skin, localSkin, static_cast<uint64_t>(skinSize.load()))) {
+            ::DeleteFileW(localSkin.c_str()); // gone before the page hears of the failure
             Post(INSTALL_SKIN_ERROR, OCXERR_SKIN_DOWNLOAD);
-            ::DeleteFileW(localSkin.c_str());
             return;
         }
         skin.ftp.reset();

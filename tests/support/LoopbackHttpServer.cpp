@@ -2,9 +2,15 @@
 
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace testsupport {
+
+namespace {
+// The body goes out in steps on a non-blocking socket, so a stop is seen between them.
+constexpr size_t kSendStep = 16 * 1024;
+} // namespace
 
 LoopbackHttpServer::LoopbackHttpServer() {
     WSADATA data;
@@ -76,6 +82,21 @@ void LoopbackHttpServer::Loop() {
     }
 }
 
+bool LoopbackHttpServer::WaitWritable(SOCKET client) const {
+    while (!stopping) {
+        fd_set write;
+        FD_ZERO(&write);
+        FD_SET(client, &write);
+        timeval wait = {0, 50000};
+        const int ready = ::select(0, nullptr, &write, nullptr, &wait);
+        if (ready < 0)
+            return false;
+        if (ready > 0)
+            return true;
+    }
+    return false;
+}
+
 void LoopbackHttpServer::Answer(SOCKET client) {
     std::string request;
     char buffer[2048];
@@ -109,6 +130,8 @@ void LoopbackHttpServer::Answer(SOCKET client) {
             resource = it->second;
     }
     const bool head = request.compare(0, 5, "HEAD ") == 0;
+    u_long nonBlocking = 1;
+    ::ioctlsocket(client, FIONBIO, &nonBlocking);
     const std::string header = "HTTP/1.1 " + std::to_string(resource.status) +
                                (resource.status == 200 ? " OK" : " Not Found") +
                                "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
@@ -119,8 +142,14 @@ void LoopbackHttpServer::Answer(SOCKET client) {
         return;
     const size_t chunk = resource.chunkBytes ? resource.chunkBytes : resource.body.size();
     for (size_t at = 0; at < resource.body.size() && !stopping;) {
-        const size_t n = std::min(chunk, resource.body.size() - at);
+        // A client that stops reading (a size query closed early, a connection kept in a pool)
+        // must not hold this thread in send() past the test's end.
+        if (!WaitWritable(client))
+            return;
+        const size_t n = std::min({chunk, resource.body.size() - at, kSendStep});
         const int put = ::send(client, resource.body.data() + at, static_cast<int>(n), 0);
+        if (put == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK)
+            continue;
         if (put <= 0)
             return;
         at += static_cast<size_t>(put);

@@ -39,6 +39,7 @@ public:
 private:
     void Loop();
     void Answer(SOCKET client);
+    bool WaitWritable(SOCKET client) const;
 
     SOCKET listener = INVALID_SOCKET;
     unsigned short port = 0;
