@@ -1,7 +1,8 @@
 // The cost of the own video's send path: 640 x 480 I420 frames go through CSVideoDlg::OnFrame
 // (the stand-in encoder, the packet walk, the connection's real senders and send queues, the
 // queues drained as the send thread would) and, for comparison, through a plain copy of the same
-// frame. Each case runs in batches interleaved with the other; the fastest batch of each counts.
+// frame, and the connection's senders alone with the same number of packets. Each case runs in
+// batches interleaved with the others; the fastest batch of each counts.
 // Prints the ratio with its target (a frame may cost at most thirty copies of itself) and fails
 // when it is missed. Run under Wine by `make bench`.
 //   send_path_bench [frames per batch, default 100] [batches, default 9]
@@ -96,10 +97,22 @@ int main(int argc, char **argv) {
         return taken > 0;
     };
 
-    double best[2] = {1e30, 1e30};
-    const std::function<bool(int)> cases[2] = {copy, send};
+    // The connection alone: 88 packets of the encoder's size handed to the sender and drained.
+    std::vector<uint8_t> packet(1310, 0x5A);
+    const auto connOnly = [&](int) {
+        for (int i = 0; i < 88; ++i)
+            conn->SendVideoFrame(packet.data(), i == 0, static_cast<UINT>(packet.size()), 1, TRUE);
+        size_t taken = 0;
+        while (PacketHeader *p = conn->TakeNextPacket()) {
+            CVLSocket::FreePacket(p);
+            ++taken;
+        }
+        return taken > 0;
+    };
+    double best[3] = {1e30, 1e30, 1e30};
+    const std::function<bool(int)> cases[3] = {copy, send, connOnly};
     for (int b = 0; b < batches; ++b)
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < 3; ++c) {
             const double took = Batch(frames, cases[c]);
             if (took < 0) {
                 std::fprintf(stderr, "send_path_bench: a frame sent no packet\n");
@@ -116,6 +129,7 @@ int main(int argc, char **argv) {
         static_cast<double>(packets) / (static_cast<double>(frames) * batches));
     std::printf("  plain copy               %8.1f us/frame\n", best[0] / frames * 1e6);
     std::printf("  CSVideoDlg::OnFrame      %8.1f us/frame\n", best[1] / frames * 1e6);
+    std::printf("  88 packets, sender only  %8.1f us/frame\n", best[2] / frames * 1e6);
     const double ratio = best[0] / best[1];
     const bool ok = ratio >= 1.0 / 30;
     std::printf("  send path / plain copy (speed): %.4f (target >= 0.0333) %s\n", ratio,

@@ -8,7 +8,6 @@
 #include <ws2tcpip.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 PacketHeader *CVLSocket::AllocPacket(size_t totalBytes) {
@@ -20,7 +19,9 @@ PacketHeader *CVLSocket::AllocPacket(size_t totalBytes) {
 
 CVLSocket::CVLSocket(IConnectionHost *host, HWND notify)
     : notifyWindow(notify), socketHost(host),
-      clock([] { return static_cast<uint32_t>(std::time(nullptr)); }) {
+      // Seconds of the tick count: the C library's time() reads the time zone on every call,
+      // which the send path asks per packet.
+      clock([] { return static_cast<uint32_t>(::GetTickCount64() / 1000); }) {
     for (BYTE **buffer : {&receiveBuffer, &decryptBuffer}) {
         *buffer = static_cast<BYTE *>(::calloc(1, wire::kWireBufferSize));
         if (!*buffer)
