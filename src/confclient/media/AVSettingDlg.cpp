@@ -142,6 +142,9 @@ BOOL CAVSettingDlg::OnInitDialog() {
     if (!fromSkin && !background->LoadFromResource(library, L"BACKIMAGE", IDR_AVSETTING_BACK)) {
         AddLog(LOG_ERROR, L"[CAVSettingDlg] no background picture (back_AVSetting.gif, BACKIMAGE %u)",
                IDR_AVSETTING_BACK);
+        // The initialisation stops here: no buttons and no pages.
+        for (const int id : {IDC_AVSETTING_NEXT, IDC_AVSETTING_PREV, IDCANCEL, IDOK})
+            ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_HIDE);
         return TRUE;
     }
     if (g_pConfDlg) {
@@ -491,10 +494,22 @@ bool CAVSettingDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         ::GetClientRect(m_hWnd, &client);
         const int x = static_cast<short>(LOWORD(lParam));
         const int y = static_cast<short>(HIWORD(lParam));
-        if (x > 0 && x < client.right && y >= 1 && y < 32)
-            ::PostMessageW(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
+        if (x > 0 && x < client.right && y >= 1 && y < 32) {
+            // The top strip moves the window as a caption would.
+            POINT at = {x, y};
+            ::ClientToScreen(m_hWnd, &at);
+            ::PostMessageW(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y));
+        }
         return false;
     }
+    case WM_DESTROY:
+        // Destroyed with its owner: the pages go with the window and delete themselves.
+        levelSink = nullptr;
+        micPageShown = false;
+        currentPage = nullptr;
+        previousPage = nullptr;
+        testPlayer.reset();
+        return false;
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDC_AVSETTING_NEXT) {
             NextStep();
