@@ -8,18 +8,27 @@
 
 namespace {
 
-std::vector<std::wstring> SystemWaveInNames() {
+// Product names by device number. A device whose capabilities cannot be read keeps its number
+// with an empty name.
+template <typename Caps>
+std::vector<std::wstring> ProductNames(UINT count, MMRESULT(WINAPI *readCaps)(UINT_PTR, Caps *, UINT)) {
     std::vector<std::wstring> names;
-    const UINT count = ::waveInGetNumDevs();
     for (UINT i = 0; i < count; ++i) {
-        WAVEINCAPSW caps{};
-        // A device whose capabilities cannot be read keeps its number with an empty name.
-        if (::waveInGetDevCapsW(i, &caps, sizeof caps) != MMSYSERR_NOERROR)
+        Caps caps{};
+        if (readCaps(i, &caps, sizeof caps) != MMSYSERR_NOERROR)
             caps.szPname[0] = L'\0';
         caps.szPname[MAXPNAMELEN - 1] = L'\0';
         names.emplace_back(caps.szPname);
     }
     return names;
+}
+
+std::vector<std::wstring> SystemWaveInNames() {
+    return ProductNames<WAVEINCAPSW>(::waveInGetNumDevs(), &::waveInGetDevCapsW);
+}
+
+std::vector<std::wstring> SystemWaveOutNames() {
+    return ProductNames<WAVEOUTCAPSW>(::waveOutGetNumDevs(), &::waveOutGetDevCapsW);
 }
 
 BOOL CALLBACK OnSpeaker(LPGUID guid, LPCWSTR description, LPCWSTR, LPVOID context) {
@@ -39,7 +48,7 @@ std::vector<SpeakerDevice> SystemSpeakers() {
     return list;
 }
 
-const AudioDeviceApi kSystem = {&SystemWaveInNames, &SystemSpeakers};
+const AudioDeviceApi kSystem = {&SystemWaveInNames, &SystemSpeakers, &SystemWaveOutNames};
 std::atomic<const AudioDeviceApi *> g_api{&kSystem};
 
 } // namespace
@@ -54,6 +63,11 @@ std::vector<std::wstring> EnumerateWaveInNames() {
 
 std::vector<SpeakerDevice> EnumerateSpeakers() {
     return g_api.load()->speakers();
+}
+
+std::vector<std::wstring> EnumerateWaveOutNames() {
+    const AudioDeviceApi *api = g_api.load();
+    return api->waveOutNames ? api->waveOutNames() : std::vector<std::wstring>{};
 }
 
 std::wstring TrimBlanks(const std::wstring &text) {

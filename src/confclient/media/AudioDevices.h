@@ -18,11 +18,14 @@ struct SpeakerDevice {
 struct AudioDeviceApi {
     std::vector<std::wstring> (*waveInNames)();
     std::vector<SpeakerDevice> (*speakers)();
+    // Wave-out product names by device number; a table without it has no wave-out names.
+    std::vector<std::wstring> (*waveOutNames)() = nullptr;
 };
 // Null puts the system's enumeration back.
 void SetAudioDeviceApi(const AudioDeviceApi *api);
 std::vector<std::wstring> EnumerateWaveInNames();
 std::vector<SpeakerDevice> EnumerateSpeakers();
+std::vector<std::wstring> EnumerateWaveOutNames();
 
 // The saved device names matched against the machine's devices.
 struct AudioDeviceChoice {

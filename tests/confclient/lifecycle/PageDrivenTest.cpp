@@ -28,7 +28,7 @@ namespace {
 constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
 constexpr DWORD kTimeout = 30000;
 
-// The client's visible dialog with OK and Cancel and no title: the setup wizard.
+// The client's visible setup wizard: the dialog with its title, Next, Prev and Cancel.
 struct WizardSearch {
     DWORD processId;
     HWND found;
@@ -39,8 +39,11 @@ BOOL CALLBACK FindWizard(HWND hwnd, LPARAM param) {
     ::GetWindowThreadProcessId(hwnd, &pid);
     wchar_t cls[16] = {};
     ::GetClassNameW(hwnd, cls, 16);
+    wchar_t title[64] = {};
+    ::GetWindowTextW(hwnd, title, 64);
     if (pid == s->processId && std::wstring(cls) == L"#32770" && ::IsWindowVisible(hwnd) &&
-        ::GetWindowTextLengthW(hwnd) == 0 && ::GetDlgItem(hwnd, IDOK) && ::GetDlgItem(hwnd, IDCANCEL)) {
+        std::wstring(title) == L"Audio and Video Setup" && ::GetDlgItem(hwnd, 1257) && ::GetDlgItem(hwnd, 1256) &&
+        ::GetDlgItem(hwnd, IDCANCEL)) {
         s->found = hwnd;
         return FALSE;
     }
@@ -239,8 +242,9 @@ TEST_F(PageDriven, AFirstStartOpensTheSetupWizardAndLogsInOnceItCloses) {
     EXPECT_FALSE(server.HasClient()); // no connection while the wizard is open
     EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, kCommonKey, L"AV_Setting", 0), 1u); // not offered again
 
-    ::PostMessageW(wizard.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(wizard.found, IDOK)));
+    // Finish is hidden until the last step; the first step closes by Cancel.
+    ::PostMessageW(wizard.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(wizard.found, IDCANCEL)));
     ASSERT_TRUE(
         page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebEvent, 242) == 1; }, kTimeout));
     EXPECT_EQ(server.CountOf(wire::CMD_LOBY_LOGIN), 1u);
