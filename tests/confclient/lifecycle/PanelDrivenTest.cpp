@@ -324,7 +324,14 @@ TEST_F(PanelDriven, TalkSendsTheEnginesVoiceAndReceivedVoiceReachesTheEngine) {
 
     ::PostMessageW(talk, BM_CLICK, 0, 0);
     ASSERT_TRUE(page.WaitFor([&] { return journal().find("TalkStop") != std::string::npos; }, kTimeout));
-    const size_t sent = server.CountOf(wire::DAT_VOICE);
+    // Packets the engine made before it stopped may still be on their way: wait until five of its
+    // 40 ms turns pass with nothing new, then nothing more may come.
+    size_t sent = server.CountOf(wire::DAT_VOICE);
+    for (int settle = 0; settle < 20; ++settle) {
+        if (!page.WaitFor([&] { return server.CountOf(wire::DAT_VOICE) != sent; }, 200))
+            break;
+        sent = server.CountOf(wire::DAT_VOICE);
+    }
     page.WaitFor([] { return false; }, 400);
     EXPECT_EQ(server.CountOf(wire::DAT_VOICE), sent);
 
