@@ -2,7 +2,6 @@
 
 #include "PeopleResourceIds.h"
 #include "RoomUserInfo.h"
-#include "room/ManageToolDlg.h"
 #include "session/IConfDlg.h"
 #include "session/LanguageTextTable.h"
 #include "net/RegistryHelpers.h"
@@ -582,7 +581,57 @@ void CRoomUserListDlg::ToggleFindBox() {
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
+BOOL CRoomUserListDlg::MayStartDrag() const {
+    const IConfDlg *s = g_pConfDlg;
+    if (!s || s->playerMode || !s->HasControlRight(0xFFFF) ||
+        (s->GetLocalUserInfo().userLevel & 0xFFu) % 10 == 4 || s->IsDocumentRoom() ||
+        (s->confOption.U32(0) & (1u << 12)))
+        return FALSE;
+    return !(s->IsPipRoom(0) && s->roomUserCount < 3);
+}
+
+BOOL CRoomUserListDlg::FilterListMouse(const MSG *msg) {
+    IConfDlg *s = g_pConfDlg;
+    if (!s || s->playerMode || !list.m_hWnd || msg->hwnd != list.m_hWnd)
+        return FALSE;
+    if (msg->message == WM_LBUTTONDOWN) {
+        LVHITTESTINFO hit{};
+        hit.pt = POINT{static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam))};
+        ::SendMessageW(list.m_hWnd, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        // The icon columns are the voice and board commands, not a drag.
+        if (hit.iItem >= 0 && hit.iSubItem != kColBoard && hit.iSubItem != kColVoice && MayStartDrag())
+            s->SetChannelDragging(TRUE);
+        return FALSE;
+    }
+    if (!s->IsChannelDragging() || s->IsDocumentRoom())
+        return FALSE;
+    if (msg->message == WM_MOUSEMOVE) {
+        if (s->IsPipRoom(0) && s->roomUserCount < 3)
+            return TRUE;
+        if (HCURSOR drag = ::LoadCursorW(classlib::AfxGetResourceHandle(), MAKEINTRESOURCEW(10354)))
+            ::SetCursor(drag);
+        return FALSE;
+    }
+    if (msg->message == WM_LBUTTONUP) {
+        s->SetChannelDragging(FALSE);
+        // A video pane's participant dropped on the list goes to the first free channel past
+        // the shown panes.
+        if (s->swapFrom >= 0) {
+            const int target = FindSwapTarget();
+            if (target >= 0) {
+                s->SetSwapChannelTo(static_cast<WORD>(target));
+                s->SwapSelectedChannels();
+            }
+        }
+        s->swapFrom = -1;
+        s->swapTo = -1;
+    }
+    return FALSE;
+}
+
 BOOL CRoomUserListDlg::PreTranslateMessage(MSG *msg) {
+    if (FilterListMouse(msg))
+        return TRUE;
     if (msg->message == WM_KEYDOWN && m_hWnd && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
         if (msg->wParam == VK_RETURN) {
             const int length = ::GetWindowTextLengthW(findBox.m_hWnd);

@@ -98,6 +98,10 @@ public:
     int FindSwapTarget() const;
 
     BOOL PreTranslateMessage(MSG *msg) override;
+    // The participant drag on the list: a press outside the icon columns starts it for a
+    // control-right holder, a release drops a video pane's participant on a free channel. TRUE
+    // when the message is swallowed.
+    BOOL FilterListMouse(const MSG *msg);
 
     std::vector<Row> rows;
     BOOL poppedOut = FALSE;
@@ -122,6 +126,7 @@ private:
     // Rows 0 and 1 stay in place when a presenter exists, else row 0.
     size_t PinnedRows() const;
     BOOL HasControlRight(uint16_t channel) const;
+    BOOL MayStartDrag() const;
     std::wstring TaggedName(const std::wstring &name, const wchar_t *tagKey) const;
     std::wstring ToolTipOf(const Row &row) const;
     // The list control shows the rows in their order, with their tooltips.

@@ -369,6 +369,48 @@ TEST_F(SidePane, SwapTargetTreatsAFullStoreAsOccupied) {
     EXPECT_EQ(users.FindSwapTarget(), -1);
 }
 
+TEST_F(SidePane, ADragStartsOutsideTheIconColumnsAndADropTakesAFreeChannel) {
+    session->roomMaxUsers = 20;
+    session->roomUserCount = 3;
+    session->myChannel = 0;
+    session->chiefChannel = 0;
+    session->localUser.userLevel = 2; // the control right only as the chief
+    CRoomUserListDlg users(&column);
+    ASSERT_TRUE(users.Create());
+    ::SetWindowPos(users.list.m_hWnd, nullptr, 0, 0, 280, 200, SWP_NOZORDER | SWP_NOMOVE);
+    for (uint16_t ch : {0, 1}) {
+        AddUser(ch, ch, ch ? L"Bob" : L"Ann");
+        users.AddUserRow(L"", ch ? L"Bob" : L"Ann", ch, 0, TRUE, FALSE, 2, ch);
+    }
+    auto cellPoint = [&](int column) {
+        RECT r{};
+        r.top = column;
+        r.left = LVIR_BOUNDS;
+        ::SendMessageW(users.list.m_hWnd, LVM_GETSUBITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+        return MAKELPARAM(r.left + 3, r.top + 3);
+    };
+    auto press = [&](UINT message, LPARAM at) {
+        MSG msg{users.list.m_hWnd, message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0u, at, 0, {}};
+        return users.PreTranslateMessage(&msg);
+    };
+    press(WM_LBUTTONDOWN, cellPoint(CRoomUserListDlg::kColVoice));
+    EXPECT_FALSE(session->IsChannelDragging()) << "the voice icon is a command, not a drag";
+    session->chiefChannel = 5;
+    press(WM_LBUTTONDOWN, cellPoint(CRoomUserListDlg::kColPosition));
+    EXPECT_FALSE(session->IsChannelDragging()) << "only a control-right holder drags";
+    session->chiefChannel = 0;
+    press(WM_LBUTTONDOWN, cellPoint(CRoomUserListDlg::kColPosition));
+    EXPECT_TRUE(session->IsChannelDragging());
+    // A video pane's participant (channel 1) dropped on the list: the swap is asked for and
+    // source and target are cleared.
+    session->SetSwapChannelFrom(1);
+    press(WM_LBUTTONUP, cellPoint(CRoomUserListDlg::kColPosition));
+    EXPECT_FALSE(session->IsChannelDragging());
+    EXPECT_EQ(session->swapFrom, -1);
+    EXPECT_EQ(session->swapTo, -1);
+    users.DestroyWindow();
+}
+
 // ------------------------------------------------------------------------------ room chat
 
 TEST_F(SidePane, ChatGateDropsNoticesByTheRoomsOptions) {
