@@ -130,9 +130,12 @@ BOOL CManageToolDlg::PreTranslateMessage(MSG *msg) {
             ::SetCursor(drag);
     if (s && msg->message == WM_LBUTTONDOWN && !onButton && s->roomFrame && s->roomFrame->m_hWnd &&
         !s->fullScreen && !::IsZoomed(s->roomFrame->m_hWnd)) {
-        // A press on the pane moves the room window, as a press on the frame does.
+        // A press on the pane works as a press on the frame at that point (its border resizes the
+        // room); the frame reads a WM_LBUTTONDOWN point in its own client coordinates.
         const DWORD pos = ::GetMessagePos();
-        ::SendMessageW(s->roomFrame->m_hWnd, WM_LBUTTONDOWN, 0, static_cast<LPARAM>(pos));
+        POINT at{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
+        ::ScreenToClient(s->roomFrame->m_hWnd, &at);
+        ::SendMessageW(s->roomFrame->m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(at.x, at.y));
     }
     if (s && msg->message == WM_RBUTTONUP && onButton && !s->playerMode && s->myChannel != -1 &&
         s->HasControlRight(static_cast<WORD>(s->myChannel))) {
