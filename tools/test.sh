@@ -14,4 +14,6 @@ trap '/usr/bin/wineserver -k >/dev/null 2>&1 || true' EXIT
 # Start Wine's own background services now, with their output away from CTest: a service that
 # inherits a test's output pipe would keep CTest waiting for it to close.
 /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
+# The prefix has no browser engine: the stand-in browser takes the web browser control's class id.
+/usr/lib/wine/wine64 regsvr32 /s "$build/x86_64/bin/WebBrowserStandin.dll" </dev/null >/dev/null 2>&1 || true
 ctest --test-dir "$build/x86_64" -j "$(nproc)" --output-on-failure --timeout 600 "$@"

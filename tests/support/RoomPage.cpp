@@ -74,7 +74,8 @@ constexpr UINT kWebNotify = WM_USER + 335;
 constexpr UINT kWebEvent = WM_USER + 337;
 constexpr DWORD kStepTimeoutMs = 20000;
 constexpr int kRoomCloseId = 1003;
-constexpr int kChatOutputId = 1060;    // the room chat's output
+constexpr int kChatOutputId = 1017;    // the room chat's output
+constexpr int kChatInputId = 1019;     // the room chat's input line
 constexpr int kMessageOutputId = 1030; // a one-to-one message window's conversation
 constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
 constexpr wchar_t kAppKey[] = L"Software\\BrenloSoft\\Velmora\\";
@@ -274,7 +275,7 @@ void JournalWindows() {
 
 // The rows of the room's participant list, read from its list control (-1 without one).
 long ParticipantRows() {
-    constexpr int kUserListId = 1050;
+    constexpr int kUserListId = 1000;
     struct Search {
         long rows = -1;
     } search;
@@ -349,11 +350,11 @@ std::wstring ControlText(HWND window) {
     return text;
 }
 
-// The texts of every control with that id inside the client's windows.
-std::vector<std::wstring> TextsOfControl(int id) {
+// Every control with that id inside the client's windows.
+std::vector<HWND> ControlsWithId(int id) {
     struct Search {
         int id;
-        std::vector<std::wstring> texts;
+        std::vector<HWND> found;
     } search{id, {}};
     for (HWND w : ClientWindows())
         ::EnumChildWindows(
@@ -361,11 +362,19 @@ std::vector<std::wstring> TextsOfControl(int id) {
             [](HWND child, LPARAM param) -> BOOL {
                 auto *s = reinterpret_cast<Search *>(param);
                 if (::GetDlgCtrlID(child) == s->id)
-                    s->texts.push_back(ControlText(child));
+                    s->found.push_back(child);
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&search));
-    return search.texts;
+    return search.found;
+}
+
+// The texts of every control with that id inside the client's windows.
+std::vector<std::wstring> TextsOfControl(int id) {
+    std::vector<std::wstring> texts;
+    for (HWND control : ControlsWithId(id))
+        texts.push_back(ControlText(control));
+    return texts;
 }
 
 bool ControlHolds(int id, const std::wstring &text) {
@@ -545,6 +554,39 @@ public:
                 testsupport::PumpUntil([&] { return ControlHolds(id, field(1)); }, kStepTimeoutMs);
             Journal(verb + (held ? L" yes " : L" no ") + field(1));
             return held || Fail(L"no " + verb + L" window holds " + field(1));
+        }
+        if (verb == L"item") {
+            // A control of that id anywhere in the client's windows holds the text.
+            const int id = static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10));
+            const bool held = testsupport::PumpUntil([&] { return ControlHolds(id, field(2)); }, kStepTimeoutMs);
+            std::wstring texts;
+            for (const std::wstring &t : TextsOfControl(id))
+                texts += L" [" + t + L"]";
+            Journal(L"item " + field(1) + (held ? L" yes" : L" no") + texts);
+            return held || Fail(L"no control " + field(1) + L" holds " + field(2));
+        }
+        if (verb == L"type") {
+            // Into the room chat's input line, then Enter, as a user types.
+            for (HWND input : ControlsWithId(kChatInputId)) {
+                wchar_t cls[32] = {};
+                ::GetClassNameW(input, cls, 32);
+                if (std::wstring(cls) != L"RichEdit20W")
+                    continue;
+                ::SendMessageW(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(field(1).c_str()));
+                ::PostMessageW(input, WM_KEYDOWN, VK_RETURN, 1);
+                ::PostMessageW(input, WM_KEYUP, VK_RETURN, 0xC0000001);
+                return true;
+            }
+            return Fail(L"no chat input line");
+        }
+        if (verb == L"press") {
+            const std::vector<HWND> controls =
+                ControlsWithId(static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10)));
+            if (controls.empty())
+                return Fail(L"no control " + field(1) + L" in the client's windows");
+            ::PostMessageW(controls.front(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            ::PostMessageW(controls.front(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+            return true;
         }
         if (verb == L"nochat") {
             Journal(std::wstring(L"chat ") + (ControlHolds(kChatOutputId, field(1)) ? L"yes " : L"no ") +

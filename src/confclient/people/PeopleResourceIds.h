@@ -6,12 +6,29 @@
 #define IDD_ROOM_USERLIST 133
 #define IDD_MESSENGER 383
 
-// The participant list.
-#define IDC_USERLIST_LIST 1050
+// The participant list: the list, the title with the count, the find box, the expand, float and
+// options buttons, find next, close the find box, the transparency slider.
+#define IDC_USERLIST_LIST 1000
+#define IDC_USERLIST_TITLE 1153
+#define IDC_USERLIST_FIND 1157
+#define IDC_USERLIST_EXPAND 1387
+#define IDC_USERLIST_FLOAT 1007
+#define IDC_USERLIST_OPTIONS 1409
+#define IDC_USERLIST_FINDNEXT 20045
+#define IDC_USERLIST_FINDCLOSE 33003
+#define IDC_USERLIST_ALPHA 1435
 
-// The room chat: the output and the input field.
-#define IDC_CHAT_OUTPUT 1060
-#define IDC_CHAT_INPUT 1061
+// The room chat: the output, the input line, the title, the expand, colour, save, float and
+// chat on/off buttons, the transparency slider.
+#define IDC_CHAT_OUTPUT 1017
+#define IDC_CHAT_INPUT 1019
+#define IDC_CHAT_TITLE 1383
+#define IDC_CHAT_POPUP 1386
+#define IDC_CHAT_COLOR 1043
+#define IDC_CHAT_SAVE 1044
+#define IDC_CHAT_FLOAT 1007
+#define IDC_CHAT_ONOFF 1439
+#define IDC_CHAT_ALPHA 1434
 
 // The one-to-one messenger: conversation, input, the send control, the file-send button and the
 // transfer progress.

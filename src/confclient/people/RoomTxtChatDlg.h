@@ -1,9 +1,17 @@
-// The room chat: the chat lines, the join and leave notices, the presenter requests and whether
-// the local user may type. Created by the session on room entry and destroyed on leave;
-// user-interface thread. Every method is safe while the window does not exist.
+// The room chat (template 132, docked in the side pane host): coloured lines of the
+// participants' texts and the room's notices in the output 1017, the one-line input 1019 whose
+// Enter sends the text to the room (command 460), the chief's chat on/off switch, the own chat
+// colour and saving the output. Created by the session on room entry and destroyed on leave;
+// user-interface thread. What was appended is also kept in chatText (the output's lines as
+// appended, trimmed with it), so every method is safe while the window does not exist.
 #pragma once
 
-#include "classlib/Dialog.h"
+#include "RichEditCtrlQX.h"
+
+#include "shell/HBitmapButton.h"
+#include "shell/VLConfDialog.h"
+
+#include "classlib/Gdi.h"
 
 #include <windows.h>
 
@@ -11,11 +19,33 @@
 #include <string>
 #include <vector>
 
-// The room chat (template 132, child of the side column).
-class CRoomTxtChatDlg : public classlib::CDialog {
+// The kind of a chat line (first argument of AppendChatMessage).
+enum ChatLineKind : int {
+    kChatNotice = 0,
+    kChatError = 1,
+    kChatText = 2,
+    kChatCommand = 3,
+    kChatPushedFile = 4,
+    kChatPlain = 5,
+    kChatPresenterRequest = 6,
+    kChatJoinLeave = 7,
+};
+
+class CRoomTxtChatDlg : public CVLConfDialog {
 public:
     static constexpr UINT kTemplate = 132;
+    static constexpr UINT kCmdSave = 32816;
+    static constexpr UINT kCmdChooseColour = 32817;
+    // More lines than this drop the oldest kTrimLines.
+    static constexpr int kMaxLines = 1000;
+    static constexpr int kTrimLines = 200;
+    // Input line states.
+    static constexpr int kTyping = 0;
+    static constexpr int kMayType = 1;
+    static constexpr int kMayNotType = 2;
+
     explicit CRoomTxtChatDlg(classlib::CWnd *sideColumn);
+    ~CRoomTxtChatDlg() override;
 
     struct PresenterRequest {
         uint32_t permitStart, permitEnd, denyStart, denyEnd;
@@ -25,7 +55,8 @@ public:
 
     void AddPresenterRequest(uint32_t permitStart, uint32_t permitEnd, uint32_t denyStart, uint32_t denyEnd,
                              uint16_t userIndex);
-    // Kind 0 writes the text as "[%s%s]\r\n" with the name.
+    // Appends one line of the kind (see ChatLineKind); a kind 2 line with an empty name is the
+    // local user's own. Texts are inserted as they stand, never used as a format.
     void AppendChatMessage(int kind, const std::wstring &text, const std::wstring &name, COLORREF colour);
     void CancelPushDisplay();
     void ClearChatText();
@@ -34,17 +65,58 @@ public:
     void OnNewChief(const std::wstring &name);
     void OnUserJoined(const std::wstring &name, uint16_t channel);
     void OnUserLeft(const std::wstring &name, uint16_t userIndex);
+    // Whether the local user may type: the input's state from the rights.
     void RefreshChatPermission();
     void ShowRemoteChatLine(const std::wstring &text, const std::wstring &name, COLORREF colour);
+    // An own line: a slash command stays local, any other text is shown and sent as 460.
+    void SendChatText(const std::wstring &text);
+    // TRUE when the local user may run the text as a slash command.
+    static BOOL IsChatCommand(const std::wstring &text);
+    void SetInputState(int state);
+    // The chief's switch: sends the room's options with chat on inverted.
+    void ToggleChatEnabled();
+    void SetChatOnOffButton(BOOL on);
+    void OnSaveChat();
+    void OnChooseColor(HWND parent);
+    // Deletes the oldest lines past the limit; the number of characters removed (0 when none).
+    // Stored link ranges are moved back by that much.
+    int TrimOldLines();
     // The input field, null while the window does not exist.
     HWND InputField() const;
+    HWND OutputField() const;
+
+    BOOL PreTranslateMessage(MSG *msg) override;
 
     std::wstring chatText;
     std::vector<PresenterRequest> presenterRequests;
     BOOL poppedOut = FALSE;
     BOOL pushPending = FALSE;
     BOOL canType = FALSE;
+    BOOL timestamps = FALSE;
+    BOOL firstLine = TRUE;
+    int inputState = kTyping;
+    CRichEditCtrlQX input;
+    CRichEditCtrlQX output;
+
+    // Stores the pane's expanded state, then destroys the window.
+    BOOL DestroyWindow() override;
 
 protected:
     BOOL OnInitDialog() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
+
+private:
+    // The line as the output shows it and its colour; FALSE when nothing is inserted.
+    BOOL BuildLine(int kind, const std::wstring &text, const std::wstring &name, COLORREF colour,
+                   std::wstring &line, COLORREF &lineColour) const;
+    BOOL PassesGate(int kind, const std::wstring &text) const;
+    std::wstring TimeStamp() const;
+    void InsertLine(const std::wstring &line, COLORREF colour);
+    void OnInputFocus(BOOL gained);
+    std::wstring InputText() const;
+    void ShowInputPlaceholder(const std::wstring &text);
+
+    CHBitmapButton colourButton, saveButton, floatButton, chatOnOffButton;
+    CImageDataObject *picture = nullptr; // one reference, released with the pane
+    classlib::UniqueFont font;
 };

@@ -1,9 +1,18 @@
-// The participant list of the room: one row per participant with his rights, the chief and
-// presenter marks and the count in the title. Created by the session on room entry and destroyed
-// on leave; user-interface thread. Every method is safe while the window does not exist.
+// The participant list of the room (template 133, docked in the side pane host): one row per
+// participant with the board and voice icons, the name and its position tag, the chief's row
+// first and the presenter's second, the rest sorted by join time or name, a find box and the
+// count in the title. Created by the session on room entry and destroyed on leave;
+// user-interface thread. The rows are kept here (rows) and shown in the list control 1000; every
+// method is safe while the window does not exist.
 #pragma once
 
-#include "classlib/Dialog.h"
+#include "ImageListCtrl.h"
+#include "RichEditCtrlQX.h"
+
+#include "shell/HBitmapButton.h"
+#include "shell/VLConfDialog.h"
+
+#include "classlib/Gdi.h"
 
 #include <windows.h>
 
@@ -11,11 +20,30 @@
 #include <string>
 #include <vector>
 
-// The participant list (template 133, child of the side column).
-class CRoomUserListDlg : public classlib::CDialog {
+class CRoomUserListDlg : public CVLConfDialog {
 public:
     static constexpr UINT kTemplate = 133;
+    // Sort modes.
+    static constexpr int kByJoinTime = 0;
+    static constexpr int kByNameAscending = 1;
+    static constexpr int kByNameDescending = 2;
+    // List columns.
+    enum Column {
+        kColSpacer0,
+        kColBoard,
+        kColVoice,
+        kColSpacer3,
+        kColName,
+        kColPosition,
+        kColChannel,
+        kColJoin
+    };
+    // Find box, Ctrl+F and the options menu's find item.
+    static constexpr UINT kCmdToggleFind = 32790;
+    static constexpr UINT kCmdFindNext = 20044;
+
     explicit CRoomUserListDlg(classlib::CWnd *sideColumn);
+    ~CRoomUserListDlg() override;
 
     struct Row {
         std::wstring id, name;
@@ -25,44 +53,88 @@ public:
         uint16_t joinTime = 0;
         BOOL chief = FALSE;
         BYTE speakingLevel = 0; // the last voice level reported for the participant
+        std::wstring boardKey;  // column 1
+        std::wstring voiceKey;  // column 2
+        std::wstring position;  // column 5
     };
 
-    void AddUserRow(const std::wstring &id, const std::wstring &name, uint16_t channel, int, BOOL talk,
-                    BOOL draw, uint16_t userClass, uint16_t joinTime);
+    void AddUserRow(const std::wstring &id, const std::wstring &name, uint16_t channel, int forceBoard,
+                    BOOL talk, BOOL draw, uint16_t userClass, uint16_t joinTime);
     void RemoveUserRow(uint16_t channel);
-    // For every row but chiefs and the presenter: the draw (or talk) icon and the record's right.
+    // For every row but control-right holders and the presenter: the draw (or talk) icon and the
+    // record's right.
     void ApplyRightToAll(BOOL draw, BOOL value);
+    // The participant menus come with the participant commands; nothing is built yet.
     void BuildUserMenus(int);
     void ChangePresiderRow(uint16_t newChief, uint16_t oldChief);
     void CloseRemoteAudioDialog(BOOL always, uint16_t channel);
-    // The presenter's row first; 0xFFFF: none.
+    // The presenter's row to row 1; 0xFFFF: none.
     void MoveSpeakerRow(uint16_t channel);
     void OnVoiceStateChanged(const uint32_t *state);
     void RelayRemoteAudioSetting(BOOL send, const uint8_t (&record)[13]);
     void RenumberRow(uint16_t oldChannel, uint16_t newChannel);
-    // The row's speaking state from a voice level report.
+    // The row's speaking mark from a voice level report.
     void SetSpeakingIcon(uint16_t channel, BYTE level);
     void SetUserRights(uint16_t channel, BOOL talk, BOOL draw, BOOL desktopShare, BOOL share,
                        BOOL mediaShare);
-    // order 0: by name, else by join time.
-    void SortRows(int order);
+    // Stable sort below the rows that stay (the chief's, and the presenter's when there is one).
+    void SortRows(int mode);
+    // The sort commands: a new mode sorts, the current one does nothing.
+    void ChooseSortMode(int mode);
     void SwapRowChannels(uint16_t a, uint16_t b);
-    // "IDMS_USERLIST" with the present and total counts.
+    // "IDMS_USERLIST (count/maximum)" in 1153, or only "(count/maximum)" when that is too wide.
     void UpdateCountTitle();
     void UpdateRoomRightsMenu();
+    // The channel of the selected row becomes the session's swap source.
+    void StoreSelectedChannel();
+    // Selects the next row (after the selected one, wrapping) whose name holds the text,
+    // ignoring case; TRUE on a match.
+    BOOL FindNext(const std::wstring &text);
+    void ToggleFindBox();
+    // The voice image key of the participant of the channel ("" without a record).
+    std::wstring GetVoiceIconKey(uint16_t channel) const;
+    // The channel the session's drag from a video pane is swapped to: the first free channel at
+    // or above the video count; -1 when none (the search gives up past channel 499).
+    int FindSwapTarget() const;
+
+    BOOL PreTranslateMessage(MSG *msg) override;
+    // The participant drag on the list: a press outside the icon columns starts it for a
+    // control-right holder, a release drops a video pane's participant on a free channel. TRUE
+    // when the message is swallowed.
+    BOOL FilterListMouse(const MSG *msg);
 
     std::vector<Row> rows;
     BOOL poppedOut = FALSE;
-    int sortOrder = 0;
+    int sortOrder = kByJoinTime;
     uint16_t speakerChannel = 0xFFFF;
     uint16_t remoteAudioChannel = 0xFFFF; // the channel of the open quick audio dialog
-    std::wstring title;
+    BOOL findShown = FALSE;
+    std::wstring title; // what 1153 shows
+    CImageListCtrl list;
+    CRichEditCtrlQX findBox;
+
+    // Stores the pane's expanded state, then destroys the window.
+    BOOL DestroyWindow() override;
 
 protected:
     BOOL OnInitDialog() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
 
 private:
     Row *FindRow(uint16_t channel);
-    // The list control shows the rows in their order.
+    int RowIndex(uint16_t channel) const;
+    // Rows 0 and 1 stay in place when a presenter exists, else row 0.
+    size_t PinnedRows() const;
+    BOOL HasControlRight(uint16_t channel) const;
+    BOOL MayStartDrag() const;
+    std::wstring TaggedName(const std::wstring &name, const wchar_t *tagKey) const;
+    std::wstring ToolTipOf(const Row &row) const;
+    // The list control shows the rows in their order, with their tooltips.
     void ShowRows();
+    void LoadHeaderPictures();
+    int TitleWidthLimit() const;
+
+    CHBitmapButton floatButton, findNextButton, findCloseButton;
+    classlib::UniqueFont listFont;
+    int headerHeight = 21;
 };

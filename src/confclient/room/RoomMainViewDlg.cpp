@@ -487,8 +487,8 @@ void CRoomMainViewDlg::SetViewMode(int mode) {
             mediaShareView->ShowForViewMode(0, 0);
         ShowBoard(0);
     }
-    if (questionPane && questionPane->m_hWnd)
-        ::ShowWindow(questionPane->m_hWnd, mode == kViewQuestion ? SW_SHOWNA : SW_HIDE);
+    if (questionPane)
+        questionPane->UpdateVisibility(mode);
     if (secondVideoView)
         secondVideoView->ShowForViewMode(mode, 0);
     LayoutPanes();

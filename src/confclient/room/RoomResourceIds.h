@@ -120,6 +120,11 @@
 
 // The side column's show/hide button.
 #define IDC_MT_SHOWHIDE 1426
+// The question pane's web browser.
+#define IDC_QUESTION_BROWSER 1020
+// The sink popup of the side column's button: everyone's side pane, or only the own.
+#define IDM_SINKMENU_SINK 32972
+#define IDM_SINKMENU_PERSONAL 32973
 // The printed-document window's command to hide itself.
 #define IDM_PRINTVIEW_HIDE 1410
 

@@ -125,10 +125,17 @@ BOOL IConfDlg::SaveRichEditText(HWND richEdit, const std::wstring &path) {
         AddLog(LOG_ERROR, L"[SaveChatText] cannot create %s (%lu)", path.c_str(), ::GetLastError());
         return FALSE;
     }
+    // UTF-16 with its byte-order mark, so names and texts of any language survive the file.
+    static const BYTE kBom[] = {0xFF, 0xFE};
+    DWORD written = 0;
+    if (!::WriteFile(out.Get(), kBom, sizeof(kBom), &written, nullptr) || written != sizeof(kBom)) {
+        AddLog(LOG_ERROR, L"[SaveChatText] cannot write %s (%lu)", path.c_str(), ::GetLastError());
+        return FALSE;
+    }
     EDITSTREAM stream{};
     stream.dwCookie = reinterpret_cast<DWORD_PTR>(out.Get());
     stream.pfnCallback = &StreamToFile;
-    ::SendMessageW(richEdit, EM_STREAMOUT, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+    ::SendMessageW(richEdit, EM_STREAMOUT, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
     return stream.dwError == 0;
 }
 

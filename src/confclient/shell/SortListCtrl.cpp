@@ -36,15 +36,11 @@ bool IsDayMonthYear(const std::wstring &text) {
 CSortListCtrl::~CSortListCtrl() {
     if (m_hWnd)
         FreeAllRows();
-    if (toolTip)
-        ::DestroyWindow(toolTip);
 }
 
 void CSortListCtrl::PreSubclassWindow() {
     header.SubclassWindow(reinterpret_cast<HWND>(::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0)));
-    toolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
-                                ::GetModuleHandleW(nullptr), nullptr);
+    cellTips.Create(m_hWnd);
 }
 
 CSortListCtrl::RowData *CSortListCtrl::RowOf(int row) const {
@@ -102,12 +98,12 @@ void CSortListCtrl::FreeAllRows() {
 }
 
 BOOL CSortListCtrl::SetCellToolTip(int row, int column, const wchar_t *text) {
-    cellToolTips[classlib::Format(L"%d", row * 100 + column)] = text ? text : L"";
+    cellTips.Set(row, column, text ? text : L"");
     return TRUE;
 }
 
 void CSortListCtrl::ClearCellToolTips() {
-    cellToolTips.clear();
+    cellTips.Clear();
 }
 
 int CSortListCtrl::CompareTexts(const std::wstring &a, const std::wstring &b) {
@@ -188,84 +184,11 @@ int CSortListCtrl::HitTestEx(POINT point, int *column) const {
 }
 
 int CSortListCtrl::OnToolHitTest(POINT point) const {
-    LVHITTESTINFO hit = {};
-    hit.pt = point;
-    ::SendMessageW(m_hWnd, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-    if (hit.iItem < 0 || !(hit.flags & toolTipHitMask))
-        return -1;
-    return hit.iItem * 100 + hit.iSubItem;
-}
-
-void CSortListCtrl::UpdateToolTip(POINT point) {
-    if (!toolTip)
-        return;
-    const int tool = OnToolHitTest(point);
-    if (tool != currentTool) {
-        TTTOOLINFOW info = {};
-        info.cbSize = TTTOOLINFOW_V2_SIZE;
-        info.hwnd = m_hWnd;
-        if (currentTool >= 0) {
-            info.uId = static_cast<UINT_PTR>(currentTool);
-            ::SendMessageW(toolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-        }
-        if (tool >= 0) {
-            info.uId = static_cast<UINT_PTR>(tool);
-            info.rect = GetClientRect();
-            info.lpszText = LPSTR_TEXTCALLBACKW;
-            ::SendMessageW(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-        }
-        currentTool = tool;
-    }
-    const DWORD pos = ::GetMessagePos();
-    MSG msg = {m_hWnd,
-               WM_MOUSEMOVE,
-               0,
-               MAKELPARAM(point.x, point.y),
-               static_cast<DWORD>(::GetMessageTime()),
-               {static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))}};
-    ::SendMessageW(toolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+    return CCellToolTips::HitTool(m_hWnd, point, toolTipHitMask);
 }
 
 LRESULT CSortListCtrl::OnToolNeedText(NMHDR *nm) {
-    // Both notice forms start with the header and share the flags' place after their buffers.
-    const bool wide = nm->code == TTN_NEEDTEXTW;
-    const UINT flags =
-        wide ? reinterpret_cast<NMTTDISPINFOW *>(nm)->uFlags : reinterpret_cast<NMTTDISPINFOA *>(nm)->uFlags;
-    if (flags & TTF_IDISHWND)
-        return 0;
-    const DWORD pos = ::GetMessagePos();
-    POINT point = {static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
-    ::ScreenToClient(m_hWnd, &point);
-    LVHITTESTINFO hit = {};
-    hit.pt = point;
-    ::SendMessageW(m_hWnd, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-    if (hit.iItem < 0 || !(hit.flags & toolTipHitMask))
-        return 0;
-    const auto found = cellToolTips.find(classlib::Format(L"%d", hit.iItem * 100 + hit.iSubItem));
-    if (found == cellToolTips.end())
-        return 0;
-    const std::wstring &text = found->second;
-    if (wide) {
-        auto *info = reinterpret_cast<NMTTDISPINFOW *>(nm);
-        constexpr size_t units = sizeof(info->szText) / sizeof(info->szText[0]);
-        const size_t n = text.copy(info->szText, units - 1);
-        info->szText[n] = L'\0';
-        info->lpszText = info->szText;
-    } else {
-        auto *info = reinterpret_cast<NMTTDISPINFOA *>(nm);
-        constexpr int bytes = static_cast<int>(sizeof(info->szText));
-        int n = ::WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                      info->szText, bytes - 1, nullptr, nullptr);
-        if (n == 0 && !text.empty()) {
-            // Longer than the buffer: convert what fits, one character less at a time.
-            for (int len = static_cast<int>(text.size()) - 1; len > 0 && n == 0; --len)
-                n = ::WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), len, info->szText, bytes - 1,
-                                          nullptr, nullptr);
-        }
-        info->szText[n] = '\0';
-        info->lpszText = info->szText;
-    }
-    return 0;
+    return cellTips.AnswerNeedText(nm, toolTipHitMask);
 }
 
 void CSortListCtrl::LoadColumnState() {
@@ -316,11 +239,13 @@ bool CSortListCtrl::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT &
 LRESULT CSortListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_MOUSEMOVE:
-        UpdateToolTip(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        cellTips.Track(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))},
+                       toolTipHitMask);
         break;
     case WM_NOTIFY: {
         auto *nm = reinterpret_cast<NMHDR *>(lParam);
-        if (nm->hwndFrom == toolTip && toolTip && (nm->code == TTN_NEEDTEXTW || nm->code == TTN_NEEDTEXTA))
+        if (nm->hwndFrom && nm->hwndFrom == cellTips.Window() &&
+            (nm->code == TTN_NEEDTEXTW || nm->code == TTN_NEEDTEXTA))
             return OnToolNeedText(nm);
         break;
     }
@@ -352,10 +277,7 @@ LRESULT CSortListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_DESTROY:
         FreeAllRows();
-        if (toolTip) {
-            ::DestroyWindow(toolTip);
-            toolTip = nullptr;
-        }
+        cellTips.Destroy();
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 // clicks). Owned by its dialog; UI thread.
 #pragma once
 
+#include "CellToolTips.h"
 #include "SortHeaderCtrl.h"
 
 #include "classlib/SubclassWnd.h"
@@ -51,7 +52,7 @@ public:
     virtual LRESULT OnToolNeedText(NMHDR *header);
 
     bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
-    HWND GetToolTipWindow() const { return toolTip; }
+    HWND GetToolTipWindow() const { return cellTips.Window(); }
 
     // The rows' compare rule over two texts of the sort column; only a decides the rule.
     // Not a strict ordering for mixed columns: it is only used through the list view's sort.
@@ -72,9 +73,6 @@ private:
     static int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM self);
     RowData *RowOf(int row) const;
     void FreeAllRows();
-    void UpdateToolTip(POINT point);
 
-    std::map<std::wstring, std::wstring> cellToolTips;
-    HWND toolTip = nullptr;
-    int currentTool = -1;
+    CCellToolTips cellTips;
 };

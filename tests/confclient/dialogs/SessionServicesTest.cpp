@@ -38,17 +38,25 @@ TEST(SessionServices, ColourPrefixAndTextExtension) {
     }
 }
 
-TEST(SessionServices, RichEditTextIsSavedAsPlainText) {
+TEST(SessionServices, RichEditTextIsSavedAsUtf16WithItsMark) {
     DialogSession session;
     ASSERT_NE(::LoadLibraryW(L"riched20.dll"), nullptr);
     classlib::UniqueWindow edit(::CreateWindowExW(0, RICHEDIT_CLASSW, L"", WS_POPUP | ES_MULTILINE, 0, 0, 200,
                                                   100, nullptr, nullptr, ::GetModuleHandleW(nullptr),
                                                   nullptr));
     ASSERT_TRUE(edit);
-    ::SetWindowTextW(edit.Get(), L"first line");
     testsupport::TempFolder folder;
+    // UTF-16 with a byte-order mark: a name outside the ANSI code page survives.
+    ::SetWindowTextW(edit.Get(), L"first line \x4E2D\x6587");
     ASSERT_TRUE(session.SaveRichEditText(edit.Get(), folder.File(L"chat.txt")));
-    EXPECT_EQ(testsupport::ReadFileBytes(folder.File(L"chat.txt")), "first line");
+    const std::string bytes = testsupport::ReadFileBytes(folder.File(L"chat.txt"));
+    const std::wstring wide = L"first line \x4E2D\x6587";
+    std::string expected = "\xFF\xFE";
+    for (wchar_t c : wide) {
+        expected.push_back(static_cast<char>(c & 0xFF));
+        expected.push_back(static_cast<char>((c >> 8) & 0xFF));
+    }
+    EXPECT_EQ(bytes, expected);
     // A file that cannot be created is reported, not written.
     EXPECT_FALSE(session.SaveRichEditText(edit.Get(), folder.File(L"missing\\chat.txt")));
 }

@@ -5,6 +5,7 @@
 #include "classlib/WinApp.h"
 
 #include <commctrl.h>
+#include <vector>
 #include <ole2.h>
 
 namespace neighbourtest {
@@ -30,6 +31,8 @@ void NeighbourEnvironment::SetUp() {
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&controls);
+    // The chat and list templates hold Rich Edit 2.0 controls, as the program loads them.
+    ASSERT_NE(::LoadLibraryW(L"riched20.dll"), nullptr);
     g_library = ::LoadLibraryW((testsupport::BinFolder() + L"\\Dialex_Eng.dll").c_str());
     ASSERT_NE(g_library, nullptr);
     classlib::AfxSetResourceHandle(g_library);
@@ -86,6 +89,16 @@ std::wstring WindowText(HWND window) {
 
 std::wstring ItemText(HWND dialog, int id) {
     return WindowText(::GetDlgItem(dialog, id));
+}
+
+std::wstring ListText(HWND list, int row, int column) {
+    std::vector<wchar_t> buffer(256, L'\0');
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = buffer.data();
+    item.cchTextMax = static_cast<int>(buffer.size());
+    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return buffer.data();
 }
 
 } // namespace neighbourtest

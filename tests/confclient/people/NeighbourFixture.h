@@ -43,5 +43,7 @@ public:
 void Pump();
 std::wstring WindowText(HWND window);
 std::wstring ItemText(HWND dialog, int id);
+// The text of a list view cell.
+std::wstring ListText(HWND list, int row, int column);
 
 } // namespace neighbourtest

@@ -18,25 +18,21 @@ using neighbourtest::NeighbourSession;
 
 namespace {
 
-std::wstring ListText(HWND list, int row, int column) {
-    wchar_t buffer[64] = {};
-    LVITEMW item = {};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = 64;
-    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return buffer;
-}
+using neighbourtest::ListText;
 
 TEST(RoomPanes, ChatShowsItsLinesAndLocksTheInputOfThoseWhoMayNotType) {
+    ASSERT_NE(::LoadLibraryW(L"riched20.dll"), nullptr);
     NeighbourSession session;
     classlib::CDialog column(0);
     column.m_hWnd = session.window.Get();
     CRoomTxtChatDlg chat(&column);
-    chat.AppendChatMessage(0, L"12:00 ", L"start", 0); // before the window: kept for it
+    chat.AppendChatMessage(0, L"12:00 start", L"", 0); // before the window: kept for it
     ASSERT_TRUE(chat.Create());
-    chat.AppendChatMessage(1, L"Ann: hello", L"Ann", RGB(255, 0, 0));
-    EXPECT_EQ(ItemText(chat.m_hWnd, IDC_CHAT_OUTPUT), L"[12:00 start]\r\nAnn: hello\r\n");
+    chat.AppendChatMessage(1, L"no camera", L"", 0);
+    chat.AppendChatMessage(2, L"hello", L"Ann", RGB(255, 0, 0));
+    const std::wstring shown = ItemText(chat.m_hWnd, IDC_CHAT_OUTPUT);
+    for (const wchar_t *line : {L"[12:00 start]", L"[no camera]", L"Ann > hello"})
+        EXPECT_NE(shown.find(line), std::wstring::npos) << testing::PrintToString(std::wstring(line));
 
     struct Case {
         const char *name;
@@ -45,9 +41,9 @@ TEST(RoomPanes, ChatShowsItsLinesAndLocksTheInputOfThoseWhoMayNotType) {
         uint32_t chatForAll;
         BOOL canType;
     } cases[] = {
-        {"chat open to all", 0, -1, 1, TRUE},
-        {"chat closed, not chief", 0, -1, 0, FALSE},
-        {"chat closed, chief", 0, 2, 0, TRUE},
+        {"chat open to all", 2, -1, 1, TRUE},
+        {"chat closed, not chief", 2, -1, 0, FALSE},
+        {"chat closed, chief", 2, 2, 0, TRUE},
         {"observer as chief", 4, 2, 1, FALSE},
     };
     session.myChannel = 2;
@@ -57,7 +53,10 @@ TEST(RoomPanes, ChatShowsItsLinesAndLocksTheInputOfThoseWhoMayNotType) {
         session.chiefChannel = c.chief;
         session.chatForAll = c.chatForAll;
         chat.RefreshChatPermission();
-        EXPECT_EQ(::IsWindowEnabled(chat.InputField()) ? TRUE : FALSE, c.canType);
+        EXPECT_EQ(chat.canType, c.canType);
+        // A user who may not type finds the input read-only.
+        EXPECT_EQ((::GetWindowLongPtrW(chat.InputField(), GWL_STYLE) & ES_READONLY) ? FALSE : TRUE,
+                  c.canType);
     }
     chat.ClearChatText();
     EXPECT_EQ(ItemText(chat.m_hWnd, IDC_CHAT_OUTPUT), L"");
@@ -72,19 +71,25 @@ TEST(RoomPanes, ParticipantListShowsRowsInOrderWithTheCountTitle) {
     column.m_hWnd = session.window.Get();
     CRoomUserListDlg list(&column);
     ASSERT_TRUE(list.Create());
+    session.roomUserCount = 3;
     list.AddUserRow(L"zoe", L"Zoe", 1, 0, TRUE, FALSE, 2, 5);
     list.AddUserRow(L"ann", L"Ann", 2, 0, TRUE, FALSE, 2, 9);
     list.AddUserRow(L"max", L"Max", 3, 0, TRUE, FALSE, 2, 7);
     const HWND control = ::GetDlgItem(list.m_hWnd, IDC_USERLIST_LIST);
     EXPECT_EQ(::SendMessageW(control, LVM_GETITEMCOUNT, 0, 0), 3);
-    list.SortRows(0);
-    EXPECT_EQ(ListText(control, 0, 0), L"Ann");
-    EXPECT_EQ(ListText(control, 2, 1), L"zoe");
+    // By name below the first row (the chief's place).
+    list.SortRows(CRoomUserListDlg::kByNameAscending);
+    EXPECT_EQ(ListText(control, 0, CRoomUserListDlg::kColName), L"Zoe");
+    EXPECT_EQ(ListText(control, 1, CRoomUserListDlg::kColName), L"Ann");
+    EXPECT_EQ(ListText(control, 2, CRoomUserListDlg::kColChannel), L"3");
+    session.presenter = 7;
     list.MoveSpeakerRow(3);
-    EXPECT_EQ(ListText(control, 0, 0), L"Max");
+    EXPECT_EQ(ListText(control, 1, CRoomUserListDlg::kColName), L"Max");
+    session.roomUserCount = 2;
     list.RemoveUserRow(2);
     EXPECT_EQ(::SendMessageW(control, LVM_GETITEMCOUNT, 0, 0), 2);
-    EXPECT_EQ(neighbourtest::WindowText(list.m_hWnd), session.LoadText(L"IDMS_USERLIST") + L" (2/10)");
+    EXPECT_EQ(neighbourtest::WindowText(::GetDlgItem(list.m_hWnd, IDC_USERLIST_TITLE)),
+              session.LoadText(L"IDMS_USERLIST") + L" (2/10)");
     list.DestroyWindow();
     column.m_hWnd = nullptr;
 }

@@ -26,6 +26,8 @@ void RoomEnvironment::SetUp() {
     INITCOMMONCONTROLSEX controls = {sizeof(controls),
                                      ICC_WIN95_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
+    // The chat and list templates hold Rich Edit 2.0 controls, as the program loads them.
+    ASSERT_NE(::LoadLibraryW(L"riched20.dll"), nullptr);
     g_library = ::LoadLibraryW((testsupport::BinFolder() + L"\\Dialex_Eng.dll").c_str());
     ASSERT_NE(g_library, nullptr);
     classlib::AfxSetResourceHandle(g_library);

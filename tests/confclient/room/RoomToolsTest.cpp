@@ -161,28 +161,33 @@ TEST_F(RoomFixture, MediaShareRefreshIsThrottledToOneASecond) {
     EXPECT_EQ(view.refreshes, 3);
 }
 
-// The show/hide button resizes the frame so that it lays its panes out again: one pixel
-// taller with the side-pane bits of the first option word, one shorter without.
+// The show/hide button toggles the side pane, records it in the side-pane bits of the first
+// option word (1 open, 2 closed; 3 is left alone) and resizes the frame in place so that it lays
+// its panes out again: one pixel taller while those bits are set.
 TEST_F(RoomFixture, SideColumnRearrangeResizesTheFrameInPlace) {
     CreateRoom();
     CManageToolDlg column(frame.get(), &session->host);
     ASSERT_TRUE(column.Create());
     session->manageTool = &column;
-    ::SetWindowPos(frame->m_hWnd, nullptr, 20, 10, 400, 300, SWP_NOZORDER);
     struct Row {
         uint32_t option0;
-        int height;
-    } rows[] = {{0x080, 301}, {0x000, 300}, {0x100, 301}};
+        uint32_t shownBefore;
+        uint32_t bitsAfter;
+    } rows[] = {{0x000, 1, 2}, {0x100, 0, 1}, {0x180, 1, 3}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.option0);
+        ::SetWindowPos(frame->m_hWnd, nullptr, 20, 10, 400, 300, SWP_NOZORDER);
         session->confOption.SetU32(0, row.option0);
+        session->sidePaneShown = row.shownBefore;
         ::SendMessageW(column.m_hWnd, WM_COMMAND, MAKEWPARAM(CManageToolDlg::kShowHideCommand, BN_CLICKED),
                        0);
+        EXPECT_EQ(session->sidePaneShown, row.shownBefore ? 0u : 1u);
+        EXPECT_EQ((session->confOption.U32(0) >> 7) & 3u, row.bitsAfter);
         RECT rect{};
         ::GetWindowRect(frame->m_hWnd, &rect);
         EXPECT_EQ(rect.left, 20);
         EXPECT_EQ(rect.top, 10);
-        EXPECT_EQ(rect.bottom - rect.top, row.height);
+        EXPECT_EQ(rect.bottom - rect.top, 301);
     }
     session->manageTool = nullptr;
 }

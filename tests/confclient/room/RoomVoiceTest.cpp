@@ -173,10 +173,10 @@ TEST_F(RoomVoice, AFailedStartDisablesTheFailedSideAndSaysSo) {
     ::SetEnvironmentVariableW(L"VOBRENLO_INIT_ERROR", nullptr);
     rooms.clear();
     session->txtChat = nullptr;
-    // Each failure is a system line of the chat (kind 1: the text alone, no name brackets).
-    EXPECT_EQ(chat.chatText, session->LoadText(L"IDS_CANT_VOICEINIT_MIC") + L"\r\n" +
-                                 session->LoadText(L"IDS_CANT_VOICEINIT_SPEAKER") + L"\r\n" +
-                                 session->LoadText(L"IDS_CANT_VOICEINIT_BOTH") + L"\r\n");
+    // Each failure is an error line of the chat (kind 1: the text in brackets).
+    EXPECT_EQ(chat.chatText, L"[" + session->LoadText(L"IDS_CANT_VOICEINIT_MIC") + L"]\r\n[" +
+                                 session->LoadText(L"IDS_CANT_VOICEINIT_SPEAKER") + L"]\r\n[" +
+                                 session->LoadText(L"IDS_CANT_VOICEINIT_BOTH") + L"]\r\n");
     const std::string log = LogText();
     for (const auto &r : rows)
         EXPECT_NE(log.find(r.line), std::string::npos) << r.line;

@@ -179,27 +179,27 @@ protected:
 TEST_F(Talk, ChatLinesAndTheChiefsWord) {
     EnterWithTwoOthers();
     Chat(21, L"hello all");
-    EXPECT_TRUE(ChatHas(L"Ben: hello all"));
+    EXPECT_TRUE(ChatHas(L"Ben > hello all"));
 
     session->confOption.SetU32(20, session->confOption.U32(20) | 0x80000000u);
     session->openChat = 0;
     Chat(22, L"to the chief");
-    EXPECT_TRUE(ChatHas(L"Cy: to the chief")) << "the chief sees every line";
+    EXPECT_TRUE(ChatHas(L"Cy > to the chief")) << "the chief sees every line";
 
     Message(wire::INFO_CONF_PRESIDER, Body().U16(1)); // Ben is the chief now
     Chat(22, L"from cy");
     Chat(21, L"from the chief");
     Chat(kOwnIndex, L"my own");
     EXPECT_FALSE(ChatHas(L"from cy"));
-    EXPECT_TRUE(ChatHas(L"Ben: from the chief"));
-    EXPECT_TRUE(ChatHas(L"Me: my own"));
+    EXPECT_TRUE(ChatHas(L"Ben > from the chief"));
+    EXPECT_TRUE(ChatHas(L"Me > my own"));
 
     session->openChat = 1;
     Message(wire::INFO_CONF_CHAT, Body().U16(22).U16(10).U32(0).Text(L"abcd")); // 10 bytes said, 8 there
     Message(wire::INFO_CONF_CHAT, Body().U16(22).U16(0).U16(0).U8(0));          // 7 bytes
     Chat(22, L"open again");
     EXPECT_FALSE(ChatHas(L"abcd"));
-    EXPECT_TRUE(ChatHas(L"Cy: open again"));
+    EXPECT_TRUE(ChatHas(L"Cy > open again"));
     const std::string log = LogText();
     EXPECT_NE(log.find("[INFO_CONF_CHAT] a text of 10 bytes in a body of 16: dropped"), std::string::npos);
     EXPECT_NE(log.find("[INFO_CONF_CHAT] 7 bytes, below the 8"), std::string::npos);

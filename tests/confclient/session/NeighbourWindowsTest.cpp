@@ -150,10 +150,14 @@ TEST(NeighbourWindows, ParticipantListRightsReachTheStoreButSpareTheChief) {
         store.Add(user);
         list.AddUserRow(L"id", L"name", channel, 0, FALSE, FALSE, 0, channel);
     }
+    session.chiefChannel = 1;
     list.ChangePresiderRow(1, 0xFFFF);
+    EXPECT_EQ(store.GetDrawRight(1), 1); // the new chief may draw and talk
     list.ApplyRightToAll(TRUE, TRUE);
-    EXPECT_EQ(store.GetDrawRight(1), 0); // the chief's row keeps its own rights
     EXPECT_EQ(store.GetDrawRight(2), 1);
+    list.ApplyRightToAll(TRUE, FALSE);
+    EXPECT_EQ(store.GetDrawRight(1), 1); // the chief's row keeps its own rights
+    EXPECT_EQ(store.GetDrawRight(2), 0);
     list.SetUserRights(1, TRUE, FALSE, TRUE, FALSE, TRUE);
     EXPECT_EQ(store.GetTalkRight(1), 1);
     EXPECT_EQ(store.GetDesktopShareRight(1), 1);

@@ -88,7 +88,7 @@ def script(port, sync, save):
 
     return ([f"savepath|{rig.windows_path(save)}", f"login|{port}|amy|Amy Adams", "wait|event|242",
              f"open|2|T-1|{TITLE}|", "wait|event|321", f"visible|{TITLE}"] +
-            ask(0) + ["rows|2"] + ask(1) + ["chat|Cy Tanaka: Hello from Cy"] +
+            ask(0) + ["rows|2"] + ask(1) + ["chat|Cy Tanaka > Hello from Cy"] +
             ask(2, 3) + ["chat|Cy Tanaka asked for your audio settings."] +
             ask(4) + ["chat|[Server]recording started."] + ask(5) + ["chat|[Server]recording ended."] +
             ask(6, 7) + ["chat|sends the file pushed.txt (1 KB)"] +
@@ -96,7 +96,7 @@ def script(port, sync, save):
             ask(10) + ["notices|1"] + ask(11, 12) + ["message|after the invitation", "notices|1", "dialogs"] +
             ask(13, 14) + [f"box|{UNKNOWN}", "dialogs"] +
             ask(15, 16) + ["rows|3"] + ask(17, 18) +
-            ["chat|Cy Tanaka: Line from the chief", "nochat|Line from Bob", "close", "logout"])
+            ["chat|Cy Tanaka > Line from the chief", "nochat|Line from Bob", "close", "logout"])
 
 
 def main():

@@ -1,0 +1,51 @@
+// The web browser control in the control host, as the class library's browser wrapper offers
+// it: Navigate, the ready state, the document body's scroll size, and the browser's events
+// (DWebBrowserEvents2) BeforeNavigate2 (250), NavigateComplete2 (252), DocumentComplete (259) and
+// CommandStateChange (105) handed to the owner with their typed arguments. Owner, thread and
+// lifetime as for CControlHost: the window that hosts the browser owns this object.
+#pragma once
+
+#include "ControlHost.h"
+
+#include <functional>
+#include <string>
+
+namespace classlib {
+
+class CWebBrowser {
+public:
+    static const CLSID kClsid; // the web browser control's class
+    enum : DISPID {
+        kDispNavigate = 104,
+        kDispDocument = 203,
+        kDispReadyState = -525,
+        kEventCommandStateChange = 105,
+        kEventBeforeNavigate2 = 250,
+        kEventNavigateComplete2 = 252,
+        kEventDocumentComplete = 259,
+    };
+
+    CWebBrowser();
+
+    // The browser in place of the dialog's placeholder control; the failure is reported to the
+    // host's error handler and returned.
+    HRESULT CreateInPlaceOf(HWND dialog, UINT id);
+    bool HasControl() const { return host.HasControl(); }
+    HRESULT Navigate(const std::wstring &url);
+    // READYSTATE_*; -1 without a browser or when it does not answer.
+    long ReadyState();
+    // The scroll width and height of the shown document's body; false when there is none.
+    bool GetBodyScrollSize(long &width, long &height);
+
+    std::function<void(const std::wstring &url)> onBeforeNavigate;
+    std::function<void(const std::wstring &url)> onNavigateComplete;
+    std::function<void(const std::wstring &url)> onDocumentComplete;
+    std::function<void(long command, BOOL enable)> onCommandStateChange;
+
+    CControlHost host;
+
+private:
+    void OnEvent(DISPID id, const ControlEventArgs &args);
+};
+
+} // namespace classlib
