@@ -452,13 +452,19 @@ bool InList(ULONG_PTR code, std::initializer_list<ULONG_PTR> codes) {
 }
 } // namespace
 
-BOOL CConfClientDlg::OnCopyData(HWND, const COPYDATASTRUCT *data) {
+BOOL CConfClientDlg::OnCopyData(HWND from, const COPYDATASTRUCT *data) {
     if (!data)
         return FALSE;
     const ULONG_PTR code = data->dwData;
     AddLog(LOG_INFO, L"[WM_COPYDATA] code %lu, %lu bytes", static_cast<unsigned long>(code),
            static_cast<unsigned long>(data->cbData));
 
+    // The board reads a whole record from the address: a shorter block must not reach it.
+    if (code == CD_PRINTJOB && (!data->lpData || data->cbData < kPrintJobRecordBytes)) {
+        AddLog(LOG_ERROR, L"[CD_PRINTJOB] %lu bytes are short of the %lu-byte job record; refused",
+               static_cast<unsigned long>(data->lpData ? data->cbData : 0), kPrintJobRecordBytes);
+        return FALSE;
+    }
     if (code == CD_PRINTJOB && (inRoom || playerMode)) {
         const bool drawRight = roomUsers && roomUsers->GetDrawRight(static_cast<uint16_t>(myChannel)) != 0;
         if (playerMode || !drawRight) {
@@ -469,8 +475,16 @@ BOOL CConfClientDlg::OnCopyData(HWND, const COPYDATASTRUCT *data) {
             return FALSE;
         }
     }
+    // In a room the job goes to the room's board, with its printed-document window made first.
+    if (code == CD_PRINTJOB && roomFrame) {
+        roomFrame->ShowVirtualPrinterDlg();
+        return roomFrame->board.OpenPrintJob(data);
+    }
     if (code == CD_BOARDPRINT || code == CD_PRINTJOB)
         return lobbyBoard.OpenPrintJob(data);
+    if (((code >= 5025 && code <= 5030) || (code >= 6025 && code <= 6028)) &&
+        !IsSharingProgramSender(code, from))
+        return FALSE;
     return RouteCopyData(code, data);
 }
 
@@ -483,7 +497,8 @@ BOOL CConfClientDlg::RouteCopyData(ULONG_PTR code, const COPYDATASTRUCT *data) {
         bufferBytes = 2000;
     else if (code == 400)
         bufferBytes = 1000;
-    else if (InList(code, {414, 420, 4040, 4041, 5025, 5026, 5027, 5028, 5030, 6025, 6026, 6027, 6028, 7025}))
+    else if (InList(code,
+                    {414, 420, 4040, 4041, 5025, 5026, 5027, 5028, 5029, 5030, 6025, 6026, 6027, 6028, 7025}))
         bufferBytes = 520;
 
     std::vector<wchar_t> copy;
@@ -549,15 +564,30 @@ BOOL CConfClientDlg::RouteCopyData(ULONG_PTR code, const COPYDATASTRUCT *data) {
     case 5026:
     case 5027:
     case 5028:
+    case 5029:
     case 5030:
-        OnViewerEvent(static_cast<UINT>(code), text);
-        break;
     case 6025:
     case 6026:
     case 6027:
-    case 6028:
-        OnSharerEvent(static_cast<UINT>(code), text);
+    case 6028: {
+        // The sharing programs write 8-bit text of the system code page.
+        const char *bytes = reinterpret_cast<const char *>(copy.data());
+        const int n = static_cast<int>(strnlen(bytes, copied));
+        const int units =
+            n > 0 ? ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, n, nullptr, 0) : 0;
+        std::wstring wide(static_cast<size_t>(units > 0 ? units : 0), L'\0');
+        if (n > 0 && (units <= 0 || ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, n, wide.data(),
+                                                          units) != units)) {
+            AddLog(LOG_ERROR, L"[WM_COPYDATA] %lu: the text is not of the system code page; dropped",
+                   static_cast<unsigned long>(code));
+            break;
+        }
+        if (code < 6000)
+            OnViewerEvent(static_cast<UINT>(code), wide);
+        else
+            OnSharerEvent(static_cast<UINT>(code), wide);
         break;
+    }
     case CD_INT_7025:
         value7025 = _wtoi(text.c_str());
         break;

@@ -1,0 +1,260 @@
+// Through the real program: Velmora.exe in a room on the stand-in server with a participant the
+// server made, and the stand-in sharing programs in its program folder. The server's share
+// notices start the viewer for the participant's desktop and the sharer for the local one; the
+// programs' journals, the windows and the packets on the wire show what the client did.
+#include "ClientFixture.h"
+#include "Lobby.h"
+#include "Rooms.h"
+
+#include "net/wire/WireBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kTimeout = 20000;
+constexpr UINT kViewerTestEvent = WM_APP + 1;
+constexpr uint16_t kInfoShareDesktop = 712, kCmdShareDesktop = 710;
+constexpr uint16_t kInfoRemoteControl = 722, kCmdRemoteControl = 720;
+
+std::string ReadText(const std::wstring &path) {
+    std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct WindowSearch {
+    DWORD process;
+    std::wstring className, text;
+    HWND found = nullptr;
+};
+
+std::wstring TextOf(HWND w) {
+    DWORD_PTR length = 0;
+    if (!::SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length))
+        return {};
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    ::SendMessageTimeoutW(w, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                          1000, &copied);
+    text.resize(copied);
+    return text;
+}
+
+BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
+    auto *s = reinterpret_cast<WindowSearch *>(p);
+    wchar_t cls[64] = {};
+    ::GetClassNameW(w, cls, 64);
+    if ((s->className.empty() || s->className == cls) &&
+        (s->text.empty() || TextOf(w).find(s->text) != std::wstring::npos)) {
+        s->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK MatchTopWindow(HWND top, LPARAM p) {
+    auto *s = reinterpret_cast<WindowSearch *>(p);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(top, &owner);
+    if (owner != s->process)
+        return TRUE;
+    MatchWindow(top, p);
+    if (!s->found)
+        ::EnumChildWindows(top, MatchWindow, p);
+    return s->found ? FALSE : TRUE;
+}
+
+// A window of the process (children included) of that class whose text holds the given text.
+HWND FindWindowOf(DWORD process, const std::wstring &className, const std::wstring &text) {
+    WindowSearch s{process, className, text};
+    ::EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+DWORD ProcessOf(HWND w) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(w, &process);
+    return process;
+}
+
+class ShareClient : public RealClientTest {
+protected:
+    void SetUp() override {
+        RealClientTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const wchar_t *name : {L"Sharer.exe", L"Viewer.exe"})
+            ASSERT_TRUE(testsupport::CopyFileTo(testsupport::BinFolder() + L"\\" + name,
+                                                program.Path() + L"\\" + name));
+        lobby.Install();
+        rooms.Install();
+    }
+    void TearDown() override {
+        // The stand-ins end by themselves once the client's window is gone.
+        RealClientTest::TearDown();
+    }
+    std::string Log() { return ClientProcess::ReadTodaysLog(program.Path()); }
+    std::string Journal(const wchar_t *name) { return ReadText(program.Path() + L"\\" + name + L".journal"); }
+    std::string Diagnostics() {
+        return Log() + "\nSharer:\n" + Journal(L"Sharer") + "\nViewer:\n" + Journal(L"Viewer");
+    }
+
+    // The client in a room of its own opening with the participant "Bo Lind" (user index 9).
+    void EnterRoomWithParticipant() {
+        ASSERT_TRUE(client.Start(program.Path(), Login()));
+        ASSERT_TRUE(page.WaitFor(
+            [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 242) > 0; }, kTimeout));
+        main = client.WaitForWindow(L"Velmora", kTimeout);
+        ASSERT_NE(main, nullptr);
+        page.SendCommand(main, 400, L"2\nS-1\nShare room\n");
+        ASSERT_TRUE(page.WaitFor(
+            [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; }, kTimeout))
+            << Log();
+        const auto snapshot = rooms.Snapshot();
+        ASSERT_EQ(snapshot.size(), 1u);
+        ASSERT_NE(rooms.AddTestMember(snapshot[0].roomIndex, {kPeer, 0, 0, u"bo", u"Bo Lind"}), 0xFFFF);
+        const auto own = server.UserOf(server.LatestClient());
+        ASSERT_TRUE(own.has_value());
+        ownIndex = own->index;
+        // The server's notices reach the client in order: the participant is known before any
+        // share notice that follows.
+    }
+    void SendShareNotice(bool start, uint16_t user) {
+        std::vector<uint8_t> body(3);
+        body[0] = start ? 1 : 0;
+        wire::StoreLE16(body.data() + 1, user);
+        ASSERT_TRUE(server.Send(kInfoShareDesktop, body));
+    }
+    bool WaitForJournal(const wchar_t *name, const std::string &line) {
+        return page.WaitFor([&] { return Journal(name).find(line) != std::string::npos; }, kTimeout);
+    }
+    HWND Root(HWND w) const { return ::GetAncestor(w, GA_ROOT); }
+
+    static constexpr uint16_t kPeer = 9;
+    standin::Lobby lobby{server};
+    standin::Rooms rooms{server, &lobby};
+    HWND main = nullptr;
+    uint16_t ownIndex = 0;
+};
+
+TEST_F(ShareClient, AnotherParticipantsDesktopIsShownInTheShareWindowDockedAndFloating) {
+    EnterRoomWithParticipant();
+    if (HasFatalFailure())
+        return;
+    SendShareNotice(true, kPeer);
+
+    // The viewer runs with the client's command line and its window goes into the share window.
+    ASSERT_TRUE(WaitForJournal(L"Viewer", "sent 5025 ds,0,9")) << Diagnostics();
+    const std::string journal = Journal(L"Viewer");
+    const std::string expected = "cmd ds 127.0.0.1 ";
+    ASSERT_NE(journal.find(expected), std::string::npos) << journal;
+    const std::string line = journal.substr(
+        journal.find(expected), journal.find('\r', journal.find(expected)) - journal.find(expected));
+    // mode, server, port, sharer, 0, scale, the application, the user id, the application name,
+    // the share window, the two bar heights.
+    EXPECT_NE(line.find(" 5002 9 0 "), std::string::npos) << line;
+    const size_t quoted = line.find(" \"Velmora\" \"demo\" \"Velmora\" ");
+    ASSERT_NE(quoted, std::string::npos) << line;
+    const HWND named = reinterpret_cast<HWND>(static_cast<INT_PTR>(
+        std::stoll(line.substr(quoted + std::string(" \"Velmora\" \"demo\" \"Velmora\" ").size()))));
+
+    HWND viewer = nullptr, share = nullptr;
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            viewer = ::FindWindowW(L"ViewerMDI_Window", nullptr);
+            if (!viewer)
+                viewer = FindWindowOf(ProcessOf(main), L"ViewerMDI_Window", L"");
+            share = viewer ? ::GetParent(viewer) : nullptr;
+            return share && ProcessOf(share) == client.Id();
+        },
+        kTimeout))
+        << Diagnostics();
+    EXPECT_EQ(share, named) << "the viewer was given the share window it went into";
+    EXPECT_NE(TextOf(share).find(L"Desktop of Bo Lind"), std::wstring::npos);
+    EXPECT_TRUE(::GetWindowLongPtrW(viewer, GWL_STYLE) & WS_CHILD);
+    // The share window is docked in the room frame.
+    const HWND frame = ::GetParent(share);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(ProcessOf(frame), client.Id());
+    EXPECT_NE(FindWindowOf(client.Id(), L"", L"A desktop is being shared."), nullptr)
+        << "the chat's start notice";
+
+    // The close command makes it float, the same command docks it again, the viewer inside.
+    ::PostMessageW(share, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(
+        page.WaitFor([&] { return ::GetParent(share) == nullptr && Root(share) == share; }, kTimeout));
+    EXPECT_EQ(::GetParent(viewer), share);
+    EXPECT_TRUE(::IsWindowVisible(share));
+    ::PostMessageW(share, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(page.WaitFor([&] { return ::GetParent(share) == frame; }, kTimeout));
+    EXPECT_EQ(::GetParent(viewer), share);
+
+    // The sharer stops; the desktop-sharing server tells the viewer, which reports the end.
+    SendShareNotice(false, kPeer);
+    ::PostMessageW(viewer, kViewerTestEvent, 5026, 0);
+    ASSERT_TRUE(WaitForJournal(L"Viewer", "ended")) << Diagnostics();
+    ASSERT_TRUE(page.WaitFor([&] { return !::IsWindow(viewer); }, kTimeout));
+    EXPECT_TRUE(page.WaitFor(
+        [&] { return Log().find("[Viewer] The desktop share has ended.") != std::string::npos; }, kTimeout))
+        << Log();
+    EXPECT_FALSE(::IsWindowVisible(share));
+}
+
+TEST_F(ShareClient, TheOwnDesktopIsSharedThroughTheSharerProgram) {
+    EnterRoomWithParticipant();
+    if (HasFatalFailure())
+        return;
+    SendShareNotice(true, ownIndex);
+
+    // "-start" first, then the kept "-connect" once the tray window exists; the sharer answers.
+    const std::string mainNumber = std::to_string(reinterpret_cast<INT_PTR>(main));
+    ASSERT_TRUE(WaitForJournal(L"Sharer", "sent 6025 " + std::to_string(ownIndex))) << Diagnostics();
+    const std::string journal = Journal(L"Sharer");
+    const size_t start = journal.find("cmd -start " + mainNumber + " 127.0.0.1 ");
+    const size_t connect =
+        journal.find("cmd -connect " + mainNumber + " " + std::to_string(ownIndex) + " 1 0");
+    ASSERT_NE(start, std::string::npos) << journal;
+    ASSERT_NE(connect, std::string::npos) << journal;
+    EXPECT_LT(start, connect);
+    ASSERT_TRUE(page.WaitFor(
+        [&] { return Log().find("[Sharer] A desktop is being shared.") != std::string::npos; }, kTimeout))
+        << Log();
+
+    // A remote-control request while the own desktop is shared: answered 2, no question asked.
+    server.ClearReceived();
+    std::vector<uint8_t> request(4);
+    wire::StoreLE32(request.data(), 1u | (uint32_t{kPeer} << 5));
+    ASSERT_TRUE(server.Send(kInfoRemoteControl, request));
+    standin::ServerPacket answer;
+    ASSERT_TRUE(server.WaitForPacket(kCmdRemoteControl, kTimeout, &answer)) << Log();
+    ASSERT_GE(answer.body.size(), 4u);
+    const uint32_t word = wire::LoadLE32(answer.body.data());
+    EXPECT_EQ(word & 1u, 0u);
+    EXPECT_EQ((word >> 1) & 0xFu, 2u);
+    EXPECT_EQ((word >> 5) & 0xFFFFu, kPeer);
+    EXPECT_EQ(FindWindowOf(client.Id(), L"", L"asks to control your desktop"), nullptr);
+
+    // The sharer program ends its share: 710 with the own index goes to the server.
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    std::wstring line = L"\"" + program.Path() + L"\\Sharer.exe\" -kill";
+    ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 program.Path().c_str(), &si, &pi));
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    standin::ServerPacket stop;
+    ASSERT_TRUE(server.WaitForPacket(kCmdShareDesktop, kTimeout, &stop)) << Diagnostics();
+    ASSERT_GE(stop.body.size(), 3u);
+    EXPECT_EQ(stop.body[0], 0);
+    EXPECT_EQ(wire::LoadLE16(stop.body.data() + 1), ownIndex);
+}
+
+} // namespace
