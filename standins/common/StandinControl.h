@@ -162,6 +162,8 @@ protected:
 
     // Fires an event to every connected sink; FALSE when none is connected.
     bool Fire(DISPID id, EventArgs &args);
+    // A line of the stand-in's own in the journal (and its file), beside the calls.
+    void Note(const std::wstring &line);
     HWND Window() const { return window; }
     void Redraw();
 
