@@ -6,6 +6,7 @@
 #include "Lobby.h"
 #include "Rooms.h"
 
+#include "classlib/Unique.h"
 #include "net/wire/WireBytes.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,51 @@ DWORD ProcessOf(HWND w) {
     return process;
 }
 
+// The printer's side of the pipe for one job: waits for the client's poll and writes the record.
+class PrinterPipe {
+public:
+    PrinterPipe() {
+        pipe.Reset(::CreateNamedPipeW(L"\\\\.\\pipe\\VLVirtualPrinter",
+                                      PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
+                                      PIPE_TYPE_MESSAGE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+        event.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    }
+    // Connects the client's next poll and hands it the record; the wait pumps the page.
+    bool Serve(testsupport::WebPageWindow &page, size_t bytes, DWORD timeoutMs) {
+        if (!pipe || !event)
+            return false;
+        OVERLAPPED connect = {};
+        connect.hEvent = event.Get();
+        if (!::ConnectNamedPipe(pipe.Get(), &connect)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_IO_PENDING) {
+                if (!page.WaitFor([&] { return ::WaitForSingleObject(event.Get(), 0) == WAIT_OBJECT_0; },
+                                  timeoutMs)) {
+                    ::CancelIo(pipe.Get());
+                    return false;
+                }
+            } else if (error != ERROR_PIPE_CONNECTED) {
+                return false;
+            }
+        }
+        std::vector<uint8_t> record(bytes, 0x5A);
+        ::ResetEvent(event.Get());
+        OVERLAPPED write = {};
+        write.hEvent = event.Get();
+        DWORD written = 0;
+        if (!::WriteFile(pipe.Get(), record.data(), static_cast<DWORD>(bytes), &written, &write) &&
+            ::GetLastError() != ERROR_IO_PENDING)
+            return false;
+        return page.WaitFor([&] { return ::WaitForSingleObject(event.Get(), 0) == WAIT_OBJECT_0; },
+                            timeoutMs);
+    }
+    // The client has read and closed its end: the next job needs a fresh connection.
+    void Disconnect() { ::DisconnectNamedPipe(pipe.Get()); }
+
+private:
+    classlib::UniqueHandle pipe, event;
+};
+
 class ShareClient : public RealClientTest {
 protected:
     void SetUp() override {
@@ -104,6 +150,26 @@ protected:
     std::string Journal(const wchar_t *name) { return ReadText(program.Path() + L"\\" + name + L".journal"); }
     std::string Diagnostics() {
         return Log() + "\nSharer:\n" + Journal(L"Sharer") + "\nViewer:\n" + Journal(L"Viewer");
+    }
+
+    void StartLoggedIn() {
+        ASSERT_TRUE(client.Start(program.Path(), Login()));
+        ASSERT_TRUE(page.WaitFor(
+            [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 242) > 0; }, kTimeout));
+        main = client.WaitForWindow(L"Velmora", kTimeout);
+        ASSERT_NE(main, nullptr);
+    }
+    size_t CountNotice(UINT message, WPARAM code, LPARAM value) const {
+        size_t n = 0;
+        for (const auto &notice : page.Notices())
+            n += notice.message == message && notice.code == code && notice.value == value ? 1 : 0;
+        return n;
+    }
+    static size_t CountOf(const std::string &text, const std::string &part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
     }
 
     // The client in a room of its own opening with the participant "Bo Lind" (user index 9).
@@ -255,6 +321,83 @@ TEST_F(ShareClient, TheOwnDesktopIsSharedThroughTheSharerProgram) {
     ASSERT_GE(stop.body.size(), 3u);
     EXPECT_EQ(stop.body[0], 0);
     EXPECT_EQ(wire::LoadLE16(stop.body.data() + 1), ownIndex);
+}
+
+TEST_F(ShareClient, ThePagesAgendaIsUploadedThroughTheLobbyBoard) {
+    StartLoggedIn();
+    if (HasFatalFailure())
+        return;
+    const std::wstring agenda = program.Path() + L"\\agenda.ppt";
+    {
+        std::ofstream out(std::string(agenda.begin(), agenda.end()), std::ios::binary);
+        out << "slides";
+    }
+    const std::wstring requester = std::to_wstring(reinterpret_cast<INT_PTR>(page.Handle()));
+    page.SendCommand(main, 409, L"0\n0\nA-1\n" + agenda + L"\n" + requester);
+    using W = testsupport::WebPageWindow;
+    ASSERT_TRUE(page.WaitFor([&] { return CountNotice(W::kWebNotify, 301, 0) > 0; }, kTimeout)) << Log();
+    EXPECT_EQ(CountNotice(W::kWebNotify, 301, 1), 1u);
+    EXPECT_TRUE(server.WaitForPacket(3100, kTimeout)) << "the lobby board's packet";
+    EXPECT_EQ(CountNotice(W::kWebEvent, 302, 117), 0u);
+
+    // A folder, a device and another host's share are no agenda: 302/117 and the text once each.
+    const std::wstring refused[] = {program.Path(), L"C:\\agenda\\CON", L"\\\\server\\share\\agenda.ppt"};
+    for (const std::wstring &path : refused) {
+        const size_t before = CountNotice(W::kWebEvent, 302, 117);
+        page.SendCommand(main, 409, L"0\n0\nA-2\n" + path + L"\n" + requester);
+        EXPECT_TRUE(page.WaitFor([&] { return CountNotice(W::kWebEvent, 302, 117) > before; }, kTimeout))
+            << std::string(path.begin(), path.end());
+    }
+    // The log is written behind: its lines are waited for.
+    std::string log;
+    EXPECT_TRUE(page.WaitFor(
+        [&] {
+            log = Log();
+            return CountOf(log, "is no regular local file; refused") >= 3;
+        },
+        kTimeout))
+        << log;
+    EXPECT_EQ(CountOf(log, "is no regular local file; refused"), 3u) << log;
+    EXPECT_EQ(CountOf(log, "[ERROR]    The agenda document could not be prepared."), 3u) << log;
+}
+
+TEST_F(ShareClient, PrintJobsFromThePipeReachTheLobbyBoardThenTheRoomBoard) {
+    const std::wstring journal = program.Path() + L"\\boards.journal";
+    client.SetEnvironment(L"VELMORA_STANDIN_JOURNAL", journal);
+    StartLoggedIn();
+    if (HasFatalFailure())
+        return;
+    PrinterPipe printer;
+    ASSERT_TRUE(printer.Serve(page, 1012, kTimeout)) << Log();
+    ASSERT_TRUE(page.WaitFor(
+        [&] { return ReadText(journal).find("print job 1012 bytes, lobby board") != std::string::npos; },
+        kTimeout))
+        << ReadText(journal);
+    printer.Disconnect();
+
+    // A record shorter than a job is refused before any board sees it.
+    ASSERT_TRUE(printer.Serve(page, 600, kTimeout));
+    ASSERT_TRUE(page.WaitFor(
+        [&] { return Log().find("[CD_PRINTJOB] 600 bytes are short") != std::string::npos; }, kTimeout))
+        << Log();
+    printer.Disconnect();
+    EXPECT_EQ(ReadText(journal).find("print job 600"), std::string::npos);
+
+    // In a room the room frame's board takes the job.
+    page.SendCommand(main, 400, L"2\nP-1\nPrint room\n");
+    ASSERT_TRUE(page.WaitFor(
+        [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; }, kTimeout));
+    ASSERT_TRUE(printer.Serve(page, 1012, kTimeout));
+    EXPECT_TRUE(page.WaitFor(
+        [&] {
+            const std::string text = ReadText(journal) + Log();
+            return text.find("print job 1012 bytes, room board") != std::string::npos ||
+                   text.find("PRINTFAIL") != std::string::npos;
+        },
+        kTimeout));
+    EXPECT_NE(ReadText(journal).find("print job 1012 bytes, room board"), std::string::npos)
+        << ReadText(journal) << Log();
+    EXPECT_EQ(CountOf(ReadText(journal), "lobby board"), 1u);
 }
 
 } // namespace
