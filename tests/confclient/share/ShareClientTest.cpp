@@ -387,17 +387,96 @@ TEST_F(ShareClient, PrintJobsFromThePipeReachTheLobbyBoardThenTheRoomBoard) {
     page.SendCommand(main, 400, L"2\nP-1\nPrint room\n");
     ASSERT_TRUE(page.WaitFor(
         [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; }, kTimeout));
-    ASSERT_TRUE(printer.Serve(page, 1012, kTimeout));
-    EXPECT_TRUE(page.WaitFor(
-        [&] {
-            const std::string text = ReadText(journal) + Log();
-            return text.find("print job 1012 bytes, room board") != std::string::npos ||
-                   text.find("PRINTFAIL") != std::string::npos;
-        },
-        kTimeout));
+    // The room's first notices (the own record with its draw right) may still be on their way:
+    // a job refused for them is printed again, as a user would.
+    const DWORD until = ::GetTickCount() + kTimeout;
+    bool taken = false;
+    while (!taken && ::GetTickCount() < until) {
+        ASSERT_TRUE(printer.Serve(page, 1012, kTimeout));
+        taken = page.WaitFor(
+            [&] { return ReadText(journal).find("print job 1012 bytes, room board") != std::string::npos; },
+            2000);
+        printer.Disconnect();
+    }
     EXPECT_NE(ReadText(journal).find("print job 1012 bytes, room board"), std::string::npos)
         << ReadText(journal) << Log();
     EXPECT_EQ(CountOf(ReadText(journal), "lobby board"), 1u);
+}
+
+struct ControlSearch {
+    DWORD process;
+    int control;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchControlHolder(HWND top, LPARAM p) {
+    auto *s = reinterpret_cast<ControlSearch *>(p);
+    if (ProcessOf(top) == s->process && ::GetDlgItem(top, s->control)) {
+        s->found = top;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The top-level window of the process that holds a control with that id.
+HWND FindHolderOf(DWORD process, int control) {
+    ControlSearch s{process, control};
+    ::EnumWindows(MatchControlHolder, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+TEST_F(ShareClient, ThePickerShowsTheAllowedTypesAndAsksTheServerForTheChosenOne) {
+    // The server allows types 4 (grid, 100 seats), 13 (VGA) and 22 (16:9): {type, seats, 0} at 62.
+    std::vector<uint8_t> options = server.OptionsRecord();
+    const uint16_t allowed[][2] = {{4, 100}, {13, 100}, {22, 100}};
+    for (size_t i = 0; i < 3; ++i) {
+        wire::StoreLE16(options.data() + 62 + 6 * i, allowed[i][0]);
+        wire::StoreLE16(options.data() + 64 + 6 * i, allowed[i][1]);
+    }
+    server.SetOptionsRecord(options);
+    StartLoggedIn();
+    if (HasFatalFailure())
+        return;
+    page.SendCommand(main, 400, L"2\nT-1\nType room\n");
+    ASSERT_TRUE(page.WaitFor(
+        [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; }, kTimeout));
+    const HWND roomCtrl = FindHolderOf(client.Id(), 1364);
+    ASSERT_NE(roomCtrl, nullptr);
+
+    ::PostMessageW(roomCtrl, WM_COMMAND, 1364, 0);
+    HWND picker = nullptr;
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            picker = FindHolderOf(client.Id(), 1468);
+            return picker && ::IsWindowVisible(picker);
+        },
+        kTimeout))
+        << Log();
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(picker, 1468))) << "type 4";
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(picker, 1480))) << "type 13";
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(picker, 1490))) << "type 22";
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(picker, 1471))) << "type 6 is not allowed";
+    RECT r{};
+    ::GetWindowRect(picker, &r);
+    EXPECT_EQ(r.bottom - r.top, 5 + 3 * 135);
+
+    // Escape hides it without a command.
+    server.ClearReceived();
+    ::PostMessageW(::GetDlgItem(picker, 1468), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(page.WaitFor([&] { return !::IsWindowVisible(picker); }, kTimeout));
+    EXPECT_EQ(server.CountOf(380), 0u);
+
+    // Shown again, a click asks the server for type 4 with its seats.
+    ::PostMessageW(roomCtrl, WM_COMMAND, 1364, 0);
+    ASSERT_TRUE(page.WaitFor([&] { return ::IsWindowVisible(picker) != FALSE; }, kTimeout));
+    ::PostMessageW(picker, WM_COMMAND, MAKEWPARAM(1468, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(picker, 1468)));
+    standin::ServerPacket change;
+    ASSERT_TRUE(server.WaitForPacket(380, kTimeout, &change)) << Log();
+    ASSERT_GE(change.body.size(), 26u);
+    EXPECT_EQ(change.body[14], 4);
+    EXPECT_EQ(wire::LoadLE16(change.body.data() + 6), 100);
+    EXPECT_TRUE(page.WaitFor([&] { return !::IsWindowVisible(picker); }, kTimeout));
 }
 
 } // namespace
