@@ -440,7 +440,6 @@ STDMETHODIMP StandinControl::GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPI
 }
 
 void StandinControl::Note(const std::wstring &line) {
-    journal.push_back(line);
     AppendToJournalFile(name, line);
 }
 

@@ -1520,6 +1520,7 @@ void CRoomCtrlDlg::ShowRoomTypePopup(int x, int y, BOOL alignRight) {
 void CRoomCtrlDlg::OnRoomTypeCommand(UINT id) {
     IConfDlg *s = Session();
     const uint16_t type = RoomTypeOfCommand(static_cast<uint16_t>(id));
+    AddLog(LOG_INFO, L"[CRoomCtrlDlg] room-type command %u: type %u", id, static_cast<unsigned>(type));
     if (!s || type == 0 || type == s->roomType)
         return;
     const WORD seats = s->GetRoomTypeMaxUser(type);

@@ -353,7 +353,8 @@ TEST_F(ShareClient, ThePagesAgendaIsUploadedThroughTheLobbyBoard) {
     EXPECT_TRUE(page.WaitFor(
         [&] {
             log = Log();
-            return CountOf(log, "is no regular local file; refused") >= 3;
+            return CountOf(log, "is no regular local file; refused") >= 3 &&
+                   CountOf(log, "[ERROR]    The agenda document could not be prepared.") >= 3;
         },
         kTimeout))
         << log;
