@@ -92,6 +92,8 @@ private:
     short mode = 0;
     short zoom = 100;
     bool readOnly = false;
+    bool lobby = false; // Initialize named this board the lobby's
+    uint8_t agendaPacket[16] = {'A', 'G', 'E', 'N', 'D', 'A'};
     long receivedPackets = 0;
     long receivedBytes = 0;
     int nextDocument = 1;
@@ -366,8 +368,16 @@ HRESULT BoardControl::Call(DISPID id, WORD flags, const standin::CallArgs &a, VA
         WIN32_FILE_ATTRIBUTE_DATA data = {};
         const bool found =
             !path.empty() && ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
-        if (found)
+        if (found) {
+            // The document goes to the server as one lobby board packet, then the transfer runs
+            // and ends.
+            standin::EventArgs send;
+            send.Long(static_cast<long>(sizeof(agendaPacket))).Address(agendaPacket);
+            Fire(kSendData, send);
             RunTransfer(static_cast<long>(data.nFileSizeLow), 1);
+            standin::EventArgs none;
+            Fire(kTransferEnd, none);
+        }
         SetBool(result, found);
         return S_OK;
     }
@@ -376,6 +386,9 @@ HRESULT BoardControl::Call(DISPID id, WORD flags, const standin::CallArgs &a, VA
         if (!ok)
             return DISP_E_TYPEMISMATCH;
         const bool valid = copy && copy->lpData && copy->cbData == kCopyDataPrintJobBytes;
+        // Which board took the job, for tests that watch the program from outside.
+        Note(std::wstring(L"print job ") + std::to_wstring(copy ? copy->cbData : 0) + L" bytes, " +
+             (lobby ? L"lobby board" : L"room board"));
         if (valid) {
             standin::EventArgs open;
             open.Short(0);
@@ -433,11 +446,13 @@ HRESULT BoardControl::Call(DISPID id, WORD flags, const standin::CallArgs &a, VA
         }
         return S_OK;
     }
+    case 11: // Initialize (owner, window, lobby, application name)
+        lobby = a.Long(2, ok) != 0;
+        return S_OK;
     // Calls the board only takes note of (the journal keeps them).
     case 3:  // OnBrowserDocumentComplete (dispatch, address)
     case 6:  // OnBrowserNavigateComplete (dispatch, address)
     case 10: // SetConfCode (BSTR)
-    case 11: // Initialize (owner, window, lobby, application name)
     case 18: // OnDataSent (packet)
     case 19: // SetPptSlideShow (BOOL)
     case 25: // ShowFontDialog

@@ -439,6 +439,10 @@ STDMETHODIMP StandinControl::GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPI
     return E_NOTIMPL;
 }
 
+void StandinControl::Note(const std::wstring &line) {
+    AppendToJournalFile(name, line);
+}
+
 STDMETHODIMP StandinControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *params, VARIANT *result,
                                     EXCEPINFO *, UINT *) {
     try {

@@ -162,6 +162,9 @@ protected:
 
     // Fires an event to every connected sink; FALSE when none is connected.
     bool Fire(DISPID id, EventArgs &args);
+    // A line of the stand-in's own for tests outside the program: written to the journal file
+    // only, so the call journal stays a list of calls.
+    void Note(const std::wstring &line);
     HWND Window() const { return window; }
     void Redraw();
 

@@ -1,4 +1,6 @@
 #include "RoomCtrlDlg.h"
+#include "session/ConfTypeSelectDlg.h"
+#include "session/RoomTypeTable.h"
 
 #include "media/MediaWindows.h"
 #include "net/RegistryHelpers.h"
@@ -622,9 +624,7 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
         break;
     }
     if ((id >= 32826 && id <= 32858) || (id >= 33011 && id <= 33013)) {
-        // The room-type table that maps a command to a type is the session's.
-        LogNotAvailable(L"CRoomCtrlDlg",
-                        classlib::Format(L"room-type command %u: the room-type change is not built yet", id));
+        OnRoomTypeCommand(id);
         return;
     }
     AddLog(LOG_DEBUG, L"[CRoomCtrlDlg] command %u not handled here", id);
@@ -1496,11 +1496,41 @@ void CRoomCtrlDlg::UpdateParent() {
     ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
 }
 
-void CRoomCtrlDlg::ShowRoomTypePopup(int x, int y, BOOL fromButton) {
-    // The room-type picker is part of the session's room-type selection.
-    LogNotAvailable(L"CRoomCtrlDlg::ShowRoomTypePopup",
-                    classlib::Format(L"(%d, %d) from the %s: the room-type picker is not built yet", x, y,
-                                     fromButton ? L"button" : L"menu"));
+void CRoomCtrlDlg::ShowRoomTypePopup(int x, int y, BOOL alignRight) {
+    // Made once, hanging from the point by its top-right corner; later only moved and shown.
+    if (!roomTypePicker) {
+        auto *picker = new (std::nothrow) CConfTypeSelectDlg(x, y, this);
+        if (!picker || !picker->Create()) {
+            AddLog(LOG_ERROR, L"[CRoomCtrlDlg] the room-type picker could not be created (%lu)",
+                   ::GetLastError());
+            delete picker;
+            return;
+        }
+        roomTypePicker = picker;
+        return;
+    }
+    if (!roomTypePicker->m_hWnd)
+        return;
+    RECT r{};
+    ::GetWindowRect(roomTypePicker->m_hWnd, &r);
+    ::SetWindowPos(roomTypePicker->m_hWnd, HWND_TOP, alignRight ? x - (r.right - r.left) : x, y, 0, 0,
+                   SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+void CRoomCtrlDlg::OnRoomTypeCommand(UINT id) {
+    IConfDlg *s = Session();
+    const uint16_t type = RoomTypeOfCommand(static_cast<uint16_t>(id));
+    AddLog(LOG_INFO, L"[CRoomCtrlDlg] room-type command %u: type %u", id, static_cast<unsigned>(type));
+    if (!s || type == 0 || type == s->roomType)
+        return;
+    const WORD seats = s->GetRoomTypeMaxUser(type);
+    // A room with more users than the type seats keeps its type.
+    if (s->roomUserCount > seats) {
+        s->ShowMessageModal(Text(L"IDS_ROOMTYPE_NONCHANGE"), 1, 0, 0);
+        return;
+    }
+    if (s->conn)
+        s->conn->SendConfTypeChange(static_cast<BYTE>(type), seats);
 }
 
 void CRoomCtrlDlg::DialFromWeb(const std::wstring &kind, const std::wstring &number) {

@@ -266,6 +266,8 @@ public:
     void ToggleSettingDlg();
     void UpdateParent();
     void ShowRoomTypePopup(int x, int y, BOOL fromButton);
+    // A room-type menu command (32826 to 32858, 33011 to 33013): the server is asked for the type.
+    void OnRoomTypeCommand(UINT id);
     void DialFromWeb(const std::wstring &kind, const std::wstring &number);
 
     // --- time and recording ---

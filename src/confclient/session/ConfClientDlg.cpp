@@ -1,6 +1,10 @@
 #include "ConfClientDlg.h"
 
 #include "ResourceIds.h"
+#include "DestroyOwned.h"
+#include "board/FileUploadStateDlg.h"
+#include "board/VirtualPrinterDlg.h"
+#include "classlib/Unique.h"
 #include "classlib/Format.h"
 #include "classlib/WinApp.h"
 #include "media/PlayerDlg.h"
@@ -283,15 +287,36 @@ void CConfClientDlg::OnBoardSendData(long length, const void *data) {
 }
 
 void CConfClientDlg::OnBoardTransferStart(BOOL download) {
-    AddLog(LOG_DEBUG, L"[Lobby Board] transfer start, download %d", download);
+    if (printView && printView->m_hWnd && !download)
+        ::ShowWindow(printView->m_hWnd, SW_HIDE);
+    DestroyOwned(uploadState);
+    auto *window = new (std::nothrow) CFileUploadStateDlg(1, FALSE, this);
+    if (!window || !window->Create(CFileUploadStateDlg::kTemplate, this)) {
+        AddLog(LOG_ERROR, L"[Lobby Board] the upload-state window could not be created (%lu)", ::GetLastError());
+        delete window;
+        return;
+    }
+    uploadState = window;
+    const int x = ::GetSystemMetrics(SM_CXSCREEN) / 2 - 350, y = ::GetSystemMetrics(SM_CYSCREEN) / 2 - 14;
+    ::SetWindowPos(uploadState->m_hWnd, HWND_TOPMOST, x, y, 700, 26, SWP_SHOWWINDOW);
+    ::UpdateWindow(uploadState->m_hWnd);
+}
+
+void CConfClientDlg::DestroyLobbyPrintView() {
+    if (printView == printViewOwned)
+        DestroyOwned(printViewOwned);
+    printView = nullptr;
 }
 
 void CConfClientDlg::OnBoardTransferSize(long total) {
-    AddLog(LOG_DEBUG, L"[Lobby Board] transfer of %ld bytes", total);
+    DestroyLobbyPrintView();
+    if (uploadState)
+        uploadState->Begin(total);
 }
 
 void CConfClientDlg::OnBoardTransferFile(long index, long count) {
-    AddLog(LOG_DEBUG, L"[Lobby Board] file %ld of %ld", index, count);
+    if (uploadState)
+        uploadState->SetFileCount(index, count);
 }
 
 void CConfClientDlg::OnBoardTransferProgress(long done) {
@@ -301,15 +326,25 @@ void CConfClientDlg::OnBoardTransferProgress(long done) {
 
 void CConfClientDlg::OnBoardTransferEnd() {
     agendaUploading = 0;
+    DestroyOwned(uploadState);
     PostToWebWindows(WM_WEB_NOTIFY, ToWeb_LobbyAgendaComplete, 0, agendaRequester);
 }
 
 void CConfClientDlg::OnBoardUploadComplete() {
     agendaUploading = 0;
+    if (uploadState)
+        uploadState->ShowLobbyUpload();
     PostToWebWindows(WM_WEB_NOTIFY, ToWeb_LobbyAgendaComplete, 1, agendaRequester);
+    if (reservedConfFlag && uploadState && uploadState->m_hWnd) {
+        ::ShowWindow(uploadState->m_hWnd, SW_HIDE);
+        ::RedrawWindow(uploadState->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ::SendMessageW(m_hWnd, WM_UPLOAD_STATE_CLOSE, 0, 0);
+    }
 }
 
 void CConfClientDlg::OnBoardError(short code) {
+    DestroyLobbyPrintView();
+    DestroyOwned(uploadState);
     boardErrorShown = TRUE;
     agendaUploading = 0;
     const std::wstring text = LoadText(BoardErrorKey(code));
@@ -319,15 +354,22 @@ void CConfClientDlg::OnBoardError(short code) {
 }
 
 void CConfClientDlg::OnBoardPrintScroll(BOOL range, long value) {
-    AddLog(LOG_DEBUG, L"[Lobby Board] print scroll %d %ld", range, value);
+    if (printView)
+        printView->SetPageScroll(range, value);
 }
 
 void CConfClientDlg::OnBoardPrintViewOpen(short status) {
-    AddLog(LOG_DEBUG, L"[Lobby Board] print view %d", status);
+    if (status == 0)
+        ShowPrintView();
 }
 
-void CConfClientDlg::OnBoardPrintState(BOOL converting, long a, long b, long, long, BOOL, short) {
-    AddLog(LOG_DEBUG, L"[Lobby Board] print state %d %ld/%ld", converting, a, b);
+void CConfClientDlg::OnBoardPrintState(BOOL converting, long a, long b, long c, long d, BOOL e, short f) {
+    if (converting) {
+        if (uploadState)
+            uploadState->ShowPrinterConvert(a, b);
+    } else if (printView) {
+        printView->UpdateDocPageLabel(a, b, c, d, e, f);
+    }
 }
 
 std::wstring CConfClientDlg::BoardText(const std::wstring &key) const {
@@ -341,20 +383,47 @@ void CConfClientDlg::OnBoardGetText(const std::wstring &key, const classlib::Eve
 }
 
 void CConfClientDlg::OnCopyLobbyAgenda(WPARAM slideShow) {
+    // A room frame's window is only forgotten; the lobby's own is kept, so that opening it again
+    // makes no second one.
+    if (printView != printViewOwned)
+        printView = nullptr;
     lobbyBoard.SetPptSlideShow(slideShow ? TRUE : FALSE);
     lobbyBoard.SetHwpAutomation(static_cast<long>((confOption.U32(20) >> 28) & 3u));
     lobbyBoard.SetEditPreview(useEditPreview ? TRUE : FALSE);
     CopyLobbyAgenda(pendingConfCode, agendaFilePath);
 }
 
+bool CConfClientDlg::IsLocalRegularFile(const std::wstring &path) {
+    // A drive letter and a root: no share of another host, no device or pipe namespace.
+    if (path.size() < 3 || !std::iswalpha(path[0]) || path[1] != L':' || (path[2] != L'\\' && path[2] != L'/'))
+        return false;
+    const std::wstring root = path.substr(0, 2) + L"\\";
+    const UINT drive = ::GetDriveTypeW(root.c_str());
+    if (drive == DRIVE_REMOTE || drive == DRIVE_NO_ROOT_DIR || drive == DRIVE_UNKNOWN)
+        return false;
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return false;
+    // A reserved name such as "CON" in any folder is a device, whatever its attributes say.
+    classlib::UniqueHandle file(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file && ::GetFileType(file.Get()) == FILE_TYPE_DISK;
+}
+
 void CConfClientDlg::CopyLobbyAgenda(const std::wstring &confCode, const std::wstring &path) {
+    LoadRoomPosition(&roomRect, TRUE);
     const int sidePane = sidePaneShown ? 207 : 0;
     const long width = roomRect.right - roomRect.left;
     const long height = roomRect.bottom - roomRect.top;
     lobbyBoard.SetViewRect(nullptr, layoutValues[8] + sidePane, layoutValues[9], width - sidePane - 12,
                            height - 65, 0x80, 0);
-    if (lobbyBoard.CopyLobbyAgenda(confCode, path))
+    if (!printView)
+        ShowPrintView();
+    if (!IsLocalRegularFile(path)) {
+        AddLog(LOG_ERROR, L"[CopyLobbyAgenda] \"%s\" is no regular local file; refused", path.c_str());
+    } else if (lobbyBoard.CopyLobbyAgenda(confCode, path)) {
         return;
+    }
     PostToWebWindows(WM_WEB_EVENT, ToWeb_ConfOpenFailed, 117, agendaRequester);
     // A board error during this copy has been shown already: its text is not followed by ours.
     if (!boardErrorShown) {
@@ -452,13 +521,19 @@ bool InList(ULONG_PTR code, std::initializer_list<ULONG_PTR> codes) {
 }
 } // namespace
 
-BOOL CConfClientDlg::OnCopyData(HWND, const COPYDATASTRUCT *data) {
+BOOL CConfClientDlg::OnCopyData(HWND from, const COPYDATASTRUCT *data) {
     if (!data)
         return FALSE;
     const ULONG_PTR code = data->dwData;
     AddLog(LOG_INFO, L"[WM_COPYDATA] code %lu, %lu bytes", static_cast<unsigned long>(code),
            static_cast<unsigned long>(data->cbData));
 
+    // The board reads a whole record from the address: a shorter block must not reach it.
+    if (code == CD_PRINTJOB && (!data->lpData || data->cbData < kPrintJobRecordBytes)) {
+        AddLog(LOG_ERROR, L"[CD_PRINTJOB] %lu bytes are short of the %lu-byte job record; refused",
+               static_cast<unsigned long>(data->lpData ? data->cbData : 0), kPrintJobRecordBytes);
+        return FALSE;
+    }
     if (code == CD_PRINTJOB && (inRoom || playerMode)) {
         const bool drawRight = roomUsers && roomUsers->GetDrawRight(static_cast<uint16_t>(myChannel)) != 0;
         if (playerMode || !drawRight) {
@@ -469,8 +544,16 @@ BOOL CConfClientDlg::OnCopyData(HWND, const COPYDATASTRUCT *data) {
             return FALSE;
         }
     }
+    // In a room the job goes to the room's board, with its printed-document window made first.
+    if (code == CD_PRINTJOB && roomFrame) {
+        roomFrame->ShowVirtualPrinterDlg();
+        return roomFrame->board.OpenPrintJob(data);
+    }
     if (code == CD_BOARDPRINT || code == CD_PRINTJOB)
         return lobbyBoard.OpenPrintJob(data);
+    if (((code >= 5025 && code <= 5030) || (code >= 6025 && code <= 6028)) &&
+        !IsSharingProgramSender(code, from))
+        return FALSE;
     return RouteCopyData(code, data);
 }
 
@@ -483,7 +566,8 @@ BOOL CConfClientDlg::RouteCopyData(ULONG_PTR code, const COPYDATASTRUCT *data) {
         bufferBytes = 2000;
     else if (code == 400)
         bufferBytes = 1000;
-    else if (InList(code, {414, 420, 4040, 4041, 5025, 5026, 5027, 5028, 5030, 6025, 6026, 6027, 6028, 7025}))
+    else if (InList(code,
+                    {414, 420, 4040, 4041, 5025, 5026, 5027, 5028, 5029, 5030, 6025, 6026, 6027, 6028, 7025}))
         bufferBytes = 520;
 
     std::vector<wchar_t> copy;
@@ -549,15 +633,30 @@ BOOL CConfClientDlg::RouteCopyData(ULONG_PTR code, const COPYDATASTRUCT *data) {
     case 5026:
     case 5027:
     case 5028:
+    case 5029:
     case 5030:
-        OnViewerEvent(static_cast<UINT>(code), text);
-        break;
     case 6025:
     case 6026:
     case 6027:
-    case 6028:
-        OnSharerEvent(static_cast<UINT>(code), text);
+    case 6028: {
+        // The sharing programs write 8-bit text of the system code page.
+        const char *bytes = reinterpret_cast<const char *>(copy.data());
+        const int n = static_cast<int>(strnlen(bytes, copied));
+        const int units =
+            n > 0 ? ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, n, nullptr, 0) : 0;
+        std::wstring wide(static_cast<size_t>(units > 0 ? units : 0), L'\0');
+        if (n > 0 && (units <= 0 || ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, n, wide.data(),
+                                                          units) != units)) {
+            AddLog(LOG_ERROR, L"[WM_COPYDATA] %lu: the text is not of the system code page; dropped",
+                   static_cast<unsigned long>(code));
+            break;
+        }
+        if (code < 6000)
+            OnViewerEvent(static_cast<UINT>(code), wide);
+        else
+            OnSharerEvent(static_cast<UINT>(code), wide);
         break;
+    }
     case CD_INT_7025:
         value7025 = _wtoi(text.c_str());
         break;
@@ -672,8 +771,8 @@ bool CConfClientDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         OnClientDisconnect(wParam, lParam);
         return true;
     case WM_UPLOAD_STATE_CLOSE:
-        if (uploadState)
-            AddLog(LOG_DEBUG, L"[WM_UPLOAD_STATE_CLOSE]");
+        DestroyOwned(uploadState);
+        result = 0;
         return true;
     case WM_QUIT_ROOM:
         OnQuitRoom();
@@ -716,6 +815,9 @@ bool CConfClientDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         lobbyBoard.EndPrintView(TRUE);
         return true;
     case WM_UPLOAD_STATE:
+        if (uploadState && uploadState->m_hWnd)
+            ::SendMessageW(uploadState->m_hWnd, 2032, wParam, 0);
+        result = 0;
         return true;
     case WM_PACKET_SENT: {
         // The notice is ours to free, whoever reads it.

@@ -62,6 +62,11 @@ public:
     std::wstring BoardText(const std::wstring &key) const;
     void OnCopyLobbyAgenda(WPARAM slideShow);
     void CopyLobbyAgenda(const std::wstring &confCode, const std::wstring &path);
+    // The agenda the page names must be a file on a local drive: no folder, device, pipe or share
+    // of another host.
+    static bool IsLocalRegularFile(const std::wstring &path);
+    // The printed-document window of the lobby goes; a room frame's is only forgotten.
+    void DestroyLobbyPrintView();
     static const wchar_t *BoardErrorKey(short code);
 
     static constexpr UINT kLobbyBoardId = 1023;

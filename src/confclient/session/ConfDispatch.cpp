@@ -423,6 +423,11 @@ void IConfDlg::OnConfMessage(WPARAM code, LPARAM message) {
     case wire::NAK_PRIVATE_SAVEDATA:
         OnPhoneMessage(static_cast<uint32_t>(code), body, length, extra);
         break;
+    case wire::NAK_SHARE_DESKTOP:
+    case wire::INFO_SHARE_DESKTOP:
+    case wire::INFO_SHARE_REMOTECTRL:
+        OnShareDesktopMessage(static_cast<WORD>(code), body, length, extra);
+        break;
     default:
         // Codes whose handlers come with the participants, media and sharing are not taken yet.
         break;

@@ -486,6 +486,8 @@ public:
     void OnSystemOption(const S_SERVERMSG *message);
     void OnAliveAnswer();
     static unsigned __stdcall PrinterPipeThread(void *session);
+    // One poll of the printer pipe: a job record read is handed to the main window as 4134.
+    void ReadPrinterPipe();
     // A file-data packet to that peer has been sent: its messenger window counts the bytes.
     void AddFileTransferProgress(WORD userIndex, DWORD bytes);
     // The messenger slot of the peer with that id, else with that user index; 0xFFFF none.
@@ -697,6 +699,28 @@ public:
     BOOL IsRemoteSharing() const;
     // Copy-data to the viewer program's window, the text without its terminator.
     void SendCopyDataToViewer(WORD code, const wchar_t *text);
+
+    // Desktop sharing through the sharing programs. StartViewer runs "Viewer.exe" for the
+    // sharer's desktop (command 1000: remote control of it).
+    void StartViewer(UINT command, WORD sharer);
+    // Codes 711, 712 and 722 from the server.
+    void OnShareDesktopMessage(WORD code, const BYTE *body, uint32_t length, uint32_t extra);
+    // The desktop-share window, created once as a child of the room frame; DestroyDSDlg lets the
+    // viewer's window go first.
+    void CreateDSDlg();
+    void DestroyDSDlg();
+    // Events 5025 to 5030 count only from the program folder's "Viewer.exe", 6025 to 6028 only
+    // from its "Sharer.exe": the sending window belongs to a process of that file or, without a
+    // sending window, such a process runs.
+    BOOL IsSharingProgramSender(ULONG_PTR code, HWND sender) const;
+    // A field of a sharing program's command line: no control character and no quote, and, unless
+    // it is written in quotes, no space either.
+    static bool IsCommandLineField(const std::wstring &field, bool quoted);
+    // Runs "Sharer.exe" or "Viewer.exe" of the program folder with the arguments.
+    void RunSharingProgram(const wchar_t *program, const std::wstring &arguments) const;
+    // The own video's source after a share ends.
+    void ChooseOwnSourceAfterShare();
+    std::wstring lastViewerCommandLine;
 
     // The whiteboard notification library, loaded from the program folder once a connection
     // is made; freed with the session.

@@ -62,26 +62,6 @@ void IConfDlg::OnConfRefused(WORD code, WORD reason) {
         agendaRequester = nullptr;
 }
 
-void IConfDlg::RequestRemoteControl(WORD userIndex) {
-    LogNotAvailable(L"RequestRemoteControl",
-                    classlib::Format(L"asking user %u for remote control is not built yet", userIndex));
-}
-
-void IConfDlg::OnViewerEvent(UINT code, const std::wstring &) {
-    LogNotAvailable(L"OnViewerEvent",
-                    classlib::Format(L"viewer report %u is dropped: its handling is not built yet", code));
-}
-
-void IConfDlg::OnSharerEvent(UINT code, const std::wstring &) {
-    LogNotAvailable(L"OnSharerEvent",
-                    classlib::Format(L"sharer report %u is dropped: its handling is not built yet", code));
-}
-
-void IConfDlg::ReplyRemoteControl(WORD channel, int result) {
-    LogNotAvailable(L"ReplyRemoteControl",
-                    classlib::Format(L"the answer %d to channel %u is not built yet", result, channel));
-}
-
 uint32_t IConfDlg::IsConnected() const {
     return conn && conn->IsConnected() ? 1 : 0;
 }

@@ -97,8 +97,8 @@ void IConfDlg::OnAgendaFilePath(const std::wstring &text) {
     agendaRequester = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(PageNumber(PageField(text, 4))));
     agendaUploading = 1;
     agendaUploadStep = 0;
-    ::PostMessageW(MainWindow(), WM_COPY_LOBBY_AGENDA, 0,
-                   static_cast<LPARAM>(PageNumber(PageField(text, 1))));
+    // The slide-show flag travels in wParam, where the agenda copy reads it.
+    ::PostMessageW(MainWindow(), WM_COPY_LOBBY_AGENDA, static_cast<WPARAM>(PageNumber(PageField(text, 1))), 0);
 }
 
 BOOL IConfDlg::MakeDesktopShortcut(const std::wstring &name, const std::wstring &address) {

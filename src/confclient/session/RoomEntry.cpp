@@ -418,6 +418,7 @@ void IConfDlg::LeaveRoom(UINT reason) {
     HideIf(myVideo, true);
 
     WriteRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 1);
+    DestroyDSDlg();
     DestroyOwned(videoView);
     CloseMyVideo();
     DestroyOwned(floatingBoardTool);

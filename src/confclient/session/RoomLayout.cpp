@@ -1,6 +1,7 @@
 // Room-type groups of the picker, the video slots of the room, the presenter-only view and the
 // senders' switch for a local recording. User-interface thread.
 #include "IConfDlg.h"
+#include "RoomTypeTable.h"
 
 #include "media/RoomVideoViewDlg.h"
 #include "media/SVideoDlg.h"
@@ -12,17 +13,13 @@
 #include <array>
 
 namespace {
-// The room types of the picker's groups, in the picker's order.
-constexpr std::array<WORD, 13> kGridTypes = {4, 6, 28, 29, 17, 18, 32, 19, 7, 33, 34, 1, 8};
-constexpr std::array<WORD, 10> kVgaTypes = {13, 10, 11, 2, 30, 14, 31, 15, 16, 50};
-constexpr std::array<WORD, 4> kWideTypes = {22, 20, 21, 23};
 // Option word 0 bit 2: the video view shows only the presenter.
 constexpr uint32_t kPresenterOnlyView = 1u << 2;
 constexpr uint32_t kObserverLevel = 4;
 constexpr WORD kSeminarRoom = 1;
 constexpr WORD kDocumentRoom = 8;
 
-template <size_t N> int CountAllowed(const IConfDlg &s, const std::array<WORD, N> &types) {
+template <size_t N> int CountAllowed(const IConfDlg &s, const std::array<uint16_t, N> &types) {
     int count = 0;
     for (WORD type : types)
         count += s.IsRoomTypeAvailable(type) ? 1 : 0;
@@ -31,15 +28,15 @@ template <size_t N> int CountAllowed(const IConfDlg &s, const std::array<WORD, N
 } // namespace
 
 int IConfDlg::CountGridRoomTypes() const {
-    return CountAllowed(*this, kGridTypes);
+    return CountAllowed(*this, kGridRoomTypes);
 }
 
 int IConfDlg::CountVgaRoomTypes() const {
-    return CountAllowed(*this, kVgaTypes);
+    return CountAllowed(*this, kVgaRoomTypes);
 }
 
 int IConfDlg::CountWideRoomTypes() const {
-    return CountAllowed(*this, kWideTypes);
+    return CountAllowed(*this, kWideRoomTypes);
 }
 
 int IConfDlg::GetVideoSlotCount(WORD type) const {
@@ -53,7 +50,7 @@ int IConfDlg::GetVideoSlotCount(WORD type) const {
 
 BOOL IConfDlg::IsVgaOrWideRoomType(WORD type) const {
     const WORD t = type == 0 ? roomType : type;
-    for (WORD vga : kVgaTypes)
+    for (WORD vga : kVgaRoomTypes)
         if (vga == t)
             return TRUE;
     return IsWideRoomType(t);

@@ -1,5 +1,6 @@
 #include "RoomTypeTable.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -56,4 +57,61 @@ uint16_t VideoPaneCount(uint16_t code) {
 const RoomTypeRow *RoomTypeRows(size_t &count) {
     count = std::size(kRoomTypes);
     return kRoomTypes;
+}
+
+uint16_t RoomTypeOfCommand(uint16_t menuCommand) {
+    for (const RoomTypeRow &row : kRoomTypes)
+        if (row.menuCommand == menuCommand)
+            return row.code;
+    return 0;
+}
+
+namespace {
+template <size_t N>
+int PlaceGroup(const std::array<uint16_t, N> &types, int y, const std::function<bool(uint16_t)> &allowed,
+               PickerLayout &layout) {
+    int n = 0;
+    for (uint16_t type : types)
+        n += allowed(type) ? 1 : 0;
+    // The first row ends after this column: ceil(n / 2) buttons.
+    const int lastOfFirstRow = n % 2 == 0 ? n / 2 - 1 : n / 2;
+    int column = 0;
+    for (uint16_t type : types) {
+        const RoomTypeRow *row = FindRoomType(type);
+        PickerButton b;
+        b.type = type;
+        b.button = row ? row->button : 0;
+        b.shown = allowed(type);
+        if (b.shown) {
+            b.x = kPickerCellWidth * column + 20;
+            b.y = y;
+            if (column == lastOfFirstRow) {
+                column = 0;
+                y += kPickerCellHeight;
+            } else {
+                ++column;
+            }
+            layout.rightEdge = std::max(layout.rightEdge, b.x + kPickerCellWidth);
+        }
+        layout.buttons.push_back(b);
+    }
+    return n;
+}
+} // namespace
+
+PickerLayout LayoutRoomTypePicker(const std::function<bool(uint16_t)> &allowed) {
+    constexpr int kBand = 2 * kPickerCellHeight + 5;
+    PickerLayout layout;
+    int y = 5;
+    layout.height = 5;
+    for (int group = 0; group < 3; ++group) {
+        const int n = group == 0   ? PlaceGroup(kGridRoomTypes, y, allowed, layout)
+                      : group == 1 ? PlaceGroup(kVgaRoomTypes, y, allowed, layout)
+                                   : PlaceGroup(kWideRoomTypes, y, allowed, layout);
+        if (n > 0) {
+            y += kBand;
+            layout.height += kBand;
+        }
+    }
+    return layout;
 }

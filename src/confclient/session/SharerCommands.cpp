@@ -37,15 +37,17 @@ const wchar_t *ColourArgument(uint32_t word32) {
     }
 }
 
-void RunSharer(const std::wstring &folder, const std::wstring &arguments) {
-    std::wstring program = folder;
+} // namespace
+
+void IConfDlg::RunSharingProgram(const wchar_t *name, const std::wstring &arguments) const {
+    std::wstring program = programFolder;
     if (!program.empty() && program.back() != L'\\')
         program += L'\\';
-    program += L"Sharer.exe";
+    program += name;
     // The program reports its state by its own events; a failed start only leaves a log line,
     // never a system error box.
     if (!FileExists(program)) {
-        ::AddLog(LOG_ERROR, L"[Sharer] %s is missing", program.c_str());
+        ::AddLog(LOG_ERROR, L"[%s] %s is missing", name, program.c_str());
         return;
     }
     SHELLEXECUTEINFOW run = {};
@@ -54,12 +56,18 @@ void RunSharer(const std::wstring &folder, const std::wstring &arguments) {
     run.lpVerb = L"open";
     run.lpFile = program.c_str();
     run.lpParameters = arguments.c_str();
-    run.lpDirectory = folder.c_str();
+    run.lpDirectory = programFolder.c_str();
     run.nShow = SW_SHOWNORMAL;
     if (!::ShellExecuteExW(&run))
-        ::AddLog(LOG_ERROR, L"[Sharer] %s could not be started (%lu)", program.c_str(), ::GetLastError());
+        ::AddLog(LOG_ERROR, L"[%s] %s could not be started (%lu)", name, program.c_str(), ::GetLastError());
 }
-} // namespace
+
+bool IConfDlg::IsCommandLineField(const std::wstring &field, bool quoted) {
+    for (wchar_t c : field)
+        if (c < 0x20 || c == 0x7F || c == L'"' || (!quoted && c == L' '))
+            return false;
+    return true;
+}
 
 std::wstring IConfDlg::SharerCommandLine(UINT command, WORD a, WORD b) const {
     const uint32_t word32 = confOption.U32(32);
@@ -97,6 +105,13 @@ void IConfDlg::SendSharerCommand(UINT command, WORD a, WORD b) {
         AddLog(LOG_ERROR, L"[Sharer] unknown command %u dropped", command);
         return;
     }
+    // The start line carries the server address and the user id as bare words: a space, a quote
+    // or a control character in them would hand the program other switches.
+    if (!IsCommandLineField(dssAddress, false) || !IsCommandLineField(localUser.id, false)) {
+        AddLog(LOG_ERROR, L"[Sharer] server address or user id unfit for a command line: %u refused",
+               command);
+        return;
+    }
     // Once the program has been told to end, it gets no further area or end commands.
     if ((command == 2006 || command == 2010) && closing)
         return;
@@ -104,7 +119,7 @@ void IConfDlg::SendSharerCommand(UINT command, WORD a, WORD b) {
         desktopSharer = a;
     if (::FindWindowW(kSharerTray, nullptr)) {
         AddLog(LOG_DEBUG, L"[Sharer] %s", line.c_str());
-        RunSharer(programFolder, line);
+        RunSharingProgram(L"Sharer.exe", line);
         return;
     }
     if (SharerCommandNeedsTray(command))
@@ -116,7 +131,7 @@ void IConfDlg::SendSharerCommand(UINT command, WORD a, WORD b) {
         static_cast<int>(localUser.dssPort), UpdateRate(word32), QualityLevel(word32),
         localUser.id.empty() ? L"[NULL]" : localUser.id.c_str(), static_cast<int>(shareScreenIndex) + 1);
     AddLog(LOG_DEBUG, L"[Sharer] %s", start.c_str());
-    RunSharer(programFolder, start);
+    RunSharingProgram(L"Sharer.exe", start);
     if (const HWND main = MainWindow())
         ::SetTimer(main, TIMER_TRAY_SEARCH, 100, &IConfDlg::TimerProc);
 }
@@ -131,5 +146,5 @@ void IConfDlg::OnTrayTimer() {
     if (line.empty())
         return;
     AddLog(LOG_DEBUG, L"[Sharer] %s", line.c_str());
-    RunSharer(programFolder, line);
+    RunSharingProgram(L"Sharer.exe", line);
 }

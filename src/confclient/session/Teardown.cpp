@@ -1,6 +1,7 @@
 // The end of a session in order, the start of the player of recorded conferences, and the
 // hiding of the mouse cursor in the full-screen room view.
 #include "IConfDlg.h"
+#include "DSDlg.h"
 #include "DestroyOwned.h"
 #include "SessionTimers.h"
 
@@ -177,6 +178,11 @@ LRESULT CALLBACK IConfDlg::MouseHookProc(int code, WPARAM wParam, LPARAM lParam)
         CRoomVideoViewDlg *view = session->videoView;
         if (view && view->fullScreen && view->topBar) {
             view->topBar->lastActivity = now;
+            moved = true;
+        }
+        CDSDlg *share = session->dsDlg;
+        if (share && share->maximized && share->titleStrip) {
+            share->titleStrip->lastActivity = now;
             moved = true;
         }
         if (moved) {

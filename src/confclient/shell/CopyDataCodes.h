@@ -19,3 +19,6 @@ enum : unsigned long {
     CD_PRINTJOB = 4134,
     CD_INT_7025 = 7025,
 };
+
+// The printer's job record is this long; a shorter one is no job.
+constexpr unsigned long kPrintJobRecordBytes = 1012;

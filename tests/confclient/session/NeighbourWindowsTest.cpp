@@ -289,14 +289,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
          "[CQuestionDlg::Navigate] not available"},
         {"second video profile", [&] { return secondVideo.ApplySendProfile(640, 480, 15, 512), none; },
          "[CRoomSecondVideoDlg::ApplySendProfile] not available"},
-        {"remote control asked", [&] { return session.RequestRemoteControl(7), none; },
-         "[RequestRemoteControl] not available"},
-        {"remote control answered", [&] { return session.ReplyRemoteControl(3, 1), none; },
-         "[ReplyRemoteControl] not available"},
-        {"viewer report", [&] { return session.OnViewerEvent(5025, L""), none; },
-         "[OnViewerEvent] not available"},
-        {"sharer report", [&] { return session.OnSharerEvent(6025, L""), none; },
-         "[OnSharerEvent] not available"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
