@@ -38,21 +38,8 @@ void CManageToolDlg::RearrangeRoom(BOOL broadcast) {
     AddLog(LOG_DEBUG, L"[CManageToolDlg::RearrangeRoom] broadcast:%d", broadcast);
     UpdateShowHideButton();
     const uint32_t option0 = s->confOption.U32(0);
-    if (broadcast && s->conn) {
-        const uint32_t w14 = s->currentConf.U32(S_CONFINFOEX::kWord14);
-        const uint32_t w22 = s->currentConf.U32(S_CONFINFOEX::kWord22);
-        const uint32_t w20 = s->confOption.U32(20);
-        const auto bit = [](uint32_t word, int at) { return static_cast<int>((word >> at) & 1u); };
-        s->conn->SendRoomRights(static_cast<int>(s->drawForAll), static_cast<int>(s->talkForAll),
-                                static_cast<int>(s->chatForAll), static_cast<int>(s->recordAllowed),
-                                bit(w14, 24), static_cast<int>(s->roomFramerate),
-                                static_cast<int>((w14 >> 25) & 3u), bit(w14, 28), bit(w22, 7),
-                                static_cast<int>((option0 >> 3) & 0xFu),
-                                static_cast<int>((option0 >> 7) & 3u), s->GetRoomTypeMaxUser(0), 0,
-                                static_cast<int>(s->shareForAll), static_cast<int>(s->mediaShareForAll),
-                                static_cast<int>((w20 >> 6) & 3u), static_cast<int>((w20 >> 8) & 3u),
-                                bit(w22, 9), static_cast<int>((s->confOption.U32(22) >> 10) & 1u));
-    }
+    if (broadcast)
+        s->SendRoomOptions();
     if (!frame)
         return;
     RECT rect{};
