@@ -28,8 +28,7 @@ CRoomVideoViewDlg::CRoomVideoViewDlg(classlib::CWnd *frame)
 CRoomVideoViewDlg::~CRoomVideoViewDlg() {
     if (m_hWnd)
         DestroyWindow();
-    if (Registered() && g_pConfDlg)
-        g_pConfDlg->SetMediaReceiver(MediaTarget::Video, nullptr);
+    StopReceiving();
     if (countMenu)
         ::DestroyMenu(countMenu);
 }
@@ -59,11 +58,7 @@ BOOL CRoomVideoViewDlg::OnInitDialog() {
     return TRUE;
 }
 
-bool CRoomVideoViewDlg::Registered() const {
-    return receiving;
-}
-
-BOOL CRoomVideoViewDlg::DestroyWindow() {
+void CRoomVideoViewDlg::StopReceiving() {
     // No forwarder reaches the grid once its window starts going.
     if (receiving && g_pConfDlg) {
         bool mine = false;
@@ -76,6 +71,10 @@ BOOL CRoomVideoViewDlg::DestroyWindow() {
     }
     receiving = false;
     handOver.Detach();
+}
+
+BOOL CRoomVideoViewDlg::DestroyWindow() {
+    StopReceiving();
     if (IConfDlg *s = g_pConfDlg; s && s->myVideo && ownPane != kNoPane)
         ReleaseOwnVideo(ownPane);
     for (auto &pane : panes)
@@ -583,8 +582,36 @@ BOOL CRoomVideoViewDlg::PreTranslateMessage(MSG *msg) {
     return CVLConfDialog::PreTranslateMessage(msg);
 }
 
+void CRoomVideoViewDlg::PlacePanes(int cx, int cy) {
+    IConfDlg *s = g_pConfDlg;
+    const CRoomInfo *info = s ? s->GetRoomInfo(0) : nullptr;
+    if (!info || cx <= 0 || cy <= 0)
+        return;
+    // Until the layout of every room type is built, the panes sit in the rows and columns of
+    // the room type's layout record, below the title strip while the grid floats.
+    const int columns = info->videoWidthLineCount > 0 ? info->videoWidthLineCount : 1;
+    const int rows = info->videoHeightLineCount > 0 ? info->videoHeightLineCount : 1;
+    const int top = floating && !fullScreen ? CRoomVideoViewTopDlg::kHeight : 0;
+    const int width = cx / columns, height = (cy - top) / rows;
+    const int count = s->GetVideoCount(0);
+    for (int n = 0; n < count && n < paneCount && n < columns * rows; ++n) {
+        const int x = (n % columns) * width, y = top + (n / columns) * height;
+        if (panes[n] && panes[n]->m_hWnd)
+            ::SetWindowPos(panes[n]->m_hWnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (n == ownPane && s->myVideo && s->myVideo->m_hWnd && ::GetParent(s->myVideo->m_hWnd) == m_hWnd)
+            ::SetWindowPos(s->myVideo->m_hWnd, HWND_TOP, x, y, width, height, SWP_NOACTIVATE);
+    }
+}
+
 bool CRoomVideoViewDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
     switch (message) {
+    case WM_SIZE:
+        PlacePanes(LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_DESTROY:
+        // Also when the window goes with its parent rather than through DestroyWindow.
+        StopReceiving();
+        break;
     case kDrainMessage:
         DrainPackets();
         result = 0;

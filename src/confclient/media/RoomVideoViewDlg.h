@@ -130,9 +130,11 @@ private:
         bool h263 = false;
     };
     uint16_t TargetSlot(uint16_t channel) const;
+    void PlacePanes(int cx, int cy);
     void RefreshRoutes();
     void ApplyDisplayOptions(CRVideoDlg &pane);
-    bool Registered() const;
+    // Leaves the session's video route and drops what waits in the hand-over.
+    void StopReceiving();
 
     classlib::CWnd *roomFrame;
     uint16_t paneCount = 0;

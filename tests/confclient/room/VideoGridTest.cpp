@@ -13,6 +13,7 @@
 #include "media/RoomVideoViewTopDlg.h"
 #include "net/wire/WireBytes.h"
 #include "people/RoomUserInfo.h"
+#include "session/RoomInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,25 @@ TEST(VideoPaneMenu, ItemsAreEnabledByRightsTerminalRoleAndMessagePolicy) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(state(row.facts, row.item), std::make_pair(row.checked, row.enabled));
     }
+}
+
+TEST_F(VideoGrid, PanesSitInTheRowsAndColumnsOfTheLayoutRecord) {
+    ASSERT_TRUE(session->LoadLayoutIni());
+    const CRoomInfo *info = session->GetRoomInfo(0);
+    ASSERT_NE(info, nullptr);
+    ASSERT_GT(info->videoWidthLineCount, 1);
+    ::SetWindowPos(grid.m_hWnd, nullptr, 0, 0, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    ::GetClientRect(grid.m_hWnd, &client);
+    const int w = client.right / info->videoWidthLineCount, h = client.bottom / info->videoHeightLineCount;
+    const uint16_t n = static_cast<uint16_t>(info->videoWidthLineCount + 1); // second row, second column
+    RECT pane{};
+    ::GetWindowRect(grid.GetVideoWindow(n)->m_hWnd, &pane);
+    ::MapWindowPoints(nullptr, grid.m_hWnd, reinterpret_cast<POINT *>(&pane), 2);
+    EXPECT_EQ(pane.left, w);
+    EXPECT_EQ(pane.top, h);
+    EXPECT_EQ(pane.right - pane.left, w);
+    EXPECT_EQ(pane.bottom - pane.top, h);
 }
 
 TEST_F(VideoGrid, TheGridRoutesPacketsFromAnotherThreadToAssignedPanesOnly) {
