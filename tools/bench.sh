@@ -16,7 +16,7 @@ cmake --build "$build/bench" -j "$(nproc)" --target wire_bench record_seek_bench
 "$build/bench/bin/gif_bench"
 
 [ -f "$build/x86_64/CMakeCache.txt" ] || "$top/tools/build.sh"
-cmake --build "$build/x86_64" -j "$(nproc)" --target lobby_bench codec_bench send_path_bench
+cmake --build "$build/x86_64" -j "$(nproc)" --target lobby_bench codec_bench send_path_bench receive_route_bench
 "$top/tools/wine-prefix.sh"
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The server keeps no output pipe of ours open (see tools/test.sh); one may run already.
@@ -26,5 +26,6 @@ cd "$build/x86_64/bin"
 status=0
 /usr/lib/wine/wine64 codec_bench.exe || status=1
 /usr/lib/wine/wine64 send_path_bench.exe || status=1
+/usr/lib/wine/wine64 receive_route_bench.exe || status=1
 /usr/lib/wine/wine64 lobby_bench.exe ${VELMORA_LOBBY_BENCH_CHANGES:-20000} ${VELMORA_LOBBY_BENCH_RUNS:-3} || status=1
 exit $status

@@ -3,6 +3,7 @@
 // a timer, and a receive control that accepts packets, counts them and "decodes" them. Both
 // journal each call.
 #include "ComRegistration.h"
+#include "StandinCodecs.h"
 #include "StandinControl.h"
 
 #include <windows.h>
@@ -298,6 +299,80 @@ void SendControl::Paint(HDC dc, const RECT &client) {
     ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(cameraOpen ? GRAY_BRUSH : BLACK_BRUSH)));
 }
 
+// The factory exports of the decoder indexes of the codec table; other indexes name none.
+const char *DecoderExport(short index) {
+    switch (index) {
+    case 3:
+        return "GetH263RtpDecoder";
+    case 4:
+        return "GetH264RtpDecoder";
+    case 7:
+        return "GetH263Decoder";
+    case 8:
+        return "GetH264Decoder";
+    default:
+        return nullptr;
+    }
+}
+
+// A decoder of a codec library in this module's own folder; the library stays loaded.
+class LoadedDecoder {
+public:
+    LoadedDecoder() = default;
+    LoadedDecoder(const LoadedDecoder &) = delete;
+    LoadedDecoder &operator=(const LoadedDecoder &) = delete;
+    ~LoadedDecoder() { Reset(); }
+
+    bool Load(const std::wstring &library, const char *exportName) {
+        Reset();
+        if (library.empty() || library.find_first_of(L"\\/:") != std::wstring::npos)
+            return false;
+        wchar_t own[MAX_PATH] = {};
+        const DWORD n = ::GetModuleFileNameW(thisModule, own, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH)
+            return false;
+        std::wstring path(own, n);
+        path = path.substr(0, path.find_last_of(L'\\') + 1) + library;
+        const HMODULE module = ::LoadLibraryW(path.c_str());
+        if (!module)
+            return false;
+        using Factory = IBLObject *(__cdecl *)();
+        const auto factory =
+            reinterpret_cast<Factory>(reinterpret_cast<void *>(::GetProcAddress(module, exportName)));
+        IBLObject *made = factory ? factory() : nullptr;
+        decoder = made ? dynamic_cast<standincodec::IBLVideoDecoder *>(made) : nullptr;
+        if (!decoder) {
+            IBLObject::Destroy(made);
+            return false;
+        }
+        return decoder->Init({30, 0, kCodecMaxPayload, 0, 0}) != FALSE;
+    }
+    void Reset() {
+        if (decoder)
+            decoder->Destroy();
+        decoder = nullptr;
+    }
+    // One packet; true when it completed a picture. Packets the codec refuses are passed over.
+    bool Take(const uint8_t *packet, long length) {
+        standincodec::PacketHeader h;
+        if (!decoder || !standincodec::ReadHeader(packet, static_cast<int32_t>(length), h))
+            return false;
+        const size_t capacity = size_t{h.pictureWidth} * h.pictureHeight * 4;
+        if (picture.size() < capacity)
+            picture.resize(capacity);
+        ImageDesc desc = {};
+        BOOL complete = FALSE;
+        return decoder->Decode(packet, static_cast<int32_t>(length), picture.data(),
+                               static_cast<int32_t>(picture.size()), &desc, &complete) &&
+               complete;
+    }
+    bool Loaded() const { return decoder != nullptr; }
+
+private:
+    standincodec::IBLVideoDecoder *decoder = nullptr;
+    std::vector<uint8_t> picture;
+};
+
 class RecvControl final : public standin::StandinControl {
 public:
     RecvControl() : StandinControl(kRecvClsid, kRecvEventIid, L"BLVideoRecv") {}
@@ -307,6 +382,8 @@ protected:
     void Paint(HDC dc, const RECT &client) override;
 
 private:
+    void ShowDecodedCount();
+
     bool ready = false;
     bool decoderLoaded = false;
     bool pending = false;
@@ -315,7 +392,18 @@ private:
     long packets = 0;
     long bytes = 0;
     long decoded = 0;
+    // With a decoder index the packets go through the library's decoder and a picture is
+    // pending only when one completes; any other index takes every packet as a picture.
+    LoadedDecoder codec;
 };
+
+void RecvControl::ShowDecodedCount() {
+    if (!Window())
+        return;
+    wchar_t text[32];
+    std::swprintf(text, 32, L"decoded %ld", decoded);
+    ::SetWindowTextW(Window(), text);
+}
 
 HRESULT RecvControl::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *result) {
     bool ok = true;
@@ -332,6 +420,7 @@ HRESULT RecvControl::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *
     case 1: // Reset
         packets = bytes = decoded = 0;
         pending = sized = false;
+        ShowDecodedCount();
         Redraw();
         return S_OK;
     case 2: { // PutData (address, length): one packet, read now
@@ -348,7 +437,10 @@ HRESULT RecvControl::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *
         }
         ++packets;
         bytes += length;
-        pending = true;
+        if (!codec.Loaded())
+            pending = true;
+        else if (codec.Take(data, length))
+            pending = true;
         return S_OK;
     }
     case 6: // SetNoVideo
@@ -366,7 +458,13 @@ HRESULT RecvControl::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *
         a.String(2, ok);
         if (!ok)
             return DISP_E_TYPEMISMATCH;
-        decoderLoaded = !library.empty() && index >= 0;
+        const char *exportName = DecoderExport(index);
+        if (exportName) {
+            decoderLoaded = codec.Load(library, exportName);
+        } else {
+            codec.Reset();
+            decoderLoaded = !library.empty() && index >= 0;
+        }
         SetBool(result, decoderLoaded);
         return S_OK;
     }
@@ -375,6 +473,7 @@ HRESULT RecvControl::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *
         if (done) {
             pending = false;
             ++decoded;
+            ShowDecodedCount();
             Redraw();
         }
         SetBool(result, done);

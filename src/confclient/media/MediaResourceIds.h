@@ -3,6 +3,7 @@
 #pragma once
 
 #define IDD_SVIDEO 134
+#define IDD_RVIDEO 135
 #define IDD_ROOM_VIDEOVIEW 138
 #define IDD_SETTING 387
 #define IDD_PLAYER 388
@@ -42,9 +43,23 @@
 // The own video window: the place of the video send control.
 #define IDC_SVIDEO_CONTROL 1011
 
-// The title strip's buttons; 1410 restores the state, 1414 toggles maximise and restore.
-#define IDC_TOP_RESTORE 1410
-#define IDC_TOP_PRESENTATION 1411
-#define IDC_TOP_MINIMIZE 1412
-#define IDC_TOP_CLOSE 1413
-#define IDC_TOP_MAXIMIZE 1414
+// The title strip: its title and its presentation, minimise, maximise, restore and close buttons.
+#define IDC_TOP_TITLE 1357
+#define IDC_TOP_PRESENTATION 1414
+#define IDC_TOP_MINIMIZE 1006
+#define IDC_TOP_MAXIMIZE 1410
+#define IDC_TOP_RESTORE 1411
+#define IDC_TOP_CLOSE 1003
+
+// A received-video pane: the place of the video receive control.
+#define IDC_RVIDEO_CONTROL 1012
+
+// The video grid: close (kept hidden), pop out, minimise, visible video count, collapse, title,
+// opacity.
+#define IDC_GRID_CLOSE 1062
+#define IDC_GRID_POPOUT 1389
+#define IDC_GRID_MINIMIZE 1006
+#define IDC_GRID_COUNT 1427
+#define IDC_GRID_COLLAPSE 1388
+#define IDC_GRID_TITLE 1357
+#define IDC_GRID_OPACITY 1433

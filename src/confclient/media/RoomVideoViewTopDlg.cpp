@@ -1,6 +1,54 @@
 #include "RoomVideoViewTopDlg.h"
 
+#include "RoomVideoViewDlg.h"
 #include "session/IConfDlg.h"
+#include "shell/ClientLog.h"
+#include "shell/ConfClientApp.h"
+
+namespace {
+
+CRoomVideoViewDlg *GridOf(int kind, classlib::CWnd *owner) {
+    return kind == 0 ? static_cast<CRoomVideoViewDlg *>(owner) : nullptr;
+}
+
+} // namespace
+
+CRoomVideoViewTopDlg::CRoomVideoViewTopDlg(int kind, classlib::CWnd *ownerWindow)
+    : CVLConfDialog(kTemplate, ownerWindow), ownerKind(kind), owner(ownerWindow) {}
+
+CRoomVideoViewTopDlg::~CRoomVideoViewTopDlg() {
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+BOOL CRoomVideoViewTopDlg::Create() {
+    if (m_hWnd)
+        return TRUE;
+    if (!owner || !owner->m_hWnd)
+        return FALSE;
+    if (!CVLConfDialog::Create(kTemplate, owner))
+        return FALSE;
+    RECT client{};
+    ::GetClientRect(owner->m_hWnd, &client);
+    ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, client.right, kHeight, SWP_NOACTIVATE);
+    return TRUE;
+}
+
+BOOL CRoomVideoViewTopDlg::OnInitDialog() {
+    CVLConfDialog::OnInitDialog();
+    if (const IConfDlg *s = g_pConfDlg; s && ownerKind == 0) {
+        title = s->LoadText(L"IDMS_VIDEOVIEW");
+        if (HWND text = ::GetDlgItem(m_hWnd, kTitle))
+            ::SetWindowTextW(text, title.c_str());
+    }
+    ShowMaximizeOrRestore();
+    return TRUE;
+}
+
+BOOL CRoomVideoViewTopDlg::DestroyWindow() {
+    SetHoverTimer(FALSE);
+    return CVLConfDialog::DestroyWindow();
+}
 
 std::vector<std::wstring> CRoomVideoViewTopDlg::InitToolTips() const {
     std::vector<std::wstring> texts;
@@ -10,21 +58,282 @@ std::vector<std::wstring> CRoomVideoViewTopDlg::InitToolTips() const {
     return texts;
 }
 
-void CRoomVideoViewTopDlg::SetOwnerMaximized(BOOL maximized) {
-    state = maximized ? 2 : 1;
-    const HWND window = owner ? owner->m_hWnd : nullptr;
-    if (window && maximized && !ownerMaximized) {
-        MONITORINFO monitor = {};
-        monitor.cbSize = sizeof(monitor);
-        ::GetWindowRect(window, &savedOwnerRect);
-        if (::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
-            ::SetWindowPos(window, nullptr, monitor.rcMonitor.left, monitor.rcMonitor.top,
-                           monitor.rcMonitor.right - monitor.rcMonitor.left,
-                           monitor.rcMonitor.bottom - monitor.rcMonitor.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    } else if (window && !maximized && ownerMaximized) {
-        ::SetWindowPos(window, nullptr, savedOwnerRect.left, savedOwnerRect.top,
-                       savedOwnerRect.right - savedOwnerRect.left, savedOwnerRect.bottom - savedOwnerRect.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+uint32_t CRoomVideoViewTopDlg::Now() const {
+    return clock ? clock() : ::GetTickCount();
+}
+
+POINT CRoomVideoViewTopDlg::CursorPos() const {
+    if (cursor)
+        return cursor();
+    POINT p{};
+    ::GetCursorPos(&p);
+    return p;
+}
+
+bool CRoomVideoViewTopDlg::OwnerInPresentation() const {
+    if (const CRoomVideoViewDlg *grid = GridOf(ownerKind, owner))
+        return grid->fullScreen != FALSE;
+    return ownerMaximized != FALSE;
+}
+
+bool CRoomVideoViewTopDlg::OwnerZoomed() const {
+    const HWND window = OwnerWindow();
+    return window && ::IsZoomed(window);
+}
+
+void CRoomVideoViewTopDlg::ShowMaximizeOrRestore() {
+    if (!m_hWnd)
+        return;
+    const bool maximizeShown = !OwnerInPresentation() && !OwnerZoomed();
+    if (HWND maximize = ::GetDlgItem(m_hWnd, kMaximize))
+        ::ShowWindow(maximize, maximizeShown ? SW_SHOWNA : SW_HIDE);
+    if (HWND restore = ::GetDlgItem(m_hWnd, kRestore))
+        ::ShowWindow(restore, maximizeShown ? SW_HIDE : SW_SHOWNA);
+}
+
+void CRoomVideoViewTopDlg::SetHoverTimer(BOOL on) {
+    IConfDlg *s = g_pConfDlg;
+    if (on) {
+        lastActivity = Now();
+        if (s)
+            s->lastCursorPos = CursorPos();
+        if (m_hWnd)
+            timerOn = ::SetTimer(m_hWnd, kPointerTimer, kPointerPeriod, nullptr) != 0;
+        return;
     }
-    ownerMaximized = maximized ? TRUE : FALSE;
+    if (timerOn && m_hWnd)
+        ::KillTimer(m_hWnd, kPointerTimer);
+    timerOn = false;
+    if (pointer)
+        pointer(TRUE);
+    else if (s)
+        s->SetCursorVisible(TRUE);
+}
+
+void CRoomVideoViewTopDlg::OnPointerTick() {
+    IConfDlg *s = g_pConfDlg;
+    const POINT at = CursorPos();
+    RECT area{};
+    const HWND window = OwnerWindow();
+    if (!window || !::GetWindowRect(window, &area) || !::PtInRect(&area, at)) {
+        lastActivity = Now();
+        return;
+    }
+    if (Now() - lastActivity <= 2000 || !s)
+        return;
+    // Still since the last tick: hidden in presentation, shown otherwise.
+    if (at.x == s->lastCursorPos.x && at.y == s->lastCursorPos.y) {
+        const BOOL show = OwnerInPresentation() ? FALSE : TRUE;
+        if (pointer)
+            pointer(show);
+        else
+            s->SetCursorVisible(show);
+    }
+    s->lastCursorPos = at;
+}
+
+void CRoomVideoViewTopDlg::SetOwnerMaximized(BOOL on) {
+    const HWND window = OwnerWindow();
+    state = on ? 2 : 1;
+    CRoomVideoViewDlg *grid = GridOf(ownerKind, owner);
+    if (!window) {
+        ownerMaximized = on ? TRUE : FALSE;
+        return;
+    }
+    ::SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+    if (m_hWnd)
+        ::ShowWindow(m_hWnd, on ? SW_HIDE : SW_SHOWNA);
+    if (on) {
+        if (grid)
+            grid->SaveFloatingVideoPos();
+        ::GetWindowRect(window, &savedOwnerRect);
+        if (grid)
+            grid->SetFullScreen(TRUE);
+        ownerMaximized = TRUE;
+        if (::IsZoomed(window))
+            ::ShowWindow(window, SW_RESTORE);
+        SetHoverTimer(TRUE);
+        // First to the screen the owner is mostly on, then over the strip's whole monitor.
+        const int virtualLeft = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+        const int virtualWidth = ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+        const int primaryWidth = ::GetSystemMetrics(SM_CXSCREEN),
+                  primaryHeight = ::GetSystemMetrics(SM_CYSCREEN);
+        RECT now{};
+        ::GetWindowRect(window, &now);
+        int x = -1;
+        if (virtualWidth > primaryWidth && now.left > virtualWidth / 2 - (now.right - now.left) / 2)
+            x = primaryWidth;
+        else if (virtualLeft < 0 && now.left < 0)
+            x = virtualLeft;
+        ::SetWindowPos(window, nullptr, x, -1, primaryWidth + 2, primaryHeight + 2,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        if (::GetMonitorInfoW(::MonitorFromWindow(m_hWnd ? m_hWnd : window, MONITOR_DEFAULTTONEAREST),
+                              &monitor)) {
+            const RECT &m = monitor.rcMonitor;
+            ::SetWindowPos(window, nullptr, m.left, m.top - 1, m.right - m.left, m.bottom - m.top + 1,
+                           SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        }
+    } else {
+        if (grid)
+            grid->SetFullScreen(FALSE);
+        ownerMaximized = FALSE;
+        SetHoverTimer(FALSE);
+        const RECT back =
+            grid && grid->floatingRect.right > grid->floatingRect.left ? grid->floatingRect : savedOwnerRect;
+        ::SetWindowPos(window, nullptr, back.left, back.top, back.right - back.left, back.bottom - back.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+    ::SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    ShowMaximizeOrRestore();
+}
+
+void CRoomVideoViewTopDlg::Maximize() {
+    const HWND window = OwnerWindow();
+    if (!window)
+        return;
+    if (!::IsZoomed(window)) {
+        if (CRoomVideoViewDlg *grid = GridOf(ownerKind, owner))
+            grid->SaveFloatingVideoPos();
+    }
+    ::ShowWindow(window, SW_MAXIMIZE);
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ShowMaximizeOrRestore();
+}
+
+void CRoomVideoViewTopDlg::Restore() {
+    if (OwnerInPresentation()) {
+        SetOwnerMaximized(FALSE);
+        return;
+    }
+    const HWND window = OwnerWindow();
+    if (window && ::IsZoomed(window)) {
+        ::ShowWindow(window, SW_RESTORE);
+        ::PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+    ShowMaximizeOrRestore();
+}
+
+void CRoomVideoViewTopDlg::OnCommand(UINT id) {
+    IConfDlg *s = g_pConfDlg;
+    switch (id) {
+    case kPresentation:
+        SetOwnerMaximized(OwnerInPresentation() ? FALSE : TRUE);
+        break;
+    case kMinimize:
+        if (HWND window = OwnerWindow())
+            ::ShowWindow(window, SW_MINIMIZE);
+        break;
+    case kMaximize:
+        Maximize();
+        break;
+    case kRestore:
+        Restore();
+        break;
+    case kClose:
+        if (CRoomVideoViewDlg *grid = GridOf(ownerKind, owner)) {
+            // In the room's presentation with the video view, the grid docks in presentation.
+            if (s && s->fullScreen && s->viewMode == 0) {
+                if (!grid->fullScreen)
+                    SetOwnerMaximized(TRUE);
+            } else if (grid->fullScreen) {
+                SetOwnerMaximized(FALSE);
+            }
+            grid->SetFloating(grid->floating ? FALSE : TRUE);
+        } else {
+            LogNotAvailable(L"CRoomVideoViewTopDlg close", L"docking the desktop-share window");
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CRoomVideoViewTopDlg::OnLButtonDblClk(int x, int y) {
+    if (OwnerInPresentation() || !m_hWnd)
+        return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    if (x <= 0 || x >= client.right || y < 1 || y > 31)
+        return;
+    if (OwnerZoomed())
+        Restore();
+    else
+        Maximize();
+}
+
+void CRoomVideoViewTopDlg::OnSize(int cx, int) {
+    const CConfClientApp *app = GetConfClientApp();
+    const int titleY = app && !app->IsWesternResource() ? 7 : 5;
+    const auto place = [this](UINT id, int x, int y, int w, int h, bool show) {
+        if (HWND item = ::GetDlgItem(m_hWnd, id))
+            ::SetWindowPos(item, nullptr, x, y, w, h,
+                           SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : 0));
+    };
+    place(kTitle, 7, titleY, cx - 90, 14, true);
+    place(kPresentation, cx - 79, 6, 16, 16, true);
+    place(kMinimize, cx - 57, 6, 16, 16, true);
+    place(kRestore, cx - 39, 6, 16, 16, false);
+    place(kMaximize, cx - 39, 6, 16, 16, false);
+    place(kClose, cx - 21, 6, 16, 16, true);
+}
+
+BOOL CRoomVideoViewTopDlg::PreTranslateMessage(MSG *msg) {
+    const CRoomVideoViewDlg *grid = GridOf(ownerKind, owner);
+    const bool keysHere = grid ? !grid->poppedOut : ownerKind == 1;
+    if (msg->message == WM_KEYDOWN && keysHere && (msg->wParam == VK_F5 || msg->wParam == VK_ESCAPE)) {
+        if (msg->wParam == VK_F5)
+            OnCommand(kPresentation);
+        else if (OwnerInPresentation())
+            SetOwnerMaximized(FALSE);
+        return TRUE;
+    }
+    return CVLConfDialog::PreTranslateMessage(msg);
+}
+
+bool CRoomVideoViewTopDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+    switch (message) {
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case kPresentation:
+        case kMinimize:
+        case kMaximize:
+        case kRestore:
+        case kClose:
+            OnCommand(LOWORD(wParam));
+            result = 0;
+            return true;
+        default:
+            break;
+        }
+        break;
+    case WM_TIMER:
+        if (wParam == kPointerTimer) {
+            OnPointerTick();
+            result = 0;
+            return true;
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        if (!OwnerZoomed() && !OwnerInPresentation() && OwnerWindow()) {
+            POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            ::ClientToScreen(m_hWnd, &at);
+            ::ReleaseCapture();
+            ::SendMessageW(OwnerWindow(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y));
+        }
+        result = 0;
+        return true;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        result = 0;
+        return true;
+    case WM_SIZE:
+        OnSize(LOWORD(lParam), HIWORD(lParam));
+        break;
+    default:
+        break;
+    }
+    return CVLConfDialog::OnMessage(message, wParam, lParam, result);
 }

@@ -478,21 +478,9 @@ void CSVideoDlg::ShowNoVideoPicture() {
         return;
     const bool wide = IsWideRoom(s->roomType);
     const int width = wide ? 806 : 640, height = wide ? 470 : 480;
-    // The prepared pictures are in the display's format: its bitmap tells their size.
-    HWND main = s->mainDlg ? s->mainDlg->m_hWnd : nullptr;
-    HDC screen = ::GetDC(main);
-    if (!screen)
+    const long bytes = ScreenPictureBytes(width, height);
+    if (bytes == 0)
         return;
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    ::ReleaseDC(main, screen);
-    if (!bitmap)
-        return;
-    BITMAP info{};
-    const bool known = ::GetObjectW(bitmap, sizeof(info), &info) != 0;
-    ::DeleteObject(bitmap);
-    if (!known)
-        return;
-    const long bytes = static_cast<long>(info.bmWidthBytes) * info.bmHeight;
     sendControl.SetStillImage(s->imageBuffers[static_cast<size_t>(index)], bytes, static_cast<short>(width),
                               static_cast<short>(height));
 }

@@ -37,6 +37,20 @@ void ShowCursor(UINT id) {
 
 } // namespace
 
+long CVideoClass::ScreenPictureBytes(int width, int height) {
+    HDC screen = ::GetDC(nullptr);
+    if (!screen)
+        return 0;
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    ::ReleaseDC(nullptr, screen);
+    if (!bitmap)
+        return 0;
+    BITMAP info{};
+    const bool known = ::GetObjectW(bitmap, sizeof(info), &info) != 0;
+    ::DeleteObject(bitmap);
+    return known ? static_cast<long>(info.bmWidthBytes) * info.bmHeight : 0;
+}
+
 CVideoClass::CVideoClass(UINT templateId, classlib::CWnd *parent) : CVLConfDialog(templateId, parent) {
     ResetStats();
 }

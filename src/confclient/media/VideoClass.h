@@ -53,6 +53,10 @@ public:
     void StartSecondTick();
     uint32_t TakeElapsedSeconds();
 
+    // The byte size of a display-compatible bitmap of that size: the session's prepared still
+    // pictures are in the display's format. 0 when the display cannot tell.
+    static long ScreenPictureBytes(int width, int height);
+
     // The move code of a point of the picture (left, top, right, bottom), or kMoveNone.
     static int HitTestZone(BOOL zoomable, BOOL pressed, int left, int top, int right, int bottom, int x,
                            int y, BOOL allowVertical);

@@ -496,12 +496,12 @@ void CRoomTxtChatDlg::SetChatOnOffButton(BOOL on) {
 }
 
 void CRoomTxtChatDlg::ToggleChatEnabled() {
-    const IConfDlg *s = g_pConfDlg;
+    IConfDlg *s = g_pConfDlg;
     if (!s)
         return;
     // The room's own chat-on option changes when the server's notice comes back.
     const BOOL on = s->openChat ? FALSE : TRUE;
-    CManageToolDlg::SendRoomOptions(on);
+    s->SendRoomOptions(on ? 1 : 0);
     SetChatOnOffButton(on);
 }
 

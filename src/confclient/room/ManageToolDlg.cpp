@@ -46,25 +46,6 @@ BOOL CManageToolDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CManageToolDlg::SendRoomOptions(BOOL chatOn) {
-    IConfDlg *s = g_pConfDlg;
-    if (!s || !s->conn)
-        return;
-    const uint32_t option0 = s->confOption.U32(0);
-    const uint32_t w14 = s->currentConf.U32(S_CONFINFOEX::kWord14);
-    const uint32_t w22 = s->currentConf.U32(S_CONFINFOEX::kWord22);
-    const uint32_t w20 = s->confOption.U32(20);
-    const auto bit = [](uint32_t word, int at) { return static_cast<int>((word >> at) & 1u); };
-    // Every room value goes out again: the peers take the whole set from each 420.
-    s->conn->SendRoomRights(
-        static_cast<int>(s->drawForAll), static_cast<int>(s->talkForAll), static_cast<int>(s->chatForAll),
-        static_cast<int>(s->recordAllowed), bit(w14, 24), static_cast<int>(s->roomFramerate),
-        static_cast<int>((w14 >> 25) & 3u), bit(w14, 28), bit(w22, 7),
-        static_cast<int>((option0 >> 3) & 0xFu), static_cast<int>((option0 >> 7) & 3u),
-        s->GetRoomTypeMaxUser(0), 0, static_cast<int>(s->shareForAll), static_cast<int>(s->mediaShareForAll),
-        static_cast<int>((w20 >> 6) & 3u), static_cast<int>((w20 >> 8) & 3u), bit(w22, 9), chatOn ? 1 : 0);
-}
-
 void CManageToolDlg::RearrangeRoom(BOOL broadcast) {
     ++rearrangements;
     IConfDlg *s = g_pConfDlg;
@@ -80,7 +61,7 @@ void CManageToolDlg::RearrangeRoom(BOOL broadcast) {
         ::LockWindowUpdate(nullptr);
     UpdateShowHideButton();
     if (broadcast)
-        SendRoomOptions(s->openChat ? TRUE : FALSE);
+        s->SendRoomOptions();
     if (!frame)
         return;
     RECT rect{};

@@ -31,7 +31,6 @@ public:
     // check of the room control window's item 1426.
     void UpdateShowHideButton();
     // Sends command 420 with the session's current room values, the chat-on option as given.
-    static void SendRoomOptions(BOOL chatOn);
 
     int showHideButtonWidth = 7;
     int rearrangements = 0;

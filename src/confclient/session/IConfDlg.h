@@ -523,6 +523,9 @@ public:
     // record file is written; else 0 (camera).
     int OwnVideoSourceMode(BOOL stopped) const;
     void SendWindowState(WORD kind, BOOL state);
+    // Sends the room's options as they stand (command 420): rights, visible video count, ...;
+    // chatOn 0 or 1 replaces the room's chat-on option (the chat pane's switch), -1 keeps it.
+    void SendRoomOptions(int chatOn = -1);
     // The own microphone state: low 16 bits the channel, bit 16 no microphone, bit 17 not
     // talking (or no microphone); sent as command 480 outside player mode.
     void SendMicState(DWORD *state, BOOL);

@@ -639,3 +639,21 @@ void IConfDlg::RefreshRights(int mode, BOOL fullScreenOn, BOOL local) {
             roomCtrl->OnPresentationModeChanged(fullScreenOn);
     }
 }
+
+void IConfDlg::SendRoomOptions(int chatOn) {
+    if (!conn)
+        return;
+    const uint32_t option0 = confOption.U32(0);
+    const uint32_t w14 = currentConf.U32(S_CONFINFOEX::kWord14);
+    const uint32_t w22 = currentConf.U32(S_CONFINFOEX::kWord22);
+    const uint32_t w20 = confOption.U32(20);
+    const auto bit = [](uint32_t word, int at) { return static_cast<int>((word >> at) & 1u); };
+    conn->SendRoomRights(static_cast<int>(drawForAll), static_cast<int>(talkForAll),
+                         static_cast<int>(chatForAll), static_cast<int>(recordAllowed), bit(w14, 24),
+                         static_cast<int>(roomFramerate), static_cast<int>((w14 >> 25) & 3u), bit(w14, 28),
+                         bit(w22, 7), static_cast<int>((option0 >> 3) & 0xFu),
+                         static_cast<int>((option0 >> 7) & 3u), GetRoomTypeMaxUser(0), 0,
+                         static_cast<int>(shareForAll), static_cast<int>(mediaShareForAll),
+                         static_cast<int>((w20 >> 6) & 3u), static_cast<int>((w20 >> 8) & 3u), bit(w22, 9),
+                         chatOn >= 0 ? (chatOn ? 1 : 0) : static_cast<int>((confOption.U32(22) >> 10) & 1u));
+}

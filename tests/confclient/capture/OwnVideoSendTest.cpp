@@ -3,11 +3,14 @@
 // own camera as 2010 packets that the stand-in decoder joins into whole frames, a key frame
 // first, with the frame rate and bit rate the room's rule gives; a phone terminal joining adds
 // the 176 x 144 sub-stream as 2020; the video-stop command of the "SVideo" window tells the server
-// (470) and the frames after it are the flat still picture.
+// (470) and the frames after it are the flat still picture. The other way round, the server sends
+// stand-in encoded 2010 packets of participants: each pane's receive control counts the frames
+// it decoded, and filtered and malformed packets are dropped.
 #include "ClientFixture.h"
 #include "Lobby.h"
 #include "Rooms.h"
 
+#include "../media/StandinVideoPackets.h"
 #include "media/SVideoDlg.h"
 #include "net/wire/WireBytes.h"
 
@@ -23,6 +26,7 @@ namespace {
 
 constexpr DWORD kTimeout = 30000;
 constexpr uint16_t kMainVideo = 2010, kSubVideo = 2020, kCamInfo = 470;
+constexpr UINT kReceiveControl = 1012;
 
 // The stand-in codec's packet header (its README): RTP-shaped, then its own fields.
 struct CodecPacket {
@@ -82,40 +86,10 @@ std::vector<Frame> JoinFrames(const std::vector<CodecPacket> &packets) {
     return frames;
 }
 
-struct FindText {
-    DWORD process;
-    const wchar_t *text;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK FindChild(HWND w, LPARAM p) {
-    auto *f = reinterpret_cast<FindText *>(p);
-    wchar_t text[32] = {};
-    ::GetWindowTextW(w, text, 32);
-    if (std::wstring(text) == f->text) {
-        f->found = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A window of the process with that text, child windows included.
-HWND FindProcessWindow(DWORD process, const wchar_t *text) {
-    FindText f{process, text};
-    ::EnumWindows(
-        [](HWND top, LPARAM p) -> BOOL {
-            auto *f = reinterpret_cast<FindText *>(p);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(top, &owner);
-            if (owner != f->process)
-                return TRUE;
-            FindChild(top, p);
-            if (!f->found)
-                ::EnumChildWindows(top, FindChild, p);
-            return f->found ? FALSE : TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
-    return f.found;
+std::wstring TextOf(HWND w) {
+    wchar_t text[64] = {};
+    ::GetWindowTextW(w, text, 64);
+    return text;
 }
 
 class OwnVideoSend : public RealClientTest {
@@ -132,6 +106,19 @@ protected:
     void TearDown() override {
         RealClientTest::TearDown();
         testsupport::CallLibraryEntry(camera, "DllUnregisterServer");
+    }
+    // The client logs in from its page and opens a room of four panes (type 2) as its chief.
+    void OpenVideoRoom() {
+        ASSERT_TRUE(client.Start(program.Path(), Login()));
+        ASSERT_TRUE(page.WaitFor(
+            [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 242) > 0; }, kTimeout));
+        const HWND main = client.WaitForWindow(L"Velmora", kTimeout);
+        ASSERT_NE(main, nullptr);
+        page.SendCommand(main, 400, L"2\nR-1\nVideo room\n");
+        ASSERT_TRUE(page.WaitFor(
+            [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; }, kTimeout))
+            << Log();
+        ASSERT_EQ(rooms.Snapshot().size(), 1u);
     }
     // The packets of a code the server has received, as the stand-in codec wrote them, from the
     // n-th received packet on.
@@ -151,6 +138,27 @@ protected:
                 most = std::max(most, p.body.size());
         return most;
     }
+    // The receive control of the pane of that channel, once the pane shows its participant.
+    HWND ShownPaneControl(uint16_t channel) {
+        HWND control = nullptr;
+        page.WaitFor(
+            [&] {
+                const HWND pane =
+                    ClientProcess::FindWindowWithText(client.Id(), L"RVideo" + std::to_wstring(channel));
+                // The control's own window inside its host in the pane.
+                if (pane && (::GetWindowLongW(pane, GWL_STYLE) & WS_VISIBLE))
+                    if (HWND host = ::GetDlgItem(pane, kReceiveControl))
+                        control = ::GetWindow(host, GW_CHILD);
+                return control != nullptr;
+            },
+            kTimeout);
+        return control;
+    }
+    void SendTo(uint16_t channel, const std::vector<std::vector<uint8_t>> &packets) {
+        for (const auto &p : packets)
+            ASSERT_TRUE(server.Send(kMainVideo, p, channel));
+    }
+
     std::string Log() { return ClientProcess::ReadTodaysLog(program.Path()) + Windows(); }
     // The client's visible top-level windows, for a failure's message.
     std::string Windows() {
@@ -181,17 +189,8 @@ protected:
 };
 
 TEST_F(OwnVideoSend, TheCameraGoesToTheRoomAtTheRoomsRateWithItsSubStreamAndItsStillPicture) {
-    ASSERT_TRUE(client.Start(program.Path(), Login()));
-    ASSERT_TRUE(page.WaitFor(
-        [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 242) > 0; }, kTimeout));
-    const HWND main = client.WaitForWindow(L"Velmora", kTimeout);
-    ASSERT_NE(main, nullptr);
-    page.SendCommand(main, 400, L"2\nR-1\nVideo room\n");
-    ASSERT_TRUE(page.WaitFor(
-        [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; }, kTimeout))
-        << Log();
+    ASSERT_NO_FATAL_FAILURE(OpenVideoRoom());
     const auto snapshot = rooms.Snapshot();
-    ASSERT_EQ(snapshot.size(), 1u);
     const uint16_t room = snapshot[0].roomIndex;
     ASSERT_NE(rooms.AddTestMember(room, {9, 0, 0, u"bo", u"Bo Lind"}), 0xFFFF);
 
@@ -246,7 +245,7 @@ TEST_F(OwnVideoSend, TheCameraGoesToTheRoomAtTheRoomsRateWithItsSubStreamAndItsS
     EXPECT_EQ(sub.back().head.initHeight, 144);
 
     // The own video stopped from its window: 470 with the stop bit, then the still picture.
-    const HWND own = FindProcessWindow(client.Id(), L"SVideo");
+    const HWND own = ClientProcess::FindWindowWithText(client.Id(), L"SVideo");
     ASSERT_NE(own, nullptr);
     const size_t before = server.Received().size();
     ASSERT_TRUE(::PostMessageW(own, WM_COMMAND, CSVideoDlg::kCmdVideoStop, 0));
@@ -280,6 +279,37 @@ TEST_F(OwnVideoSend, TheCameraGoesToTheRoomAtTheRoomsRateWithItsSubStreamAndItsS
     EXPECT_TRUE(std::all_of(picture.payload.begin(), picture.payload.begin() + static_cast<long>(luma),
                             [](uint8_t y) { return y == 16; }))
         << "the still picture is flat";
+}
+
+TEST_F(OwnVideoSend, OthersVideoIsDecodedInTheirPanesAndForeignPacketsAreDropped) {
+    ASSERT_NO_FATAL_FAILURE(OpenVideoRoom());
+    const auto snapshot = rooms.Snapshot();
+    const uint16_t room = snapshot[0].roomIndex;
+    // The room has four panes: the terminal sits on channel 1, the PC participant on 3.
+    ASSERT_EQ(rooms.AddTestMember(room, {12, 0, 0, u"tel", u"Tel One"}, 1), 1);
+    ASSERT_EQ(rooms.AddTestMember(room, {10, 0, 0, u"cy", u"Cy Holm"}), 2);
+    ASSERT_EQ(rooms.AddTestMember(room, {11, 0, 0, u"di", u"Di Berg"}), 3);
+    const HWND pc = ShownPaneControl(3);
+    ASSERT_NE(pc, nullptr) << Log();
+    const HWND phone = ShownPaneControl(1);
+    ASSERT_NE(phone, nullptr) << Log();
+
+    const auto h264 = EncodeStandinFrames(L"BLLibrary04U.dll", kCodecH264RtpEncoder, 5);
+    const auto h263 = EncodeStandinFrames(L"BLLibrary01U.dll", kCodecH263RtpEncoder, 3);
+    ASSERT_GT(h264.size(), 5u); // several packets a frame
+    ASSERT_FALSE(h263.empty());
+
+    // H.263 to the PC participant is dropped; a 1-byte packet is dropped; his H.264 decodes.
+    SendTo(3, h263);
+    ASSERT_TRUE(server.Send(kMainVideo, {0x80}, 3));
+    SendTo(3, h264);
+    EXPECT_TRUE(page.WaitFor([&] { return TextOf(pc) == L"decoded 5"; }, kTimeout)) << TextOf(pc) << Log();
+
+    // The terminal's H.263 decodes in his own pane.
+    SendTo(1, h263);
+    EXPECT_TRUE(page.WaitFor([&] { return TextOf(phone) == L"decoded 3"; }, kTimeout)) << TextOf(phone);
+    EXPECT_EQ(TextOf(pc), L"decoded 5");
+    EXPECT_NE(Log().find("a video packet of 1 bytes for channel 3 is too short: dropped"), std::string::npos);
 }
 
 } // namespace

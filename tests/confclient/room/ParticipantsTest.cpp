@@ -595,7 +595,8 @@ TEST_F(Participants, AChannelExchangeRefitsTheOtherParticipantsPanes) {
     Join({4, 22, 0, 0, 2, u"", u"Phone"});
     Message(wire::INFO_CONF_CHGCHANNEL, U16s({3, 4}));
     EXPECT_EQ(session->roomUsers->GetName(3), L"Phone");
-    EXPECT_EQ(Count(LogText(), "[CRVideoDlg::RefitControl]"), 3u);
+    // Channel 4 lies beyond the four panes of the room type: only pane 3 has a window to refit.
+    EXPECT_EQ(Count(LogText(), "[CRVideoDlg::RefitControl]"), 1u);
 }
 
 TEST_F(Participants, AnExchangeWithTheOwnChannelRefitsOnlyTheOtherPane) {

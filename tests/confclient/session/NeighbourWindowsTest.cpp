@@ -221,15 +221,21 @@ TEST(NeighbourWindows, MediaShareVolumeStepsAndThePlayersAnswer) {
 
 TEST(NeighbourWindows, VideoGridPanesAndVisibleCount) {
     TestConfDlg session;
+    session.roomType = 17; // 25 panes
     CRoomVideoViewDlg grid(nullptr);
     grid.CreatePanes(4);
     EXPECT_EQ(grid.PaneCount(), 10); // at least ten panes
     EXPECT_NE(grid.GetVideoWindow(9), nullptr);
     EXPECT_EQ(grid.GetVideoWindow(10), nullptr);
-    grid.ShowUserVideo(7, L"Ann", 0xFFFF);
-    EXPECT_EQ(grid.GetVideoWindow(0)->channel, 7);
-    grid.CreatePanes(0); // panes beyond the count are reset
-    EXPECT_EQ(grid.GetVideoWindow(0)->channel, 0xFFFF);
+    grid.ShowUserVideo(7, L"Ann", 0xFFFF); // pane n shows channel n
+    ASSERT_NE(grid.GetVideoWindow(7), nullptr);
+    EXPECT_TRUE(grid.GetVideoWindow(7)->active);
+    EXPECT_EQ(grid.GetVideoWindow(7)->caption, L"Ann");
+    EXPECT_FALSE(grid.GetVideoWindow(0)->active);
+    grid.ResetPane(TRUE, 7); // the participant leaves
+    EXPECT_FALSE(grid.GetVideoWindow(7)->active);
+    EXPECT_TRUE(grid.GetVideoWindow(7)->wasActive);
+    EXPECT_EQ(session.camState.channelType[7], 0xFFFF);
 
     session.roomType = 8; // the document room makes exactly what it is asked for
     CRoomVideoViewDlg documentGrid(nullptr);
@@ -257,7 +263,7 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
     TestConfDlg session;
     CCallToHTerminal dialPad(nullptr);
     CCamControlDlg cameraPad(nullptr);
-    CRVideoDlg pane(nullptr);
+    CRVideoDlg pane(CRVideoDlg::kRoomPane, 5, nullptr);
     CEBookDlg ebook(nullptr);
     CFloatingBoardToolDlg boardTool(nullptr);
     CShareDrawToolDlg palette(nullptr);
@@ -279,8 +285,8 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
          "[CCamControlDlg::StorePreset] not available"},
         {"preset recall", [&] { return cameraPad.RecallPreset(5), none; },
          "[CCamControlDlg::RecallPreset] not available"},
-        {"refit without a window runs at once", [&] { return pane.PostRefit(0), none; },
-         "[CRVideoDlg::RefitControl] not available"},
+        {"participant menu action", [&] { return pane.OnUserMenuCommand(32773), none; },
+         "[CRVideoDlg::OnUserMenuCommand] not available: item 32773 for channel 5"},
         {"e-book layout", [&] { return ebook.ResetLayout(), none; },
          "[CEBookDlg::ResetLayout] not available"},
         {"board tool buttons", [&] { return boardTool.ArrangeButtons(TRUE), none; },

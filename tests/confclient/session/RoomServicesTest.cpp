@@ -230,6 +230,7 @@ TEST(RoomServices, VideoStopOfTheOwnAndOtherVideos) {
     session.myChannel = 2;
     session.roomUserCount = 3;
     session.myVideo = new CSVideoDlg(0, 0);
+    session.roomType = 4; // nine panes of the type, ten made
     CRoomVideoViewDlg view(nullptr);
     view.CreatePanes(10);
     session.videoView = &view;
@@ -248,6 +249,7 @@ TEST(RoomServices, VideoStopOfTheOwnAndOtherVideos) {
 
     session.ApplyVideoStop(7, TRUE);
     EXPECT_EQ(session.camState.channelVideoStop[7], 1u);
+    ASSERT_NE(view.GetVideoWindow(7), nullptr);
     EXPECT_TRUE(view.GetVideoWindow(7)->noVideo);
     EXPECT_EQ(session.myVideo->sourceMode, 1); // the own video is not touched
     session.ApplyVideoStop(999, TRUE);         // beyond the channels: only logged

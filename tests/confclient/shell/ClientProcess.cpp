@@ -192,3 +192,40 @@ void ClientProcess::Kill() {
         ::WaitForSingleObject(process.Get(), 5000);
     }
 }
+
+namespace {
+struct TextSearch {
+    DWORD process;
+    std::wstring text;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchWindowText(HWND w, LPARAM p) {
+    auto *f = reinterpret_cast<TextSearch *>(p);
+    wchar_t text[64] = {};
+    ::GetWindowTextW(w, text, 64);
+    if (f->text == text) {
+        f->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+HWND ClientProcess::FindWindowWithText(DWORD process, const std::wstring &text) {
+    TextSearch f{process, text};
+    ::EnumWindows(
+        [](HWND top, LPARAM p) -> BOOL {
+            auto *f = reinterpret_cast<TextSearch *>(p);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(top, &owner);
+            if (owner != f->process)
+                return TRUE;
+            MatchWindowText(top, p);
+            if (!f->found)
+                ::EnumChildWindows(top, MatchWindowText, p);
+            return f->found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}

@@ -24,6 +24,8 @@ public:
     static std::wstring LoginLine(uint16_t port, HWND page);
     // Today's log file of the client whose program folder this is.
     static std::string ReadTodaysLog(const std::wstring &folder);
+    // A window of the process with exactly that text, child windows included; null when none.
+    static HWND FindWindowWithText(DWORD process, const std::wstring &text);
 
     // A variable the program finds in its environment besides this process's own, from the
     // next Start on: the test build's program takes its test settings from there.
