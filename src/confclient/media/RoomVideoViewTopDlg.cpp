@@ -243,7 +243,9 @@ void CRoomVideoViewTopDlg::OnCommand(UINT id) {
             }
             grid->SetFloating(grid->floating ? FALSE : TRUE);
         } else {
-            LogNotAvailable(L"CRoomVideoViewTopDlg close", L"docking the desktop-share window");
+            // The desktop-share window docks on its own close command when it floats.
+            if (HWND window = OwnerWindow())
+                ::SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         break;
     default:

@@ -173,7 +173,7 @@ void CDSDlg::EnsureTitleStrip() {
     if (titleStrip)
         return;
     auto *strip = new (std::nothrow) CRoomVideoViewTopDlg(1, this);
-    if (!strip || !strip->Create(CRoomVideoViewTopDlg::kTemplate, this)) {
+    if (!strip || !strip->Create()) {
         delete strip;
         ::AddLog(LOG_ERROR, L"[CDSDlg] the title strip could not be created (%lu)", ::GetLastError());
         return;
@@ -205,7 +205,7 @@ void CDSDlg::SetFloating(BOOL on) {
                        Height(restoredRect), SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
         if (s && s->roomReady && titleStrip) {
             if (state == 1)
-                ::SendMessageW(titleStrip->m_hWnd, WM_COMMAND, CRoomVideoViewTopDlg::kRestoreCommand, 0);
+                ::SendMessageW(titleStrip->m_hWnd, WM_COMMAND, CRoomVideoViewTopDlg::kMaximize, 0);
             else if (state == 2)
                 titleStrip->SetOwnerMaximized(TRUE);
         }
@@ -357,8 +357,7 @@ BOOL CDSDlg::PreTranslateMessage(MSG *msg) {
         const bool down = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
         if (floating && down && (msg->wParam == VK_F5 || (msg->wParam == VK_ESCAPE && maximized))) {
             if (titleStrip && titleStrip->m_hWnd)
-                ::SendMessageW(titleStrip->m_hWnd, WM_COMMAND, CRoomVideoViewTopDlg::kMaximizeToggleCommand,
-                               0);
+                ::SendMessageW(titleStrip->m_hWnd, WM_COMMAND, CRoomVideoViewTopDlg::kPresentation, 0);
             return TRUE;
         }
     }
