@@ -488,9 +488,11 @@ void CRoomCtrlDlg::OnUrlSelected() {
     board->OpenSource(text.empty() ? L"about:blank" : text, 1, 1);
 }
 
-BOOL CRoomCtrlDlg::FilterBarKey(WPARAM key) {
+BOOL CRoomCtrlDlg::FilterBarKey(const MSG &msg) {
     IConfDlg *s = Session();
-    const bool typing = s && s->roomFrame && s->roomFrame->IsEditWindow(::GetFocus());
+    const WPARAM key = msg.wParam;
+    // A key goes to the window with the focus: the message's window is the typing field.
+    const bool typing = s && s->roomFrame && s->roomFrame->IsEditWindow(msg.hwnd);
     if (key == VK_SPACE)
         return typing ? FALSE : TRUE;
     if (key != VK_RETURN || !typing)

@@ -1207,7 +1207,7 @@ BOOL CRoomCtrlDlg::PreTranslateMessage(MSG *msg) {
                 return TRUE;
         }
     }
-    if (msg->message == WM_KEYDOWN && FilterBarKey(msg->wParam))
+    if (msg->message == WM_KEYDOWN && FilterBarKey(*msg))
         return TRUE;
     return CVLConfDialog::PreTranslateMessage(msg);
 }

@@ -416,7 +416,7 @@ public:
     void OnUrlSelected();
     // The bar's own keys, in its message loop: Space does nothing outside a typing field, Enter
     // in one opens the address box's page on the board. TRUE when the key was eaten.
-    BOOL FilterBarKey(WPARAM key);
+    BOOL FilterBarKey(const MSG &msg);
     // The clock: a count-down room counts down from its limit, others count up; tests put
     // their own clock (seconds).
     void OnConfClockTick();
