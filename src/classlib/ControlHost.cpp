@@ -201,6 +201,23 @@ BOOL ControlEventArgs::FillBuffer(UINT index, const std::wstring &text) const {
     return TRUE;
 }
 
+BOOL ControlEventArgs::SetBoolRef(UINT index, BOOL value) const {
+    if (!params || index >= params->cArgs)
+        return FALSE;
+    VARIANT *v = &params->rgvarg[params->cArgs - 1 - index];
+    if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal)
+        v = v->pvarVal;
+    if (v->vt == (VT_BYREF | VT_BOOL) && v->pboolVal) {
+        *v->pboolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+        return TRUE;
+    }
+    if (v->vt == VT_BOOL) {
+        v->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+        return TRUE;
+    }
+    return FALSE;
+}
+
 bool ControlEventArgs::Matches(const char *signature, std::wstring &why) const {
     const UINT expected = static_cast<UINT>(::lstrlenA(signature));
     if (Count() != expected) {

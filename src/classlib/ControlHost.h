@@ -81,6 +81,9 @@ public:
     std::optional<size_t> BufferUnits(UINT index) const;
     // Copies text into that buffer, cut to the buffer's length; FALSE when there is none.
     BOOL FillBuffer(UINT index, const std::wstring &text) const;
+    // Writes a BOOL passed by reference (VARIANT_BOOL, or a VARIANT holding one); FALSE when the
+    // argument is no such reference.
+    BOOL SetBoolRef(UINT index, BOOL value) const;
     // Checks the arguments against a signature, one letter an argument: 's' short, 'u' unsigned
     // short, 'l' long, 'b' BOOL, 't' text, 'a' address, 'o' text buffer to fill. On a mismatch
     // why tells which argument failed.

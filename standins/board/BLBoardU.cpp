@@ -95,6 +95,8 @@ private:
     bool lobby = false; // Initialize named this board the lobby's
     uint8_t agendaPacket[16] = {'A', 'G', 'E', 'N', 'D', 'A'};
     long receivedPackets = 0;
+    long sentPackets = 0;
+    uint8_t sendRecord[8] = {};
     long receivedBytes = 0;
     int nextDocument = 1;
     uint8_t renamedEvent[8 + 64 + kRenameRecordBytes] = {};
@@ -141,6 +143,16 @@ bool BoardControl::ShowPage(long page) {
     standin::EventArgs args;
     args.Long(page);
     Fire(kPageChanged, args);
+    // As a real board does, the page change goes to the others as board data: a small record
+    // of the packet's number and the page, numbered so that the order can be checked.
+    ++sentPackets;
+    const uint8_t record[8] = {'P', 'G',
+                               static_cast<uint8_t>(sentPackets & 0xFF), static_cast<uint8_t>(sentPackets >> 8),
+                               static_cast<uint8_t>(page & 0xFF), static_cast<uint8_t>((page >> 8) & 0xFF), 0, 0};
+    std::memcpy(sendRecord, record, sizeof(record));
+    standin::EventArgs data;
+    data.Long(static_cast<long>(sizeof(sendRecord))).Address(sendRecord);
+    Fire(kSendData, data);
     return true;
 }
 

@@ -45,6 +45,13 @@
 //                                 "player <title> <hh>:<mm>:<ss>" with the length it shows
 //   key|left  key|right           post the arrow key to the player window (its own loop routes it)
 //   sleep|<ms>                    let the time pass
+//   post|<id>                     post WM_COMMAND <id> to the room control window
+//   openfile|<path>               wait for the client's file dialog, type the path into its
+//                                 file-name field and press OK ("openfile <path>")
+//   title|<text>                  wait until the room control window's title (1033) holds the
+//                                 text; journals "title <the whole title>"
+//   menukeys|<id>|<keys>          press that menu button of the room control window and post
+//                                 the keys (d down, u up, e enter, x escape) into its popup
 //   kill                          end the client this page started (a player stays open)
 // The journal gets one line per thing seen, each with the milliseconds since the start:
 // "event <code> <value>", "notify <code> <value>", "record <code> <text, \n as |>",
@@ -451,6 +458,41 @@ long RoomOfCode(const std::wstring &code) {
     return -1;
 }
 
+constexpr int kRoomTitleId = 1033;
+
+// The client's open dialog: a visible dialog with a file-name field (the combo box 1148 of the
+// Explorer-style dialog, which takes the text itself, or the edit 1152); the path goes into it
+// and OK is pressed.
+bool OpenFileInDialog(const std::wstring &path) {
+    HWND dialog = nullptr, field = nullptr;
+    testsupport::PumpUntil(
+        [&] {
+            for (HWND w : ClientWindows()) {
+                if (!::IsWindowVisible(w))
+                    continue;
+                HWND name = ::GetDlgItem(w, 1148);
+                if (!name)
+                    name = ::GetDlgItem(w, 1152);
+                if (name) {
+                    dialog = w;
+                    field = name;
+                    return true;
+                }
+            }
+            return false;
+        },
+        kStepTimeoutMs);
+    if (!dialog || !field) {
+        Journal(L"failed no file dialog");
+        return false;
+    }
+    ::SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_ABORTIFHUNG, 2000,
+                          nullptr);
+    Press(dialog, IDOK);
+    Journal(L"openfile " + path);
+    return true;
+}
+
 class Script {
 public:
     Script(std::wstring folderArg) : folder(std::move(folderArg)) {}
@@ -662,6 +704,43 @@ public:
         }
         if (verb == L"sleep") {
             testsupport::PumpUntil([] { return false; }, std::wcstoul(field(1).c_str(), nullptr, 10));
+            return true;
+        }
+        if (verb == L"post") {
+            const HWND room = RoomControlWindow();
+            if (!room)
+                return Fail(L"no room control window");
+            ::PostMessageW(room, WM_COMMAND, MAKEWPARAM(std::wcstol(field(1).c_str(), nullptr, 10), 0), 0);
+            return true;
+        }
+        if (verb == L"openfile")
+            return OpenFileInDialog(field(1));
+        if (verb == L"title") {
+            std::wstring shown;
+            const bool held = testsupport::PumpUntil(
+                [&] {
+                    const HWND room = RoomControlWindow();
+                    shown = room ? ControlText(::GetDlgItem(room, kRoomTitleId)) : std::wstring();
+                    return shown.find(field(1)) != std::wstring::npos;
+                },
+                kStepTimeoutMs);
+            Journal(L"title " + shown);
+            return held || Fail(L"the room title shows " + shown);
+        }
+        if (verb == L"menukeys") {
+            const HWND room = RoomControlWindow();
+            const HWND button = room ? ::GetDlgItem(room, static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10)))
+                                     : nullptr;
+            if (!button)
+                return Fail(L"no menu button " + field(1));
+            ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+            ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+            // The popup's own loop takes the keys from the thread's queue in order.
+            for (wchar_t k : field(2)) {
+                const WPARAM key = k == L'd' ? VK_DOWN : k == L'u' ? VK_UP : k == L'e' ? VK_RETURN : VK_ESCAPE;
+                ::PostMessageW(room, WM_KEYDOWN, key, 1);
+                ::PostMessageW(room, WM_KEYUP, key, 0xC0000001);
+            }
             return true;
         }
         return Fail(L"unknown step");

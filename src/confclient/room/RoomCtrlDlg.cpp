@@ -101,25 +101,6 @@ void AppendItem(HMENU menu, UINT id, const wchar_t *key) {
     ::AppendMenuW(menu, MF_STRING, id, Text(key).c_str());
 }
 
-void AppendPopup(HMENU menu, HMENU popup, const wchar_t *key) {
-    ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Text(key).c_str());
-}
-
-HMENU NewZoomMenu() {
-    HMENU zoom = ::CreatePopupMenu();
-    if (!zoom)
-        return nullptr;
-    static const wchar_t *const kKeys[] = {
-        L"IDMS_ZOOM_25",  L"IDMS_ZOOM_50",  L"IDMS_ZOOM_75",  L"IDMS_ZOOM_100",      L"IDMS_ZOOM_125",
-        L"IDMS_ZOOM_150", L"IDMS_ZOOM_200", L"IDMS_ZOOM_300", L"IDMS_ZOOM_FITWIDTH", L"IDMS_ZOOM_FITPAGE",
-    };
-    for (size_t i = 0; i < CRoomCtrlDlg::kZoomItems.size(); ++i)
-        AppendItem(zoom, CRoomCtrlDlg::kZoomItems[i].command, kKeys[i]);
-    ::AppendMenuW(zoom, MF_SEPARATOR, 0, nullptr);
-    AppendItem(zoom, IDM_RC_ZOOM_CUSTOM, L"IDMS_ZOOM_CUSTOM");
-    return zoom;
-}
-
 // The room's option record allows desktop sharing (bit 0 of its word 22).
 bool RoomAllowsDesktopShare(const IConfDlg &s) {
     return (s.currentConf.U32(S_CONFINFOEX::kWord22) & 1u) != 0 || s.desktopShareForAll != 0;
@@ -178,59 +159,9 @@ CRoomCtrlDlg::~CRoomCtrlDlg() {
 }
 
 void CRoomCtrlDlg::BuildMenus() {
-    menu = ::CreateMenu();
-    for (HMENU &popup : popups)
-        popup = ::CreatePopupMenu();
-    zoomMenu = NewZoomMenu();
-    if (!menu || !zoomMenu || !popups[0] || !popups[1] || !popups[2] || !popups[3]) {
-        AddLog(LOG_ERROR, L"[CRoomCtrlDlg] the menus could not be made (%lu)", ::GetLastError());
-        return;
-    }
-    HMENU file = popups[0], tool = popups[1], draw = popups[2], view = popups[3];
-    AppendItem(file, IDM_RC_OPENFILE, L"IDMS_MENU_FILE_OPEN");
-    AppendItem(file, IDM_RC_PUSHFILE, L"IDMS_MENU_FILE_PUSH");
-    AppendItem(file, IDM_RC_RECORD, L"IDMS_MENU_FILE_RECORD");
-    AppendItem(file, IDM_RC_SERVERRECORD, L"IDMS_MENU_FILE_SERVERRECORD");
-    AppendItem(file, IDM_RC_PROPERTY, L"IDMS_MENU_FILE_PROPERTY");
-    AppendItem(file, IDM_RC_FLOATINGVIDEO, L"IDMS_MENU_FILE_FLOATINGVIDEO");
-    ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-    AppendItem(file, IDC_RC_CLOSE, L"IDCT_BTN_ROOMCLOSE");
-
-    AppendItem(tool, IDM_RC_SETTINGS, L"IDMS_MENU_TOOL_SETTINGS");
-    AppendItem(tool, IDM_RC_SHARE, L"IDMS_MENU_TOOL_SHARE");
-    AppendItem(tool, IDM_RC_PRESENTER, L"IDMS_MENU_TOOL_PRESENTER");
-    AppendItem(tool, IDM_RC_LECTURE_START, L"IDMS_MENU_TOOL_LECTURE_START");
-    AppendItem(tool, IDM_RC_LECTURE_END, L"IDMS_MENU_TOOL_LECTURE_END");
-    ::AppendMenuW(tool, MF_SEPARATOR, 0, nullptr);
-    AppendItem(tool, IDM_RC_MEDIA_OPEN, L"IDMS_MEDIA_OPEN");
-    AppendItem(tool, IDM_RC_MEDIA_PLAY, L"IDMS_MEDIA_PLAY");
-    AppendItem(tool, IDM_RC_MEDIA_PAUSE, L"IDMS_MEDIA_PAUSE");
-    AppendItem(tool, IDM_RC_MEDIA_STOP, L"IDMS_MEDIA_STOP");
-    AppendItem(tool, IDM_RC_MEDIA_PREVIOUS, L"IDMS_MEDIA_PREVIOUS");
-    AppendItem(tool, IDM_RC_MEDIA_NEXT, L"IDMS_MEDIA_NEXT");
-    AppendItem(tool, IDM_RC_MEDIA_MUTE, L"IDMS_MEDIA_MUTE");
-
-    if (HMENU drawZoom = NewZoomMenu())
-        AppendPopup(draw, drawZoom, L"IDMS_MENU_DRAW_ZOOM");
-
-    AppendItem(view, IDM_RC_VIEW_VIDEO, L"IDMS_VIEW_VIDEO");
-    AppendItem(view, IDM_RC_VIEW_BOARD, L"IDMS_VIEW_BOARD");
-    AppendItem(view, IDM_RC_VIEW_MEDIASHARE, L"IDMS_VIEW_MEDIASHARE");
-    AppendItem(view, IDM_RC_VIEW_QUESTION, L"IDMS_VIEW_QUESTION");
-    AppendItem(view, IDM_RC_VIEW_SECONDVIDEO, L"IDMS_VIEW_SECONDVIDEO");
-    ::AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
-    AppendItem(view, IDM_RC_PRESENTATION, L"IDMS_VIEW_PRESENTATION");
-    AppendItem(view, IDM_RC_SHAREWINDOW, L"IDMS_VIEW_SHAREWINDOW");
-    AppendItem(view, IDM_RC_SHAREFLOATING, L"IDMS_SHARE_FLOATING");
-    AppendItem(view, IDM_RC_ROOMTYPE, L"IDMS_VIEW_ROOMTYPE");
-    AppendItem(view, IDM_RC_WINDOWSTATE, L"IDMS_VIEW_WINDOWSTATE");
-
-    AppendPopup(menu, file, L"IDMS_MENU_FILE");
-    AppendPopup(menu, tool, L"IDMS_MENU_TOOL");
-    AppendPopup(menu, draw, L"IDMS_MENU_DRAW");
-    AppendPopup(menu, view, L"IDMS_MENU_VIEW");
-    // Off until the room says otherwise.
-    ::EnableMenuItem(menu, IDM_RC_ROOMTYPE, MF_BYCOMMAND | MF_GRAYED);
+    // The tables and their conditions are in RoomCtrlMenus.cpp.
+    BuildRoomMenus();
+    BuildDrawToolMenu();
 }
 
 void CRoomCtrlDlg::DestroyMenus() {
@@ -540,6 +471,8 @@ bool CRoomCtrlDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
 }
 
 void CRoomCtrlDlg::OnCommand(UINT id) {
+    if (OnMenuCommand(id))
+        return;
     if (id >= IDM_RC_SHARETARGET && id < IDM_RC_SHARETARGET + 100) {
         StartShare(id);
         return;
@@ -666,6 +599,12 @@ void CRoomCtrlDlg::OnTimer(UINT_PTR id) {
     case kLampTimer:
         ::KillTimer(m_hWnd, kLampTimer);
         ShowLampState(TRUE);
+        return;
+    case kMenuTrackTimer:
+        OnMenuTrackTimer();
+        return;
+    case kConfClockTimer:
+        OnConfClockTick();
         return;
     default:
         return;
@@ -1268,6 +1207,8 @@ BOOL CRoomCtrlDlg::PreTranslateMessage(MSG *msg) {
                 return TRUE;
         }
     }
+    if (msg->message == WM_KEYDOWN && FilterBarKey(*msg))
+        return TRUE;
     return CVLConfDialog::PreTranslateMessage(msg);
 }
 
@@ -1466,7 +1407,7 @@ void CRoomCtrlDlg::ToggleSettingDlg() {
     if (settingDlg && settingDlg->m_hWnd) {
         delete settingDlg; // its window goes with it
         settingDlg = nullptr;
-        SetItemState(IDM_RC_SETTINGS, TRUE, 0);
+        SetItemState(kSettingsItem, TRUE, 0);
         return;
     }
     delete settingDlg; // a dialog whose window closed by itself
@@ -1478,11 +1419,11 @@ void CRoomCtrlDlg::ToggleSettingDlg() {
                ::GetLastError());
         delete settingDlg;
         settingDlg = nullptr;
-        SetItemState(IDM_RC_SETTINGS, TRUE, 0);
+        SetItemState(kSettingsItem, TRUE, 0);
         return;
     }
     ::ShowWindow(settingDlg->m_hWnd, SW_SHOW);
-    SetItemState(IDM_RC_SETTINGS, TRUE, 1);
+    SetItemState(kSettingsItem, TRUE, 1);
 }
 
 void CRoomCtrlDlg::UpdateParent() {
@@ -1545,17 +1486,6 @@ void CRoomCtrlDlg::DialFromWeb(const std::wstring &kind, const std::wstring &num
 }
 
 // ---------------------------------------------------------------------- time and recording
-
-void CRoomCtrlDlg::OnConfTime(const BYTE *confHead) {
-    if (!confHead)
-        return;
-    confStartTime = static_cast<uint32_t>(confHead[0] | confHead[1] << 8 | confHead[2] << 16 |
-                                          static_cast<uint32_t>(confHead[3]) << 24);
-    const int64_t now = static_cast<int64_t>(std::time(nullptr));
-    const int64_t elapsed = now - static_cast<int64_t>(confStartTime);
-    UpdateConfTimeDisplay(TRUE, elapsed < 0 ? 0 : static_cast<int>(elapsed));
-    UpdateLectureMenu();
-}
 
 void CRoomCtrlDlg::OnRecordEnd(WORD result) {
     if (m_hWnd)
@@ -1652,26 +1582,6 @@ void CRoomCtrlDlg::StartRecordTimer() {
     recordStartTick = ::GetTickCount();
     if (m_hWnd)
         ::SetTimer(m_hWnd, kRecordTimer, 1000, nullptr);
-}
-
-void CRoomCtrlDlg::UpdateConfTimeDisplay(BOOL running, int seconds) {
-    conferenceRunning = running;
-    confSeconds = seconds;
-    confTimeText = FormatClock(seconds);
-    if (!m_hWnd)
-        return;
-    const IConfDlg *s = Session();
-    std::wstring title;
-    if (s) {
-        const std::u16string text = s->currentConf.Text(S_CONFINFOEX::kTitle, S_CONFINFOEX::kTitleUnits);
-        title.assign(text.begin(), text.end());
-    }
-    // One text holds the title and the clock; the title is the server's, never a format.
-    const std::wstring caption = title + L" (" + confTimeText + L")";
-    if (titleText.m_hWnd)
-        titleText.SetText(caption.c_str());
-    else
-        ::SetDlgItemTextW(m_hWnd, IDC_RC_TITLE, caption.c_str());
 }
 
 // ---------------------------------------------------------------------- sharing

@@ -70,8 +70,8 @@ public:
     // Timers of the window.
     static constexpr UINT_PTR kPushTimer = 1250;
     static constexpr UINT_PTR kRecordTimer = 1257;
-    static constexpr UINT_PTR kBalloonTimer = 1258;
-    static constexpr UINT_PTR kAutoRecordTimer = 1259;
+    static constexpr UINT_PTR kBalloonTimer = 1252;
+    static constexpr UINT_PTR kAutoRecordTimer = 1256;
     static constexpr UINT kBalloonMs = 3000;
     // Posted to itself when the last push chunk was written on another thread.
     static constexpr UINT kMsgPushWritten = WM_APP + 1250;
@@ -301,7 +301,7 @@ public:
     HMENU menu = nullptr;
     HMENU zoomMenu = nullptr;
     HMENU shareTargetMenu = nullptr;
-    std::array<HMENU, 4> popups{}; // File, Tool, Draw, View (parts of menu)
+    std::array<HMENU, 6> popups{}; // File, Tool, Draw, View, Invite, Conference call (parts of menu)
 
     int controlBarHeight = 0;
     UINT zoomItem = IDM_RC_ZOOM_FITWIDTH;
@@ -378,6 +378,64 @@ public:
     } pushReceive;
     volatile LONG pushSent = 0; // bytes of the own file push written so far
     volatile LONG pushChunks = 0;
+
+    // ======================================================= menus, commands and clock
+    // (RoomCtrlMenus.cpp, RoomCtrlCommands.cpp, RoomClock.cpp)
+    static constexpr UINT_PTR kMenuTrackTimer = 1251;
+    static constexpr UINT kSettingsItem = 32918; // Tool item, checked while the settings dialog is open
+    static constexpr UINT_PTR kConfClockTimer = 7058;
+    static constexpr UINT kMenuTrackMs = 50;
+    static constexpr UINT kConfClockMs = 200;
+    static constexpr size_t kUrlHistoryMax = 30;
+    // The six popups (and the palette's zoom popup) from their tables, for the room as it is now.
+    void BuildRoomMenus();
+    void BuildDrawToolMenu();
+    void BuildMediaShareBitrateMenu(HMENU parent);
+    void BuildMediaShareFpsMenu(HMENU parent);
+    void BuildMediaShareSizeMenu(HMENU parent);
+    void UpdateMediaShareBitrateChecks(WORD index, BOOL enable);
+    void UpdateMediaShareFpsChecks(UINT id, BOOL enable);
+    void UpdateMediaShareSizeChecks(UINT id, BOOL enable);
+    // bOn remembers the menu button whose popup is tracked and starts timer 1251; FALSE kills it.
+    void HoldMenuButton(BOOL on, UINT button);
+    // Opens the popup of a menu button under it and answers the chosen command (0 cancelled).
+    UINT TrackMenuButton(size_t popup, UINT button);
+    void OnMenuTrackTimer();
+    // The menu buttons' results and the commands that share their ids; FALSE for other ids.
+    BOOL OnMenuCommand(UINT id);
+    void OnFileMenuCommand(UINT id);
+    void OnViewMenuCommand(UINT id);
+    void OnToolMenuCommand(UINT id);
+    void OnOpenButton();
+    void OpenBoardDocument();
+    void OnBoardWebCommand();
+    void OnBoardWebDrawCommand();
+    void OnBackwardCommand();
+    void OnForwardCommand();
+    void OnPreviewCommand();
+    void ShowMemoWindow(BOOL show);
+    void AddUrlToHistory(const std::wstring &url);
+    void OnUrlSelected();
+    // The bar's own keys, in its message loop: Space does nothing outside a typing field, Enter
+    // in one opens the address box's page on the board. TRUE when the key was eaten.
+    BOOL FilterBarKey(const MSG &msg);
+    // The clock: a count-down room counts down from its limit, others count up; tests put
+    // their own clock (seconds).
+    void OnConfClockTick();
+    uint32_t NowSeconds() const;
+    void SetRoomTitle(const std::wstring &name);
+    std::function<uint32_t()> clockSeconds;
+    HMENU mediaShareMenu = nullptr, bitrateMenu = nullptr, fpsMenu = nullptr, sendSizeMenu = nullptr;
+    BOOL inviteHasItems = FALSE;
+    UINT heldMenuButton = 0;
+    std::vector<uint16_t> mediaShareBitrates; // index -> kbps, in menu order
+    size_t mediaShareBitrateIndex = 0;
+    std::wstring lastDocumentFolder;
+    BOOL forceNotify = FALSE;
+    BOOL lectureEndSent = FALSE;
+    uint32_t clockStart = 0, lectureStart = 0;
+    int clockBase = 0;
+    // ===================================================================== end of menus
 
 protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;

@@ -68,7 +68,7 @@ BOOL CRoomMainViewDlg::Create() {
 }
 
 bool CRoomMainViewDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
-    if (OnBorderMessage(message, wParam, lParam, result))
+    if (OnBorderMessage(message, wParam, lParam, result) || OnBoardMessage(message, wParam, lParam, result))
         return true;
     switch (message) {
     case WM_GETMINMAXINFO: {
@@ -264,8 +264,10 @@ void CRoomMainViewDlg::SetTitle(const std::wstring &text) {
         ::SetWindowTextW(m_hWnd, text.c_str());
     // The bar shows the title in its title-and-clock line.
     IConfDlg *s = Session();
-    if (s && s->roomCtrl)
-        s->roomCtrl->UpdateConfTimeDisplay(s->roomCtrl->conferenceRunning, s->roomCtrl->confSeconds);
+    if (s && s->roomCtrl) {
+        s->roomCtrl->UpdateConfTimeDisplay(FALSE, s->roomCtrl->confSeconds);
+        s->roomCtrl->SetRoomTitle(text);
+    }
 }
 
 void CRoomMainViewDlg::ShowVirtualPrinterDlg() {
@@ -296,21 +298,6 @@ void CRoomMainViewDlg::UpdateBoardDrawRight(BOOL canDraw) {
     }
 }
 
-void CRoomMainViewDlg::OnBoardTransferStart(BOOL) {
-    if (Session() && Session()->roomCtrl)
-        Session()->roomCtrl->transferIdle = FALSE;
-}
-
-void CRoomMainViewDlg::OnBoardTransferEnd() {
-    if (Session() && Session()->roomCtrl)
-        Session()->roomCtrl->transferIdle = TRUE;
-}
-
-void CRoomMainViewDlg::OnBoardZoomChanged(BOOL, short, short value) {
-    if (Session() && Session()->roomCtrl && value > 0)
-        Session()->roomCtrl->SetActualZoom(static_cast<uint16_t>(value));
-}
-
 BOOL CRoomMainViewDlg::OnInitDialog() {
     IConfDlg *s = Session();
     // Borderless, but on the taskbar with a system menu and a minimise box.
@@ -323,6 +310,7 @@ BOOL CRoomMainViewDlg::OnInitDialog() {
         ::AppendMenuW(system, MF_STRING, 16, s ? s->LoadText(L"IDMS_ABOUTBOX").c_str() : L"");
     }
     const HRESULT made = browser.CreateControlInPlaceOf(kWebBrowserClsid, m_hWnd, kBrowserItem);
+    browser.SetEventHandler([this](DISPID id, const classlib::ControlEventArgs &args) { OnBrowserEvent(id, args); });
     if (FAILED(made))
         AddLog(LOG_ERROR,
                L"[CRoomMainViewDlg] no web browser control (0x%08lX); the board shows no web pages",
@@ -722,11 +710,3 @@ bool CRoomMainViewDlg::OnBorderMessage(UINT message, WPARAM wParam, LPARAM lPara
     (void)wParam;
 }
 
-void CRoomMainViewDlg::OnBoardModeChanged(const std::wstring &, short mode) {
-    boardMode = mode;
-    IConfDlg *s = Session();
-    if (s && s->roomCtrl)
-        s->roomCtrl->UpdateControlStates();
-    if (m_hWnd)
-        ::UpdateWindow(m_hWnd);
-}

@@ -16,6 +16,7 @@
 
 class CCallToHTerminal;
 class CVirtualPrinterDlg;
+class CFileUploadStateDlg;
 class CRoomVideoViewDlg;
 class CRoomMediaShareViewDlg;
 class CQuestionDlg;
@@ -77,11 +78,43 @@ public:
     void ShowVirtualPrinterDlg();
     void UpdateBoardDrawRight(BOOL canDraw);
 
-    // Board events the frame handles.
+    // ============================================ board and browser events (RoomBoardEvents.cpp)
+    void OnBoardSendData(long length, const void *data) override;
+    void OnBoardUploadComplete() override;
+    void OnBoardError(short code) override;
     void OnBoardTransferStart(BOOL download) override;
     void OnBoardTransferEnd() override;
-    void OnBoardZoomChanged(BOOL flag, short zoom, short value) override;
+    void OnBoardTransferSize(long total) override;
+    void OnBoardTransferFile(long index, long count) override;
+    void OnBoardTransferProgress(long done) override;
+    void OnBoardAgendaItems(short mode, const void *item) override;
+    void OnBoardAgendaItemDeleted(long index) override;
+    void OnBoardPageChanged(long page) override;
     void OnBoardModeChanged(const std::wstring &text, short mode) override;
+    void OnBoardGetText(const std::wstring &key, const classlib::EventTextBuffer &text) override;
+    void OnBoardGetEbookPageText(long index, const classlib::EventTextBuffer &text) override;
+    void OnBoardPrintScroll(BOOL range, long value) override;
+    void OnBoardPrintViewOpen(short status) override;
+    void OnBoardZoomChanged(BOOL flag, short zoom, short value) override;
+    void OnBoardToolChanged(short tool) override;
+    void OnBoardKeyDown(long key) override;
+    void OnBoardToolButtonClick(HWND button) override;
+    // The text key of a board error code; empty for codes without one.
+    static const wchar_t *BoardErrorKey(short code);
+    // Only web addresses and blank pages may be shown: a peer's board steers this browser.
+    static bool NavigationAllowed(const std::wstring &address);
+    // The browser's events: 250 BeforeNavigate2, 252 NavigateComplete2, 259 DocumentComplete,
+    // 105 CommandStateChange.
+    void OnBrowserEvent(DISPID id, const classlib::ControlEventArgs &args);
+    void OnNavigateComplete(IDispatch *browserObject, const std::wstring &location);
+    void CloseVirtualPrinterDlg();
+    void PlaceUploadStateBar(BOOL full);
+    bool OnBoardMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
+    CFileUploadStateDlg *uploadStateDlg = nullptr;
+    BOOL download = FALSE;
+    BOOL webDrawPending = FALSE;
+    std::wstring webUrl = L"about:blank";
+    // ======================================================================= end of events
 
     // ------------------------------------------------------------------ state
     CBLBoard2 board;

@@ -38,6 +38,14 @@ constexpr UINT WM_NETWORK_STATE = 0xFD5;
 constexpr UINT WM_MEDIASHARE_CMD = 0xFD6;
 constexpr UINT WM_ROOM_SHOWCONFCALL = WM_USER + 3035;
 constexpr UINT WM_AGENDA_GOTOPAGE = 0x7EE;
+// The same message as the folder trees and room windows send it to the agenda list: wParam the
+// page index, lParam the sender.
+constexpr UINT WM_FOLDERTREE_SELECT = WM_AGENDA_GOTOPAGE;
+// Requests to the room frame: the conference-information page, board transfer progress (wParam
+// bytes) and the end of the transfer-state bar.
+constexpr UINT WM_ROOM_SHOWCONFINFO = 0xFCF;
+constexpr UINT WM_ROOM_BOARDPROGRESS = 0xFD0;
+constexpr UINT WM_ROOM_CLOSEUPLOADSTATE = 0xFD1;
 // The floating board palette's chosen colour (wParam COLORREF), to the room control window.
 constexpr UINT WM_SET_PEN_COLOUR = 0x7EC;
 // The end of a window capture (lParam 1 when the image is on the clipboard).

@@ -225,12 +225,19 @@ TEST_F(BoardTest, ResultsComeBackTypedAndRecordsAreReadDuringTheCall) {
     EXPECT_FALSE(board.CopyLobbyAgenda(L"C1", folder.File(L"missing.ppt")));
 }
 
+// The line of the board data (event 1) the stand-in sends after showing a page: its 8-byte
+// record read as four UTF-16 units ("PG", the packet number, the page, 0).
+std::wstring SentPageLine(wchar_t packet, wchar_t page) {
+    return L"1 8 " + std::wstring{static_cast<wchar_t>(0x4750), packet, page, L'\0'};
+}
+
 TEST_F(BoardTest, EventsArriveTypedOnTheUserInterfaceThread) {
     testsupport::TempFolder folder;
     folder.Touch(L"agenda.ppt");
     ASSERT_EQ(board.OpenSource(folder.File(L"agenda.ppt"), 3, 1), 1);
-    const std::vector<std::wstring> opened = {L"5 0", L"7 0",          L"8 1 1",        L"9 0",
-                                              L"3",   L"10 0 p_001_1", L"10 0 p_002_1", L"12 0"};
+    const std::vector<std::wstring> opened = {L"5 0",          L"7 0",  L"8 1 1",
+                                              L"9 0",          L"3",    L"10 0 p_001_1",
+                                              L"10 0 p_002_1", L"12 0", SentPageLine(1, 0)};
     EXPECT_EQ(events.lines, opened);
     EXPECT_EQ(events.thread, ::GetCurrentThreadId());
     EXPECT_EQ(events.lastRecord[9], 2); // the second page of the document group
@@ -245,8 +252,8 @@ TEST_F(BoardTest, EventsArriveTypedOnTheUserInterfaceThread) {
     board.DeleteSelectedItems();
     board.SetTool(6);
     board.SetZoom(4096);
-    EXPECT_EQ(events.lines,
-              (std::vector<std::wstring>{L"22 p_002_1 Intro", L"12 0", L"11 0", L"24 6", L"23 0 4096 100"}));
+    EXPECT_EQ(events.lines, (std::vector<std::wstring>{L"22 p_002_1 Intro", L"12 0", SentPageLine(2, 0),
+                                                       L"11 0", L"24 6", L"23 0 4096 100"}));
 
     // Every other event, fired by the control with its arguments.
     events.lines.clear();

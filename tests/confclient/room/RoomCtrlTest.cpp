@@ -32,7 +32,7 @@ std::wstring ZoomLine(int value) {
 TEST_F(RoomFixture, ZoomCommandsZoomTheBoardAndMoveTheMark) {
     CreateRoom();
     ASSERT_TRUE(frame->board.HasControl());
-    const HMENU drawZoom = ::GetSubMenu(ctrl->popups[2], 0);
+    const HMENU drawZoom = ::GetSubMenu(ctrl->popups[2], 5); // the Draw popup's zoom submenu
     ASSERT_NE(drawZoom, nullptr);
     struct Row {
         UINT command;
@@ -420,11 +420,11 @@ TEST_F(RoomFixture, SettingsCommandTogglesTheSettingsDialog) {
     ASSERT_NE(ctrl->settingDlg, nullptr);
     const HWND settings = ctrl->settingDlg->m_hWnd;
     ASSERT_NE(settings, nullptr);
-    EXPECT_TRUE(MenuChecked(ctrl->menu, IDM_RC_SETTINGS));
+    EXPECT_TRUE(MenuChecked(ctrl->menu, CRoomCtrlDlg::kSettingsItem));
     ::SendMessageW(ctrl->m_hWnd, WM_COMMAND, MAKEWPARAM(IDM_RC_SETTINGS, 0), 0);
     EXPECT_EQ(ctrl->settingDlg, nullptr);
     EXPECT_FALSE(::IsWindow(settings));
-    EXPECT_FALSE(MenuChecked(ctrl->menu, IDM_RC_SETTINGS));
+    EXPECT_FALSE(MenuChecked(ctrl->menu, CRoomCtrlDlg::kSettingsItem));
 }
 
 TEST_F(RoomFixture, PropertyDialogTogglesAndAMissingRecordIsShown) {
@@ -678,9 +678,20 @@ TEST(RoomWindowsUncreated, EveryMethodIsSafeWithoutWindows) {
     }
 }
 
-// Every item of the File, Tool, Draw and View menus and of the zoom popup has its text from the
-// library, and the items the session reaches by command are there.
+// In a room that offers everything, every item of the six popups and of the zoom popup has its
+// text from the library, and every command the menus are specified with is there.
 TEST_F(RoomFixture, MenusHoldEveryItemWithItsText) {
+    session->confOption.SetU32(20, (1u << 1) | (1u << 4) | (1u << 19) | (1u << 20) | (1u << 26) | (1u << 30));
+    session->confOption.SetU32(24, 3u | (1u << 23));
+    session->confOption.SetU32(32, 1u << 17);
+    session->confOption.SetU32(58, 3u << 16);
+    session->confOption.SetU8(46, 3);
+    session->questionAvailable = 1;
+    session->secondVideoAvailable = 1;
+    session->editionCode = 1;
+    session->localUser.userLevel = 2;
+    session->webPageUrls[0] = L"http://host/students";
+    session->webPageUrls[1] = L"http://host/invite";
     CRoomCtrlDlg alone(nullptr);
     std::vector<UINT> ids;
     std::function<void(HMENU)> walk = [&](HMENU menu) {
@@ -704,9 +715,12 @@ TEST_F(RoomFixture, MenusHoldEveryItemWithItsText) {
     };
     walk(alone.menu);
     walk(alone.zoomMenu);
-    for (UINT id : std::initializer_list<UINT>{IDM_RC_SETTINGS, IDM_RC_RECORD, IDM_RC_PRESENTATION,
-                                               IDM_RC_PROPERTY, IDM_RC_SERVERRECORD, IDM_RC_ROOMTYPE,
-                                               IDM_RC_WINDOWSTATE, IDM_RC_ZOOM_CUSTOM, 32941u, 32950u}) {
+    for (UINT id : std::initializer_list<UINT>{
+             32916, 32917, 32963, 32904, 32786, 1149,  32901, 1003,  1142,  1321,  1426,  32971, 1389,  1007,
+             1008,  32967, 32966, 32965, 1137,  1138,  1136,  1144,  1145,  1414,  32968, 1039,  1038,  32964,
+             32928, 32930, 32929, 33005, 32932, 32933, 32938, 32989, 32994, 32939, 32940, 1394,  1399,  1395,
+             1398,  32941, 32950, 32987, 32908, 32909, 32910, 32918, 32819, 32975, 32822, 20013, 20017,
+             20018, 20019, 1139,  1368,  1369,  32927, 32970, 32974, 32979}) {
         SCOPED_TRACE(id);
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end());
     }

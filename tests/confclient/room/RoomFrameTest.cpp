@@ -116,6 +116,7 @@ TEST_F(RoomFixture, CallDialogOpensForTheWebAndCloses) {
 // A room without video falls back to the board; the view shows its mode and the control
 // window's checks follow.
 TEST_F(RoomFixture, ViewModeFallsBackToTheBoardWithoutVideo) {
+    session->secondVideoAvailable = 1; // the room offers the second camera and its view item
     CreateRoom();
     session->confOption.SetU32(0, 1u << 12); // set up without video
     CRoomSecondVideoDlg second(frame.get());
