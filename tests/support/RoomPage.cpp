@@ -45,6 +45,16 @@
 //                                 "player <title> <hh>:<mm>:<ss>" with the length it shows
 //   key|left  key|right           post the arrow key to the player window (its own loop routes it)
 //   sleep|<ms>                    let the time pass
+//   command|<id>                  post the command to the room control window
+//   playerclick|<id>              press that button of the player window
+//   filedialog|<path>             wait for the client's file dialog, give it the path and press
+//                                 its OK; journals "filedialog <title>"
+//   iconic|<0|1>                  wait until the player window is (1) or is not (0) minimised
+//   enabled|<id>|<0|1>            wait until that control of the room control window is enabled
+//                                 (1) or disabled (0)
+//   grows|<file>                  wait until the file exists and then grows ("grows <a> <b>")
+//   exists|<file>|<0|1>           wait until the file exists (1) or is gone (0); file names of
+//                                 both may hold environment values such as %TEMP%
 //   kill                          end the client this page started (a player stays open)
 // The journal gets one line per thing seen, each with the milliseconds since the start:
 // "event <code> <value>", "notify <code> <value>", "record <code> <text, \n as |>",
@@ -622,6 +632,67 @@ public:
             testsupport::PumpUntil([] { return false; }, std::wcstoul(field(1).c_str(), nullptr, 10));
             return true;
         }
+        if (verb == L"command" || verb == L"playerclick") {
+            const HWND target = verb == L"command" ? RoomControlWindow() : PlayerWindow();
+            if (!target)
+                return Fail(L"no window for " + verb);
+            const int id = static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10));
+            if (verb == L"command")
+                ::PostMessageW(target, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+            else
+                Press(target, id);
+            return true;
+        }
+        if (verb == L"filedialog")
+            return FillFileDialog(field(1));
+        if (verb == L"iconic") {
+            const bool want = field(1) == L"1";
+            const bool reached = testsupport::PumpUntil(
+                [&] {
+                    const HWND player = PlayerWindow();
+                    return player && (::IsIconic(player) != FALSE) == want;
+                },
+                kStepTimeoutMs);
+            Journal(L"iconic " + field(1) + (reached ? L" yes" : L" no"));
+            return reached || Fail(L"the player's minimised state is not " + field(1));
+        }
+        if (verb == L"enabled") {
+            const int id = static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10));
+            const bool want = field(2) == L"1";
+            const bool reached = testsupport::PumpUntil(
+                [&] {
+                    const HWND room = RoomControlWindow();
+                    const HWND control = room ? ::GetDlgItem(room, id) : nullptr;
+                    return control && (::IsWindowEnabled(control) != FALSE) == want;
+                },
+                kStepTimeoutMs);
+            Journal(L"enabled " + field(1) + L" " + field(2) + (reached ? L" yes" : L" no"));
+            return reached || Fail(L"control " + field(1) + L" is not in the enabled state " + field(2));
+        }
+        if (verb == L"grows") {
+            const std::wstring file = Expanded(field(1));
+            auto size = [&] {
+                WIN32_FILE_ATTRIBUTE_DATA data{};
+                return ::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)
+                           ? (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32 | data.nFileSizeLow)
+                           : 0ull;
+            };
+            ULONGLONG first = 0, later = 0;
+            const bool grew =
+                testsupport::PumpUntil([&] { return (first = size()) > 0; }, kStepTimeoutMs) &&
+                testsupport::PumpUntil([&] { return (later = size()) > first; }, kStepTimeoutMs);
+            Journal(L"grows " + std::to_wstring(first) + L" " + std::to_wstring(later));
+            return grew || Fail(L"the file does not grow: " + file);
+        }
+        if (verb == L"exists") {
+            const bool want = field(2) == L"1";
+            const std::wstring file = Expanded(field(1));
+            const bool reached = testsupport::PumpUntil(
+                [&] { return (::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) == want; },
+                kStepTimeoutMs);
+            Journal(L"exists " + field(2) + (reached ? L" yes " : L" no ") + file);
+            return reached || Fail(L"the file's presence is not " + field(2) + L": " + file);
+        }
         return Fail(L"unknown step");
     }
 
@@ -667,6 +738,41 @@ private:
         g_client.hThread = nullptr;
         return testsupport::PumpUntil([] { return MainWindow() != nullptr; }, kStepTimeoutMs) ||
                Fail(L"no client window");
+    }
+
+    // A file name with environment values (%TEMP%) filled in.
+    static std::wstring Expanded(const std::wstring &text) {
+        const DWORD n = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+        std::wstring out(n, L'\0');
+        if (n == 0 || ::ExpandEnvironmentStringsW(text.c_str(), out.data(), n) == 0)
+            return text;
+        out.resize(n - 1);
+        return out;
+    }
+
+    // The client's common file dialog: the file name box (1148, or 1152 in the old style).
+    static bool FillFileDialog(const std::wstring &path) {
+        HWND dialog = nullptr;
+        const bool found = testsupport::PumpUntil(
+            [&] {
+                for (HWND w : ClientWindows())
+                    if (::IsWindowVisible(w) && (::GetDlgItem(w, 1148) || ::GetDlgItem(w, 1152))) {
+                        dialog = w;
+                        return true;
+                    }
+                return false;
+            },
+            kStepTimeoutMs);
+        if (!found)
+            return Fail(L"no file dialog");
+        Journal(L"filedialog " + TitleOf(dialog));
+        const HWND name =
+            ::GetDlgItem(dialog, 1148) ? ::GetDlgItem(dialog, 1148) : ::GetDlgItem(dialog, 1152);
+        ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        Press(dialog, IDOK);
+        return testsupport::PumpUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); },
+                                      kStepTimeoutMs) ||
+               Fail(L"the file dialog stays open");
     }
 
     static bool SetSavePath(const std::wstring &path) {

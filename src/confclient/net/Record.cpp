@@ -277,14 +277,14 @@ BOOL CRecord::StartVideoRecording(LPCWSTR path, int mode) {
     BOOL started = FALSE;
     if (mode == 1) {
         auto wmv = std::make_unique<CScreenRecorder>();
-        started = wmv->Start(path, setup.captureWindow, setup.eventWindow, setup.quality, setup.width, setup.height,
-                             setup.x, setup.y, setup.area, speedExponent);
+        started = wmv->Start(path, setup.captureWindow, setup.eventWindow, setup.quality, setup.width,
+                             setup.height, setup.x, setup.y, setup.area, speedExponent);
         classlib::ScopedLock lock(recorderLock);
         wmvRecorder = std::move(wmv);
     } else {
         auto mp4 = std::make_unique<CMP4File>(Mp4RecordOwner());
-        started = mp4->Start(path, setup.captureWindow, setup.eventWindow, setup.quality, setup.width, setup.height,
-                             setup.x, setup.y, setup.area, speedExponent);
+        started = mp4->Start(path, setup.captureWindow, setup.eventWindow, setup.quality, setup.width,
+                             setup.height, setup.x, setup.y, setup.area, speedExponent);
         classlib::ScopedLock lock(recorderLock);
         mp4Recorder = std::move(mp4);
     }
