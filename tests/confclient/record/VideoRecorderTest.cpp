@@ -6,6 +6,7 @@
 #include "record/mp4wire/GrowingMp4.h"
 #include "shell/WindowMessages.h"
 
+#include "RecordEventCounter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,22 +62,6 @@ std::vector<int16_t> SoundSamples(const std::vector<uint8_t> &file) {
         at += length;
     }
     return out;
-}
-
-// A window that counts the 4033 events it is given.
-std::atomic<int> g_failures{0};
-LRESULT CALLBACK CountingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_RECORD_EVENT && wp == 4033)
-        ++g_failures;
-    return ::DefWindowProcW(w, m, wp, lp);
-}
-HWND CountingWindow() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &CountingProc;
-    wc.lpszClassName = L"VelmoraRecordEvents";
-    ::RegisterClassW(&wc);
-    return ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                             nullptr);
 }
 
 class FakeOwner final : public IMp4RecordOwner {
@@ -223,8 +208,7 @@ TEST_F(VideoRecorderTest, AStreamedRecordingArrivesInOrderThenFinishesAndIsDelet
 
 TEST_F(VideoRecorderTest, AFailingSoundWriteIsReportedOnceAndStops) {
     ::SetEnvironmentVariableW(L"BLMP4_STANDIN_FAIL_AUDIO_AFTER", L"2");
-    g_failures = 0;
-    const HWND events = CountingWindow();
+    const HWND events = recordtest::CountingWindow();
     ASSERT_TRUE(events);
     CMP4File mp4(nullptr);
     ASSERT_TRUE(StartOn(mp4, 0, 0, events));
@@ -233,9 +217,9 @@ TEST_F(VideoRecorderTest, AFailingSoundWriteIsReportedOnceAndStops) {
     testsupport::PumpUntil([&] { return !mp4.IsRecording(); }, 3000);
     EXPECT_FALSE(mp4.IsRecording());
     // Posted, so the stop can wait for the thread; and only once.
-    testsupport::PumpUntil([] { return g_failures > 0; }, 3000);
+    testsupport::PumpUntil([] { return recordtest::failures > 0; }, 3000);
     testsupport::PumpUntil([] { return false; }, 200);
-    EXPECT_EQ(g_failures, 1);
+    EXPECT_EQ(recordtest::failures, 1);
     mp4.Stop();
     ::DestroyWindow(events);
 }

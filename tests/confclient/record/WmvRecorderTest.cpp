@@ -7,6 +7,7 @@
 #include "record/ScreenRecorder.h"
 #include "shell/WindowMessages.h"
 
+#include "RecordEventCounter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -262,13 +263,6 @@ DWORD WINAPI FakeTick() {
     return g_now;
 }
 
-std::atomic<int> g_failures{0};
-LRESULT CALLBACK CountingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_RECORD_EVENT && wp == 4033)
-        ++g_failures;
-    return ::DefWindowProcW(w, m, wp, lp);
-}
-
 uint32_t U32(const std::vector<BYTE> &b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
@@ -363,25 +357,19 @@ TEST_F(WmvRecorderTest, StampsAreDoubledAtSpeedOne) {
 }
 
 TEST_F(WmvRecorderTest, AFailedSampleStopsOnceAndReportsOnce) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &CountingProc;
-    wc.lpszClassName = L"VelmoraWmvEvents";
-    ::RegisterClassW(&wc);
-    const HWND events =
-        ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    g_failures = 0;
+    const HWND events = recordtest::CountingWindow();
     seen.failSamples = true;
     {
         CScreenRecorder wmv;
         ASSERT_TRUE(wmv.Start(L"C:\\x.wmv", window, events, 3, 200, 100, 0, 0, 0, 0));
         testsupport::PumpUntil([&] { return !wmv.IsRecording(); }, 3000);
         EXPECT_FALSE(wmv.IsRecording());
-        testsupport::PumpUntil([] { return g_failures > 0; }, 3000);
+        testsupport::PumpUntil([] { return recordtest::failures > 0; }, 3000);
         testsupport::PumpUntil([] { return false; }, 200);
         wmv.Stop();
         wmv.Stop(); // again: harmless
     }
-    EXPECT_EQ(g_failures, 1);
+    EXPECT_EQ(recordtest::failures, 1);
     EXPECT_EQ(seen.endWritings, 1);
     ::DestroyWindow(events);
 }
