@@ -3,6 +3,8 @@
 #include "net/wire/ProtocolCodes.h"
 #include "net/wire/WireBytes.h"
 
+#include <cstdio>
+
 namespace standin {
 
 Talk::Talk(ConfServer &s, Rooms &r) : server(s), rooms(r) {}
@@ -54,6 +56,12 @@ void Talk::Install() {
         });
     for (uint16_t code : {wire::CMD_CONF_SERVERRECORD, wire::CMD_CONF_SERVERRECORD_MP4})
         server.OnPacket(code, [this](ConfServer &, const ServerPacket &p) { OnRecord(p); });
+    server.OnPacket(wire::CMD_CONF_SERVERRECORD_MP4DATA, [this](ConfServer &, const ServerPacket &p) {
+        std::lock_guard<std::mutex> g(lock);
+        Upload &u = uploads[p.client];
+        u.bytes.insert(u.bytes.end(), p.body.begin(), p.body.end());
+        ++u.chunks;
+    });
     for (uint16_t code : {wire::CMD_MSG_TEXT, wire::CMD_MSG_FILE, wire::CMD_MSG_FILE_ANSWER,
                           wire::CMD_MSG_FILEDATA, wire::CMD_MSG_INVITE, wire::CMD_MSG_INVITE_ANSWER})
         server.OnPacket(code, [this](ConfServer &, const ServerPacket &p) { ToPeer(p); });
@@ -86,6 +94,22 @@ void Talk::OnRecord(const ServerPacket &p) {
     if (p.body.size() < 4 || Refused(p, mp4 ? wire::NAK_CONF_SERVERRECORD_MP4 : wire::NAK_CONF_SERVERRECORD))
         return;
     const bool start = wire::LoadLE32(p.body.data()) & 1u;
+    if (mp4 && !start) {
+        Upload u;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            u = std::move(uploads[p.client]);
+            uploads.erase(p.client);
+        }
+        const uint32_t value = p.body.size() >= 8 ? wire::LoadLE32(p.body.data() + 4) : 0;
+        const uint32_t at36 = u.bytes.size() >= 40 ? wire::LoadLE32(u.bytes.data() + 36) : 0;
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "mp4 client %u: %zu bytes in %u chunks, value %08x, bytes 36-39 %08x", p.client,
+                      u.bytes.size(), u.chunks, value, at36);
+        if (log)
+            log(line);
+    }
     ServerPacket notice = p;
     notice.body.assign(4, 0);
     // A stop is a normal end (bit 4) of the server's file recording.

@@ -213,6 +213,7 @@ int main(int argc, char **argv) {
     if (withLobby || withRooms)
         lobby.Install();
     standin::Talk talk(server, rooms);
+    talk.SetLog([print](const std::string &line) { print("ConfServer: " + line); });
     if (withRooms) {
         rooms.Install();
         talk.Install();

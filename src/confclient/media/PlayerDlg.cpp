@@ -8,6 +8,7 @@
 #include "net/NetMessages.h"
 #include "net/RegistryHelpers.h"
 #include "net/VLInterface.h"
+#include "record/Convert.h"
 #include "room/RoomCtrlDlg.h"
 #include "room/RoomMainViewDlg.h"
 #include "session/IConfDlg.h"
@@ -37,7 +38,8 @@ int TextHeight(const wchar_t *key, int fallback) {
 }
 } // namespace
 
-CPlayerDlg::CPlayerDlg(classlib::CWnd *roomFrame) : CVLConfDialog(kTemplate, roomFrame) {}
+CPlayerDlg::CPlayerDlg(classlib::CWnd *roomFrame)
+    : CVLConfDialog(kTemplate, roomFrame), convert(std::make_unique<CConvert>(this)) {}
 
 CPlayerDlg::~CPlayerDlg() {
     // The bar is a child window: it goes before the player's own window object.
@@ -504,7 +506,8 @@ void CPlayerDlg::OnCommand(UINT id) {
         }
         return;
     case IDC_PLAYER_CONVERT:
-        LogNotAvailable(L"CPlayerDlg::Convert", L"converting a recording to WMV or MP4");
+        if (convert)
+            convert->Toggle();
         return;
     default:
         return;

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+class CConvert;
+
 class CPlayerDlg : public CVLConfDialog, public ISliderPlayer {
 public:
     static constexpr UINT kTemplate = 388;
@@ -78,6 +80,8 @@ public:
     // The folder of the last file opened; the Open button starts there.
     std::wstring recordFolder;
     std::array<uint16_t, 3> shownTime{}; // hours, minutes, seconds
+    // The conversion of a recording to a video file, behind the Convert button.
+    std::unique_ptr<CConvert> convert;
 
 protected:
     BOOL OnInitDialog() override;

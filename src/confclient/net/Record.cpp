@@ -4,6 +4,9 @@
 #include "net/ConnectionHost.h"
 #include "net/wire/SenderBodies.h"
 #include "net/wire/WireBytes.h"
+#include "record/MP4File.h"
+#include "record/ScreenRecorder.h"
+#include "record/VideoRecordHost.h"
 #include "shell/ClientLog.h"
 #include "shell/SafeFileName.h"
 
@@ -145,6 +148,7 @@ CRecord::CRecord() {
 }
 
 CRecord::~CRecord() {
+    StopVideoRecording();
     StopPlayback(TRUE);
     // A recording still open is closed as far as it got: its head keeps index offset 0, so the
     // file plays as one that was never stopped; the index is never written over the data.
@@ -164,10 +168,8 @@ std::wstring CRecord::GetIndexFolder() {
 }
 
 BOOL CRecord::StartRecord(LPCWSTR path, int mode) {
-    if (mode != 0) {
-        LogNotAvailable(L"CRecord::StartRecord", classlib::Format(L"local video recording (mode %d)", mode));
-        return FALSE;
-    }
+    if (mode != 0)
+        return StartVideoRecording(path, mode);
     if (recording || !path || !*path)
         return FALSE;
     IConnectionHost *host = RecordHost();
@@ -261,7 +263,78 @@ uint32_t CRecord::WriteRecord(const void *body, int length, WORD code, BOOL keyF
                          tickSource());
 }
 
+BOOL CRecord::StartVideoRecording(LPCWSTR path, int mode) {
+    if (videoRecording || !path || !*path)
+        return FALSE;
+    IVideoRecordHost *host = VideoRecordHost();
+    IVideoRecordHost::Setup setup;
+    if (!host || !host->GetVideoRecordSetup(setup)) {
+        AddLog(LOG_ERROR, L"[CRecord::StartVideoRecording] no room frame to record");
+        return FALSE;
+    }
+    // The event window is the main window, the only handler of WM_RECORD_EVENT; the capture
+    // window is the room frame whatever the area.
+    BOOL started = FALSE;
+    if (mode == 1) {
+        auto wmv = std::make_unique<CScreenRecorder>();
+        started = wmv->Start(path, setup.captureWindow, setup.eventWindow, setup.quality, setup.width,
+                             setup.height, setup.x, setup.y, setup.area, speedExponent);
+        classlib::ScopedLock lock(recorderLock);
+        wmvRecorder = std::move(wmv);
+    } else {
+        auto mp4 = std::make_unique<CMP4File>(Mp4RecordOwner());
+        started = mp4->Start(path, setup.captureWindow, setup.eventWindow, setup.quality, setup.width,
+                             setup.height, setup.x, setup.y, setup.area, speedExponent);
+        classlib::ScopedLock lock(recorderLock);
+        mp4Recorder = std::move(mp4);
+    }
+    videoArea = setup.area;
+    videoRecording = true;
+    if (!started) {
+        AddLog(LOG_ERROR, L"[CRecord::StartVideoRecording] %s (mode %d) did not start", path, mode);
+        StopVideoRecording();
+        return FALSE;
+    }
+    host->SetVoiceRecordFlag(TRUE);
+    return TRUE;
+}
+
+void CRecord::StopVideoRecording() {
+    const bool was = videoRecording.exchange(false);
+    std::unique_ptr<CScreenRecorder> wmv;
+    std::unique_ptr<CMP4File> mp4;
+    {
+        classlib::ScopedLock lock(recorderLock);
+        wmv = std::move(wmvRecorder);
+        mp4 = std::move(mp4Recorder);
+    }
+    if (IVideoRecordHost *host = VideoRecordHost(); was && host)
+        host->SetVoiceRecordFlag(FALSE);
+    // Deleted outside the lock: an MP4 recorder's last upload and finish run in its destructor.
+    wmv.reset();
+    mp4.reset();
+}
+
+BOOL CRecord::IsServerMp4Recording() {
+    IVideoRecordHost *host = VideoRecordHost();
+    return host ? host->IsServerMp4Recording() : FALSE;
+}
+
+void CRecord::QueueRecordAudio(WORD channel, const void *pcm, UINT length) {
+    if (!videoRecording)
+        return;
+    classlib::ScopedLock lock(recorderLock);
+    if (wmvRecorder)
+        wmvRecorder->QueueAudio(channel, pcm, length);
+    if (mp4Recorder)
+        mp4Recorder->QueueAudio(channel, pcm, length);
+}
+
 BOOL CRecord::StopRecord(WORD reason) {
+    if (!recording && videoRecording && !IsServerMp4Recording()) {
+        StopVideoRecording();
+        return TRUE;
+    }
     if (!recording)
         return FALSE;
     recordThreadRunning = false;
@@ -501,6 +574,9 @@ void CRecord::SeekPlaybackTo(BOOL forward, DWORD seconds) {
 }
 
 BOOL CRecord::StopPlayback(BOOL closeFile) {
+    // A conversion recording this playback ends with it (user-interface thread).
+    if (IVideoRecordHost *host = VideoRecordHost())
+        host->OnPlaybackEnded();
     playing = false;
     paused = false;
     KillPlaybackTimer();

@@ -15,9 +15,14 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 class IConnectionHost;
+class IVideoRecordHost;
+class IMp4RecordOwner;
+class CMP4File;
+class CScreenRecorder;
 
 // A file of the record, read and written through the record engine's sink and source.
 class RecordFileHandle final : public wire::record::RecordSink, public wire::record::RecordSource {
@@ -47,14 +52,25 @@ public:
 
     static BOOL IsRecordable(WORD code) { return wire::record::IsRecordable(code) ? TRUE : FALSE; }
 
-    // Mode 0: a conference record file at `path` (head and attachments written here). Local
-    // video recordings (other modes) are not available: logged, FALSE.
+    // Mode 0: a conference record file at `path` (head and attachments written here); other
+    // modes a local video recording (StartVideoRecording).
     BOOL StartRecord(LPCWSTR path, int mode);
+    // Mode 1 a WMV, any other an MP4 of the room frame or a monitor, at the replay speed. On
+    // failure the recorder is deleted again (reason 4032) and FALSE returned.
+    BOOL StartVideoRecording(LPCWSTR path, int mode);
+    // Deletes the video recorders; their destructors stop and finish the files.
+    void StopVideoRecording();
+    BOOL IsVideoRecording() const { return videoRecording ? TRUE : FALSE; }
+    // A video recording of the room frame runs: the room windows keep their size meanwhile.
+    BOOL IsRecordingConfWindow() const { return videoRecording && videoArea == 0 ? TRUE : FALSE; }
+    // The voice engine's thread: one block of a channel for the running video recorder.
+    void QueueRecordAudio(WORD channel, const void *pcm, UINT length);
     // Closes the conference file: waits for the record thread (without limit for 4032, else at
     // most 5 s), writes the closing record, rewrites the head and appends the index.
     BOOL StopRecord(WORD reason);
-    // 1 while a conference record file is written, else 0 (no local video recording here).
-    int GetRecordState() const { return recording ? 1 : 0; }
+    // 1 while a conference record file is written; else 0 without a video recording, 3 while a
+    // video recording of a chosen area runs, else 2.
+    int GetRecordState() const { return recording ? 1 : !videoRecording ? 0 : videoArea ? 3 : 2; }
     // One data record; a RecordResult.
     uint32_t WriteRecord(const void *body, int length, WORD code, BOOL keyFlag);
 
@@ -85,6 +101,11 @@ public:
 protected:
     // What the record file needs of the session (null while there is none).
     virtual IConnectionHost *RecordHost() = 0;
+    // What a video recording needs of it (null: no video recording can start).
+    virtual IVideoRecordHost *VideoRecordHost() { return nullptr; }
+    // The server connection an MP4 recorder streams through (null: none).
+    virtual IMp4RecordOwner *Mp4RecordOwner() { return nullptr; }
+
     // The record thread, started by the connection after the snapshot; StopRecord waits for it.
     classlib::UniqueHandle recordThread;
     std::atomic<bool> recordThreadRunning{false};
@@ -107,6 +128,8 @@ protected:
     std::wstring playConfCode;
 
 private:
+    // A server MP4 recording runs: the record keeper's own stop leaves the video recorder alone.
+    BOOL IsServerMp4Recording();
     static void CALLBACK OnPlaybackTimer(UINT id, UINT msg, DWORD_PTR user, DWORD_PTR, DWORD_PTR);
     void Tick();
     void WriteAttachments();
@@ -127,4 +150,12 @@ private:
     DWORD playStartTick = 0, pauseTick = 0, pausedTotal = 0;
     std::wstring fileProductName;
     TickSource tickSource = &::GetTickCount;
+
+    // The video recorders: created, started and deleted on the user-interface thread; the lock
+    // keeps the voice engine's thread from a recorder being deleted.
+    classlib::CriticalSection recorderLock;
+    std::unique_ptr<CScreenRecorder> wmvRecorder;
+    std::unique_ptr<CMP4File> mp4Recorder;
+    std::atomic<bool> videoRecording{false};
+    std::atomic<WORD> videoArea{0};
 };

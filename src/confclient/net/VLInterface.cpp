@@ -39,6 +39,8 @@ CVLInterface::CVLInterface(IConnectionHost *h, HWND notify, VoiceCallback voice)
 }
 
 CVLInterface::~CVLInterface() {
+    // A video recorder's last upload and finish are sent while this part still stands.
+    StopVideoRecording();
     // The playback timer holds no reference: it is stopped (and a tick under way waited out)
     // while this part of the object still stands.
     StopPlayback(TRUE);

@@ -20,6 +20,7 @@
 #include "classlib/Unique.h"
 #include "net/VLSocket.h"
 #include "net/wire/SenderBodies.h"
+#include "record/MP4File.h"
 #include "record/wire/RecordConvert.h"
 #include "record/wire/RoomStateModel.h"
 
@@ -212,6 +213,8 @@ protected:
 
     // The record file's hooks.
     IConnectionHost *RecordHost() override { return host; }
+    IVideoRecordHost *VideoRecordHost() override;
+    IMp4RecordOwner *Mp4RecordOwner() override { return &mp4Upload; }
     void OnPlayEvent(uint32_t code) override;
     void OnPlayStart(uint32_t startTime, uint32_t endTime) override;
     void OnPlayTime(DWORD milliseconds) override;
@@ -258,6 +261,19 @@ private:
     void OnBoardRecordInfo(const std::wstring &confCode, BOOL unicode) override;
 
     std::atomic<IConnectionHost *> host;
+    // The server connection as an MP4 recorder streams through it (506 chunks, the 503 finish);
+    // called on the library's threads.
+    class Mp4Upload final : public IMp4RecordOwner {
+    public:
+        explicit Mp4Upload(CVLInterface &connection) : connection(connection) {}
+        BOOL IsServerMp4Recording() override;
+        void SendMp4RecordData(const BYTE *data, UINT length) override;
+        void SendServerMp4Finish(DWORD value) override;
+
+    private:
+        CVLInterface &connection;
+    };
+    Mp4Upload mp4Upload{*this};
     VoiceCallback voiceCallback;
     uint32_t clientRoundKeys[wire::kSeedRoundKeyWords] = {};
     uint32_t serverRoundKeys[wire::kSeedRoundKeyWords] = {};

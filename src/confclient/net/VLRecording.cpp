@@ -6,6 +6,7 @@
 #include "net/NetMessages.h"
 #include "net/wire/ProtocolCodes.h"
 #include "net/wire/WireBytes.h"
+#include "record/VideoRecordHost.h"
 #include "record/wire/RecordConvert.h"
 #include "shell/ClientLog.h"
 #include "shell/WindowMessages.h"
@@ -57,6 +58,23 @@ uint32_t CVLInterface::WriteRecordPacket(const BYTE *data, UINT length, WORD cod
         ::PostMessageW(notifyWindow, WM_RECORD_EVENT, r, 0);
     }
     return r;
+}
+
+IVideoRecordHost *CVLInterface::VideoRecordHost() {
+    return dynamic_cast<IVideoRecordHost *>(host.load());
+}
+
+BOOL CVLInterface::Mp4Upload::IsServerMp4Recording() {
+    IVideoRecordHost *h = connection.VideoRecordHost();
+    return h ? h->IsServerMp4Recording() : FALSE;
+}
+
+void CVLInterface::Mp4Upload::SendMp4RecordData(const BYTE *data, UINT length) {
+    connection.SendMp4RecordData(0, data, length);
+}
+
+void CVLInterface::Mp4Upload::SendServerMp4Finish(DWORD value) {
+    connection.SendServerMp4Record(FALSE, 0, &value);
 }
 
 BOOL CVLInterface::StartRecord(LPCWSTR path, int mode) {

@@ -526,9 +526,10 @@ void CRoomCtrlDlg::OnVoiceEncoded(BYTE *data, int length) {
 }
 
 void CRoomCtrlDlg::OnRecordAudio(WORD user, void *pcm, UINT length) {
-    // The local WMV and MP4 recorders take these blocks; this client has neither yet, so the
-    // engine's recording audio ends here.
-    (void)user, (void)pcm, (void)length;
+    // An engine thread: the record keeper hands the block to its video recorder under its lock.
+    IConfDlg *s = Session();
+    if (CVLInterface *connection = s ? s->conn : nullptr)
+        connection->QueueRecordAudio(user, pcm, length);
 }
 
 void CRoomCtrlDlg::OnRecvVoice(const BYTE *data, WORD length) {

@@ -482,6 +482,7 @@ void CConfClientDlg::OnRecordEvent(WPARAM code) {
         break;
     case 4038:
     case 4039: {
+        OnPlaybackEnded();
         if (playerDlg) {
             playerDlg->SetPlayState(0, 2);
             if (code == 4039 && playerDlg->totalSeconds > playerDlg->shownSeconds)

@@ -9,6 +9,7 @@
 
 #include "library/LocalUserInfo.h"
 #include "net/ConnectionHost.h"
+#include "record/VideoRecordHost.h"
 #include "media/CaptureSizeManager.h"
 #include "media/SonyCam.h"
 #include "session/LanguageTextTable.h"
@@ -141,7 +142,7 @@ enum class MediaTarget { Video = 0, SecondVideo, MediaShare, Voice, Count };
 // What the command line asks of this run.
 enum class ExecuteMode { None, Player, AVSetting, ControlPanel, Login };
 
-class IConfDlg : public IConnectionHost {
+class IConfDlg : public IConnectionHost, public IVideoRecordHost {
 public:
     IConfDlg();
     virtual ~IConfDlg();
@@ -648,6 +649,14 @@ public:
     // the room's first rights, a participant joining the ready room, the conference running.
     void AutoStartServerRecord();
     void AutoStartMp4Record();
+    // The local video recordings' view of the session (session/VideoRecording.cpp).
+    BOOL GetVideoRecordSetup(Setup &out) override;
+    BOOL IsServerMp4Recording() override;
+    void SetVoiceRecordFlag(BOOL on) override;
+    void OnPlaybackEnded() override;
+    // 505 with the start asked for by this client: the connection's MP4 recorder writes
+    // mp4FilePath and streams it.
+    void StartServerMp4Writer();
     // The automatic-start rule: 0 and 4 never; 1 below 2 participants; 2 with the control right;
     // 3 with it and 2 or more participants; any other value always.
     static BOOL AutoStartRuleAllows(uint32_t rule, BOOL hasControlRight, uint32_t participants);

@@ -282,9 +282,7 @@ void IConfDlg::OnRecordNotice(uint32_t code, const BYTE *body, uint32_t length) 
                                           ? pendingConfCode
                                           : L"VelmoraMP4";
             mp4FilePath = std::wstring(temp, n <= MAX_PATH ? n : 0) + stem + L".mp4";
-            // The MP4 writer comes with the recording side; a record file of the connection that
-            // runs now must not be stopped for it.
-            LogNotAvailable(L"INFO_CONF_SERVERRECORD_MP4", L"the local MP4 file " + mp4FilePath);
+            StartServerMp4Writer();
             if (!((confOption.U32(24) >> 18) & 0xFu)) {
                 if (fullScreen && roomFrame) {
                     roomFrame->SetFullScreen(TRUE, TRUE, TRUE);
@@ -313,9 +311,11 @@ void IConfDlg::OnRecordNotice(uint32_t code, const BYTE *body, uint32_t length) 
     case wire::NAK_CONF_SERVERRECORD_MP4:
         if (!mp4Recording && !mp4RecordRequested)
             return;
+        // A writer started for an earlier answer ends with the refusal.
+        if (mp4Writing && conn && conn->IsVideoRecording())
+            conn->StopVideoRecording();
         mp4Recording = mp4RecordRequested = mp4Writing = 0;
         AddChatNotice(0, failed);
-        // The local MP4 writer comes with the recording side; until then none runs to be ended.
         AddLog(LOG_ERROR, L"[NAK_CONF_SERVERRECORD] %s", failed.c_str());
         return;
     case wire::INFO_CONF_BOARDCOMPLETE: {

@@ -57,8 +57,10 @@ void IConfDlg::ToggleMp4Record() {
             conn->SendServerMp4Record(TRUE, 0, nullptr);
         return;
     }
-    // The stop is local: the writer closes its file, and the stop of 503 would follow it.
-    LogNotAvailable(L"ToggleMp4Record", L"the MP4 writer's stop: there is no MP4 writer in this build");
+    // The stop is local: deleting the writer closes its file, and its finish sends the last
+    // chunks and then the stop of 503.
+    if (conn)
+        conn->StopVideoRecording();
     mp4Writing = 0;
     if (roomCtrl)
         roomCtrl->EnableRecordControls(TRUE);

@@ -195,7 +195,8 @@ TEST_F(RoomServices, AServerRecordingAskedAgainBeforeItsAnswerGoesWithoutAName) 
     EXPECT_EQ(wire::LoadLE16(bodies[1].data() + 524), 0u);
     EXPECT_EQ(session->serverRecordRequested, 1u);
 
-    // The MP4 recording stops locally: no writer to close here, the record button comes back.
+    // The MP4 recording stops locally: the writer (none was started here) is gone, the record
+    // button comes back, and no stop goes out before a writer's finish sends it.
     session->ToggleMp4Record();
     EXPECT_EQ(session->mp4Writing, 1u);
     ctrl->EnableRecordControls(FALSE);
@@ -204,7 +205,7 @@ TEST_F(RoomServices, AServerRecordingAskedAgainBeforeItsAnswerGoesWithoutAName) 
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(ctrl->m_hWnd, IDC_RC_RECORD)));
     Flush();
     EXPECT_EQ(server.CountOf(wire::CMD_CONF_SERVERRECORD_MP4), 1u);
-    EXPECT_NE(LogText().find("[ToggleMp4Record] not available"), std::string::npos);
+    EXPECT_FALSE(session->conn->IsVideoRecording());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -567,7 +567,8 @@ TEST_F(Talk, Mp4NameOtherNoticesAndShortBodies) {
         Message(r.code, r.body);
     EXPECT_EQ(session->roomUsers->Count(), 3u);
     const std::string log = LogText();
-    EXPECT_NE(log.find("not available: the local MP4 file"), std::string::npos);
+    // The answer to the own MP4 start starts the connection's MP4 writer on the named file.
+    EXPECT_NE(log.find("[INFO_CONF_SERVERRECORD_MP4] writing "), std::string::npos);
     for (const auto &r : rows)
         EXPECT_NE(log.find(r.line), std::string::npos) << r.line;
 }
