@@ -468,9 +468,6 @@ long RoomOfCode(const std::wstring &code) {
 
 constexpr int kRoomTitleId = 1033;
 
-// The client's open dialog: a visible dialog with a file-name field (the combo box 1148 of the
-// Explorer-style dialog, which takes the text itself, or the edit 1152); the path goes into it
-// and OK is pressed.
 class Script {
 public:
     Script(std::wstring folderArg) : folder(std::move(folderArg)) {}
@@ -716,296 +713,290 @@ public:
                 ::PostMessageW(room, WM_KEYUP, key, 0xC0000001);
             }
             return true;
-            if (verb == L"command" || verb == L"post" || verb == L"playerclick") {
-                const HWND target = verb == L"playerclick" ? PlayerWindow() : RoomControlWindow();
-                if (!target)
-                    return Fail(L"no window for " + verb);
-                const int id = static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10));
-                if (verb != L"playerclick")
-                    ::PostMessageW(target, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-                else
-                    Press(target, id);
-                return true;
-            }
-            if (verb == L"filedialog" || verb == L"openfile")
-                return FillFileDialog(field(1));
-            if (verb == L"iconic") {
-                const bool want = field(1) == L"1";
-                const bool reached = testsupport::PumpUntil(
-                    [&] {
-                        const HWND player = PlayerWindow();
-                        return player && (::IsIconic(player) != FALSE) == want;
-                    },
-                    kStepTimeoutMs);
-                Journal(L"iconic " + field(1) + (reached ? L" yes" : L" no"));
-                return reached || Fail(L"the player's minimised state is not " + field(1));
-            }
-            if (verb == L"enabled") {
-                const int id = static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10));
-                const bool want = field(2) == L"1";
-                const bool reached = testsupport::PumpUntil(
-                    [&] {
-                        const HWND room = RoomControlWindow();
-                        const HWND control = room ? ::GetDlgItem(room, id) : nullptr;
-                        return control && (::IsWindowEnabled(control) != FALSE) == want;
-                    },
-                    kStepTimeoutMs);
-                Journal(L"enabled " + field(1) + L" " + field(2) + (reached ? L" yes" : L" no"));
-                return reached || Fail(L"control " + field(1) + L" is not in the enabled state " + field(2));
-            }
-            if (verb == L"grows") {
-                const std::wstring file = Expanded(field(1));
-                auto size = [&] {
-                    WIN32_FILE_ATTRIBUTE_DATA data{};
-                    return ::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)
-                               ? (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32 | data.nFileSizeLow)
-                               : 0ull;
-                };
-                ULONGLONG first = 0, later = 0;
-                const bool grew =
-                    testsupport::PumpUntil([&] { return (first = size()) > 0; }, kStepTimeoutMs) &&
-                    testsupport::PumpUntil([&] { return (later = size()) > first; }, kStepTimeoutMs);
-                Journal(L"grows " + std::to_wstring(first) + L" " + std::to_wstring(later));
-                return grew || Fail(L"the file does not grow: " + file);
-            }
-            if (verb == L"exists") {
-                const bool want = field(2) == L"1";
-                const std::wstring file = Expanded(field(1));
-                const bool reached = testsupport::PumpUntil(
-                    [&] { return (::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) == want; },
-                    kStepTimeoutMs);
-                Journal(L"exists " + field(2) + (reached ? L" yes " : L" no ") + file);
-                return reached || Fail(L"the file's presence is not " + field(2) + L": " + file);
-            }
-            return Fail(L"unknown step");
         }
-
-    private:
-        static bool Fail(const std::wstring &why) {
-            Journal(L"failed " + why);
-            return false;
+        if (verb == L"command" || verb == L"post" || verb == L"playerclick") {
+            const HWND target = verb == L"playerclick" ? PlayerWindow() : RoomControlWindow();
+            if (!target)
+                return Fail(L"no window for " + verb);
+            const int id = static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10));
+            if (verb != L"playerclick")
+                ::PostMessageW(target, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+            else
+                Press(target, id);
+            return true;
         }
-
-        bool Login(const std::wstring &port, const std::wstring &id, const std::wstring &name) {
-            // Not a first start (that opens the setup wizard), and no instance is logging out.
-            HKEY key = nullptr;
-            if (::RegCreateKeyExW(HKEY_CURRENT_USER, kCommonKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                                  nullptr) == ERROR_SUCCESS) {
-                const DWORD one = 1, zero = 0;
-                ::RegSetValueExW(key, L"AV_Setting", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&one),
-                                 sizeof one);
-                ::RegSetValueExW(key, L"Logout_State", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&zero),
-                                 sizeof zero);
-                ::RegCloseKey(key);
-            }
-            std::wstring line =
-                L"\"" + folder + L"\\Velmora.exe\" 127.0.0.1," + port + L"," + id + L"," + name +
-                L",secret," +
-                std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(g_page))) +
-                L",7,0,Dialex_Eng.dll";
-            return Start(line);
-        }
-
-        bool Start(const std::wstring &line) {
-            if (g_client.hProcess) {
-                ::CloseHandle(g_client.hProcess);
-                g_client = {};
-            }
-            std::vector<wchar_t> buffer(line.begin(), line.end());
-            buffer.push_back(L'\0');
-            STARTUPINFOW startup = {};
-            startup.cb = sizeof(startup);
-            if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                                  &startup, &g_client))
-                return Fail(L"the client could not be started (error " + std::to_wstring(::GetLastError()) +
-                            L")");
-            ::CloseHandle(g_client.hThread);
-            g_client.hThread = nullptr;
-            return testsupport::PumpUntil([] { return MainWindow() != nullptr; }, kStepTimeoutMs) ||
-                   Fail(L"no client window");
-        }
-
-        // A file name with environment values (%TEMP%) filled in.
-        static std::wstring Expanded(const std::wstring &text) {
-            const DWORD n = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
-            std::wstring out(n, L'\0');
-            if (n == 0 || ::ExpandEnvironmentStringsW(text.c_str(), out.data(), n) == 0)
-                return text;
-            out.resize(n - 1);
-            return out;
-        }
-
-        // The client's common file dialog: the file name box (1148, or 1152 in the old style).
-        static bool FillFileDialog(const std::wstring &path) {
-            HWND dialog = nullptr;
-            const bool found = testsupport::PumpUntil(
+        if (verb == L"filedialog" || verb == L"openfile")
+            return FillFileDialog(field(1));
+        if (verb == L"iconic") {
+            const bool want = field(1) == L"1";
+            const bool reached = testsupport::PumpUntil(
                 [&] {
-                    for (HWND w : ClientWindows())
-                        if (::IsWindowVisible(w) && (::GetDlgItem(w, 1148) || ::GetDlgItem(w, 1152))) {
-                            dialog = w;
-                            return true;
-                        }
-                    return false;
+                    const HWND player = PlayerWindow();
+                    return player && (::IsIconic(player) != FALSE) == want;
                 },
                 kStepTimeoutMs);
-            if (!found)
-                return Fail(L"no file dialog");
-            Journal(L"filedialog " + TitleOf(dialog));
-            const HWND name =
-                ::GetDlgItem(dialog, 1148) ? ::GetDlgItem(dialog, 1148) : ::GetDlgItem(dialog, 1152);
-            ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-            Press(dialog, IDOK);
-            return testsupport::PumpUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); },
-                                          kStepTimeoutMs) ||
-                   Fail(L"the file dialog stays open");
+            Journal(L"iconic " + field(1) + (reached ? L" yes" : L" no"));
+            return reached || Fail(L"the player's minimised state is not " + field(1));
         }
-
-        static bool SetSavePath(const std::wstring &path) {
-            HKEY key = nullptr;
-            if (::RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                                  nullptr) != ERROR_SUCCESS)
-                return Fail(L"no program key");
-            ::RegSetValueExW(key, L"SavePath", 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
-                             static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
-            ::RegCloseKey(key);
-            return true;
-        }
-
-        // The player: the client's dialog with the title label.
-        static HWND PlayerWindow() {
-            constexpr int kTitleId = 1214;
-            HWND found = nullptr;
-            for (HWND w : ClientWindows()) {
-                ::EnumChildWindows(
-                    w,
-                    [](HWND child, LPARAM param) -> BOOL {
-                        if (::GetDlgCtrlID(child) != kTitleId)
-                            return TRUE;
-                        *reinterpret_cast<HWND *>(param) = ::GetParent(child);
-                        return FALSE;
-                    },
-                    reinterpret_cast<LPARAM>(&found));
-                if (found)
-                    return found;
-            }
-            return nullptr;
-        }
-
-        static bool WaitForPlayer(const std::wstring &title) {
-            HWND player = nullptr;
-            const bool shown = testsupport::PumpUntil(
+        if (verb == L"enabled") {
+            const int id = static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10));
+            const bool want = field(2) == L"1";
+            const bool reached = testsupport::PumpUntil(
                 [&] {
-                    return (player = PlayerWindow()) != nullptr &&
-                           TitleOf(::GetDlgItem(player, 1214)) == title;
+                    const HWND room = RoomControlWindow();
+                    const HWND control = room ? ::GetDlgItem(room, id) : nullptr;
+                    return control && (::IsWindowEnabled(control) != FALSE) == want;
                 },
                 kStepTimeoutMs);
-            std::wstring length;
-            for (int id : {1205, 1207, 1206})
-                length += (length.empty() ? L"" : L":") + (player ? TitleOf(::GetDlgItem(player, id)) : L"-");
-            Journal(L"player " + (player ? TitleOf(::GetDlgItem(player, 1214)) : L"-") + L" " + length);
-            return shown || Fail(L"the player shows no " + title);
+            Journal(L"enabled " + field(1) + L" " + field(2) + (reached ? L" yes" : L" no"));
+            return reached || Fail(L"control " + field(1) + L" is not in the enabled state " + field(2));
         }
-
-        bool Wait(const std::wstring &kindName, ULONG_PTR code, const std::wstring &contains) {
-            const UINT kind = kindName == L"event"    ? kWebEvent
-                              : kindName == L"notify" ? kWebNotify
-                                                      : WM_COPYDATA;
-            // Each wait takes the next one: as many as were waited for before, plus one.
-            size_t &taken = waited[std::to_wstring(kind) + L"/" + std::to_wstring(code) + L"/" + contains];
-            const size_t want = taken + 1;
-            if (!testsupport::PumpUntil([&] { return CountHeard(kind, code, contains) >= want; },
-                                        kStepTimeoutMs))
-                return Fail(L"nothing heard");
-            taken = want;
-            return true;
+        if (verb == L"grows") {
+            const std::wstring file = Expanded(field(1));
+            auto size = [&] {
+                WIN32_FILE_ATTRIBUTE_DATA data{};
+                return ::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)
+                           ? (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32 | data.nFileSizeLow)
+                           : 0ull;
+            };
+            ULONGLONG first = 0, later = 0;
+            const bool grew =
+                testsupport::PumpUntil([&] { return (first = size()) > 0; }, kStepTimeoutMs) &&
+                testsupport::PumpUntil([&] { return (later = size()) > first; }, kStepTimeoutMs);
+            Journal(L"grows " + std::to_wstring(first) + L" " + std::to_wstring(later));
+            return grew || Fail(L"the file does not grow: " + file);
         }
-
-        // The children of a window, one "<id>:<class>[:<e|d>]" each.
-        static std::wstring ChildList(HWND parent, bool withState) {
-            struct Walk {
-                HWND parent;
-                bool withState;
-                std::wstring text;
-            } walk{parent, withState, {}};
-            ::EnumChildWindows(
-                parent,
-                [](HWND child, LPARAM data) -> BOOL {
-                    auto *w = reinterpret_cast<Walk *>(data);
-                    if (::GetParent(child) != w->parent)
-                        return TRUE;
-                    wchar_t cls[64] = {};
-                    ::GetClassNameW(child, cls, 64);
-                    w->text += L" " + std::to_wstring(::GetDlgCtrlID(child)) + L":" + cls;
-                    if (w->withState)
-                        w->text += ::IsWindowEnabled(child) ? L":e" : L":d";
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&walk));
-            return walk.text;
+        if (verb == L"exists") {
+            const bool want = field(2) == L"1";
+            const std::wstring file = Expanded(field(1));
+            const bool reached = testsupport::PumpUntil(
+                [&] { return (::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) == want; },
+                kStepTimeoutMs);
+            Journal(L"exists " + field(2) + (reached ? L" yes " : L" no ") + file);
+            return reached || Fail(L"the file's presence is not " + field(2) + L": " + file);
         }
-
-        bool JournalBar() {
-            HWND room = nullptr;
-            testsupport::PumpUntil([&] { return (room = RoomControlWindow()) != nullptr; }, kStepTimeoutMs);
-            if (!room)
-                return Fail(L"no room control window");
-            Journal(L"bar" + ChildList(room, true));
-            const HWND frame = ::GetWindow(room, GW_OWNER);
-            if (!frame)
-                return Fail(L"the room control window has no owner");
-            wchar_t cls[64] = {};
-            ::GetClassNameW(frame, cls, 64);
-            Journal(std::wstring(L"barowner ") + cls + L" " + TitleOf(frame));
-            const LONG_PTR style = ::GetWindowLongPtrW(frame, GWL_STYLE);
-            Journal(std::wstring(L"frame ") +
-                    ((style & (WS_CAPTION | WS_THICKFRAME)) ? L"framed" : L"borderless") +
-                    ChildList(frame, false));
-            return true;
-        }
-
-        bool CloseRoom() {
-            const HWND room = RoomControlWindow();
-            if (!room)
-                return Fail(L"no room control window");
-            const std::vector<HWND> before = ClientWindows();
-            Press(room, kRoomCloseId);
-            HWND box = nullptr;
-            if (!testsupport::PumpUntil([&] { return (box = QuestionBox(before)) != nullptr; },
-                                        kStepTimeoutMs))
-                return Fail(L"no question after the close button");
-            Journal(L"question " + TitleOf(box));
-            Press(box, IDOK);
-            return true;
-        }
-
-        bool Logout() {
-            const HWND main = MainWindow();
-            if (main)
-                ::PostMessageW(main, kWebEvent, ToClient_Unregister, reinterpret_cast<LPARAM>(g_page));
-            if (!g_client.hProcess)
-                return Fail(L"no client");
-            const bool ended = testsupport::PumpUntil(
-                [] { return ::WaitForSingleObject(g_client.hProcess, 0) == WAIT_OBJECT_0; }, kStepTimeoutMs);
-            if (!ended)
-                return Fail(L"the client did not end");
-            DWORD code = 0;
-            ::GetExitCodeProcess(g_client.hProcess, &code);
-            Journal(L"exit " + std::to_wstring(code));
-            return true;
-        }
-
-        std::wstring folder;
-        std::map<std::wstring, size_t> waited;
-    };
-
-    std::wstring ReadScriptFile(const std::wstring &path) {
-        const std::string bytes = testsupport::ReadFileBytes(path);
-        const int n =
-            ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-        std::wstring text(static_cast<size_t>(n), L'\0');
-        ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
-        return text;
+        return Fail(L"unknown step");
     }
+
+private:
+    static bool Fail(const std::wstring &why) {
+        Journal(L"failed " + why);
+        return false;
+    }
+
+    bool Login(const std::wstring &port, const std::wstring &id, const std::wstring &name) {
+        // Not a first start (that opens the setup wizard), and no instance is logging out.
+        HKEY key = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, kCommonKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr) == ERROR_SUCCESS) {
+            const DWORD one = 1, zero = 0;
+            ::RegSetValueExW(key, L"AV_Setting", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&one),
+                             sizeof one);
+            ::RegSetValueExW(key, L"Logout_State", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&zero),
+                             sizeof zero);
+            ::RegCloseKey(key);
+        }
+        std::wstring line =
+            L"\"" + folder + L"\\Velmora.exe\" 127.0.0.1," + port + L"," + id + L"," + name + L",secret," +
+            std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(g_page))) +
+            L",7,0,Dialex_Eng.dll";
+        return Start(line);
+    }
+
+    bool Start(const std::wstring &line) {
+        if (g_client.hProcess) {
+            ::CloseHandle(g_client.hProcess);
+            g_client = {};
+        }
+        std::vector<wchar_t> buffer(line.begin(), line.end());
+        buffer.push_back(L'\0');
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                              &startup, &g_client))
+            return Fail(L"the client could not be started (error " + std::to_wstring(::GetLastError()) +
+                        L")");
+        ::CloseHandle(g_client.hThread);
+        g_client.hThread = nullptr;
+        return testsupport::PumpUntil([] { return MainWindow() != nullptr; }, kStepTimeoutMs) ||
+               Fail(L"no client window");
+    }
+
+    // A file name with environment values (%TEMP%) filled in.
+    static std::wstring Expanded(const std::wstring &text) {
+        const DWORD n = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+        std::wstring out(n, L'\0');
+        if (n == 0 || ::ExpandEnvironmentStringsW(text.c_str(), out.data(), n) == 0)
+            return text;
+        out.resize(n - 1);
+        return out;
+    }
+
+    // The client's common file dialog: the file name box (1148, or 1152 in the old style).
+    static bool FillFileDialog(const std::wstring &path) {
+        HWND dialog = nullptr;
+        const bool found = testsupport::PumpUntil(
+            [&] {
+                for (HWND w : ClientWindows())
+                    if (::IsWindowVisible(w) && (::GetDlgItem(w, 1148) || ::GetDlgItem(w, 1152))) {
+                        dialog = w;
+                        return true;
+                    }
+                return false;
+            },
+            kStepTimeoutMs);
+        if (!found)
+            return Fail(L"no file dialog");
+        Journal(L"filedialog " + TitleOf(dialog));
+        const HWND name =
+            ::GetDlgItem(dialog, 1148) ? ::GetDlgItem(dialog, 1148) : ::GetDlgItem(dialog, 1152);
+        ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        Press(dialog, IDOK);
+        return testsupport::PumpUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); },
+                                      kStepTimeoutMs) ||
+               Fail(L"the file dialog stays open");
+    }
+
+    static bool SetSavePath(const std::wstring &path) {
+        HKEY key = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr) != ERROR_SUCCESS)
+            return Fail(L"no program key");
+        ::RegSetValueExW(key, L"SavePath", 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
+                         static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+        ::RegCloseKey(key);
+        return true;
+    }
+
+    // The player: the client's dialog with the title label.
+    static HWND PlayerWindow() {
+        constexpr int kTitleId = 1214;
+        HWND found = nullptr;
+        for (HWND w : ClientWindows()) {
+            ::EnumChildWindows(
+                w,
+                [](HWND child, LPARAM param) -> BOOL {
+                    if (::GetDlgCtrlID(child) != kTitleId)
+                        return TRUE;
+                    *reinterpret_cast<HWND *>(param) = ::GetParent(child);
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&found));
+            if (found)
+                return found;
+        }
+        return nullptr;
+    }
+
+    static bool WaitForPlayer(const std::wstring &title) {
+        HWND player = nullptr;
+        const bool shown = testsupport::PumpUntil(
+            [&] {
+                return (player = PlayerWindow()) != nullptr && TitleOf(::GetDlgItem(player, 1214)) == title;
+            },
+            kStepTimeoutMs);
+        std::wstring length;
+        for (int id : {1205, 1207, 1206})
+            length += (length.empty() ? L"" : L":") + (player ? TitleOf(::GetDlgItem(player, id)) : L"-");
+        Journal(L"player " + (player ? TitleOf(::GetDlgItem(player, 1214)) : L"-") + L" " + length);
+        return shown || Fail(L"the player shows no " + title);
+    }
+
+    bool Wait(const std::wstring &kindName, ULONG_PTR code, const std::wstring &contains) {
+        const UINT kind = kindName == L"event" ? kWebEvent : kindName == L"notify" ? kWebNotify : WM_COPYDATA;
+        // Each wait takes the next one: as many as were waited for before, plus one.
+        size_t &taken = waited[std::to_wstring(kind) + L"/" + std::to_wstring(code) + L"/" + contains];
+        const size_t want = taken + 1;
+        if (!testsupport::PumpUntil([&] { return CountHeard(kind, code, contains) >= want; }, kStepTimeoutMs))
+            return Fail(L"nothing heard");
+        taken = want;
+        return true;
+    }
+
+    // The children of a window, one "<id>:<class>[:<e|d>]" each.
+    static std::wstring ChildList(HWND parent, bool withState) {
+        struct Walk {
+            HWND parent;
+            bool withState;
+            std::wstring text;
+        } walk{parent, withState, {}};
+        ::EnumChildWindows(
+            parent,
+            [](HWND child, LPARAM data) -> BOOL {
+                auto *w = reinterpret_cast<Walk *>(data);
+                if (::GetParent(child) != w->parent)
+                    return TRUE;
+                wchar_t cls[64] = {};
+                ::GetClassNameW(child, cls, 64);
+                w->text += L" " + std::to_wstring(::GetDlgCtrlID(child)) + L":" + cls;
+                if (w->withState)
+                    w->text += ::IsWindowEnabled(child) ? L":e" : L":d";
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&walk));
+        return walk.text;
+    }
+
+    bool JournalBar() {
+        HWND room = nullptr;
+        testsupport::PumpUntil([&] { return (room = RoomControlWindow()) != nullptr; }, kStepTimeoutMs);
+        if (!room)
+            return Fail(L"no room control window");
+        Journal(L"bar" + ChildList(room, true));
+        const HWND frame = ::GetWindow(room, GW_OWNER);
+        if (!frame)
+            return Fail(L"the room control window has no owner");
+        wchar_t cls[64] = {};
+        ::GetClassNameW(frame, cls, 64);
+        Journal(std::wstring(L"barowner ") + cls + L" " + TitleOf(frame));
+        const LONG_PTR style = ::GetWindowLongPtrW(frame, GWL_STYLE);
+        Journal(std::wstring(L"frame ") +
+                ((style & (WS_CAPTION | WS_THICKFRAME)) ? L"framed" : L"borderless") +
+                ChildList(frame, false));
+        return true;
+    }
+
+    bool CloseRoom() {
+        const HWND room = RoomControlWindow();
+        if (!room)
+            return Fail(L"no room control window");
+        const std::vector<HWND> before = ClientWindows();
+        Press(room, kRoomCloseId);
+        HWND box = nullptr;
+        if (!testsupport::PumpUntil([&] { return (box = QuestionBox(before)) != nullptr; }, kStepTimeoutMs))
+            return Fail(L"no question after the close button");
+        Journal(L"question " + TitleOf(box));
+        Press(box, IDOK);
+        return true;
+    }
+
+    bool Logout() {
+        const HWND main = MainWindow();
+        if (main)
+            ::PostMessageW(main, kWebEvent, ToClient_Unregister, reinterpret_cast<LPARAM>(g_page));
+        if (!g_client.hProcess)
+            return Fail(L"no client");
+        const bool ended = testsupport::PumpUntil(
+            [] { return ::WaitForSingleObject(g_client.hProcess, 0) == WAIT_OBJECT_0; }, kStepTimeoutMs);
+        if (!ended)
+            return Fail(L"the client did not end");
+        DWORD code = 0;
+        ::GetExitCodeProcess(g_client.hProcess, &code);
+        Journal(L"exit " + std::to_wstring(code));
+        return true;
+    }
+
+    std::wstring folder;
+    std::map<std::wstring, size_t> waited;
+};
+
+std::wstring ReadScriptFile(const std::wstring &path) {
+    const std::string bytes = testsupport::ReadFileBytes(path);
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
+    return text;
+}
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
