@@ -533,11 +533,8 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
         return;
     case IDC_RC_SHARE:
     case IDM_RC_SERVERRECORD:
-        // The server records the room's kind: the MP4 this client streams when it includes one.
-        if (s && ((s->confOption.U32(24) & 0xFu) == 2 || (s->confOption.U32(24) & 0xFu) == 3))
-            s->ToggleMp4Record();
-        else if (s)
-            s->ToggleServerRecord();
+        // The same as the File menu's item: the room's record kind picks file, MP4 or both.
+        OnFileMenuCommand(id);
         return;
     case IDM_RC_SHARE:
         ShowShareTargetMenu(TRUE, FALSE);
