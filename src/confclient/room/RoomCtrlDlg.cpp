@@ -531,11 +531,11 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
     case IDC_RC_RESTORE:
         RestoreMainView();
         return;
-    case IDC_RC_SHARE:
     case IDM_RC_SERVERRECORD:
         // The same as the File menu's item: the room's record kind picks file, MP4 or both.
         OnFileMenuCommand(id);
         return;
+    case IDC_RC_SHARE:
     case IDM_RC_SHARE:
         ShowShareTargetMenu(TRUE, FALSE);
         return;

@@ -371,3 +371,18 @@ TEST(FileDialogs, LongSelectionBecomesTheList) {
     EXPECT_EQ(filedialogs::PathsOfFileBuffer(L"C:\\docs\\one.txt\0\0", 18),
               std::vector<std::wstring>{L"C:\\docs\\one.txt"});
 }
+
+// The bar's share button and the Tool menu's share item both offer the share targets; the record
+// item beside them in the command switch does not swallow the button.
+TEST_F(RoomFixture, ShareButtonAndItemOfferTheShareTargets) {
+    CreateRoom();
+    for (UINT id : {IDC_RC_SHARE, IDM_RC_SHARE}) {
+        SCOPED_TRACE(id);
+        if (ctrl->shareTargetMenu)
+            ::DestroyMenu(ctrl->shareTargetMenu);
+        ctrl->shareTargetMenu = nullptr;
+        ::SendMessageW(ctrl->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        ASSERT_NE(ctrl->shareTargetMenu, nullptr);
+        EXPECT_EQ(::GetMenuItemID(ctrl->shareTargetMenu, 0), static_cast<UINT>(IDM_RC_SHARETARGET));
+    }
+}
