@@ -812,8 +812,7 @@ private:
         buffer.push_back(L'\0');
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
-        if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                              &startup, &g_client))
+        if (!testsupport::StartProcess(buffer.data(), 0, nullptr, folder.c_str(), &startup, &g_client))
             return Fail(L"the client could not be started (error " + std::to_wstring(::GetLastError()) +
                         L")");
         ::CloseHandle(g_client.hThread);

@@ -205,4 +205,18 @@ bool WaitForIncomingSend(DWORD timeoutMs) {
                      timeoutMs);
 }
 
+BOOL StartProcess(wchar_t *commandLine, DWORD flags, void *environment, const wchar_t *currentFolder,
+                  STARTUPINFOW *startup, PROCESS_INFORMATION *info) {
+    for (int attempt = 1;; ++attempt) {
+        if (::CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, flags, environment, currentFolder,
+                             startup, info))
+            return TRUE;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3)
+            return FALSE;
+        ::Sleep(200);
+        ::SetLastError(error);
+    }
+}
+
 } // namespace testsupport

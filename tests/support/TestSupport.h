@@ -60,6 +60,11 @@ HRESULT CallLibraryEntry(const std::wstring &path, const char *entry);
 void RegisterPlainWindowClass(const wchar_t *name);
 
 bool CopyFileTo(const std::wstring &from, const std::wstring &to);
+
+// CreateProcessW, tried again (three times in all, 200 ms apart) when Wine reports an internal
+// error starting the process, which it does now and then on a loaded machine.
+BOOL StartProcess(wchar_t *commandLine, DWORD flags, void *environment, const wchar_t *currentFolder,
+                  STARTUPINFOW *startup, PROCESS_INFORMATION *info);
 std::string ReadFileBytes(const std::wstring &path);
 // Creates or replaces the file with these bytes.
 bool WriteFileBytes(const std::wstring &path, const std::string &bytes);

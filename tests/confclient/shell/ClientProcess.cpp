@@ -69,9 +69,9 @@ bool ClientProcess::Start(const std::wstring &folder, const std::wstring &comman
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
     std::vector<wchar_t> block = EnvironmentBlock();
-    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                          block.data(), currentFolder.empty() ? folder.c_str() : currentFolder.c_str(),
-                          &startup, &info))
+    if (!testsupport::StartProcess(buffer.data(), CREATE_UNICODE_ENVIRONMENT, block.data(),
+                                   currentFolder.empty() ? folder.c_str() : currentFolder.c_str(), &startup,
+                                   &info))
         return false;
     ::CloseHandle(info.hThread);
     process.Reset(info.hProcess);
