@@ -30,55 +30,6 @@ std::string ReadText(const std::wstring &path) {
     return s.str();
 }
 
-struct WindowSearch {
-    DWORD process;
-    std::wstring className, text;
-    HWND found = nullptr;
-};
-
-std::wstring TextOf(HWND w) {
-    DWORD_PTR length = 0;
-    if (!::SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length))
-        return {};
-    std::wstring text(length + 1, L'\0');
-    DWORD_PTR copied = 0;
-    ::SendMessageTimeoutW(w, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                          1000, &copied);
-    text.resize(copied);
-    return text;
-}
-
-BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
-    auto *s = reinterpret_cast<WindowSearch *>(p);
-    wchar_t cls[64] = {};
-    ::GetClassNameW(w, cls, 64);
-    if ((s->className.empty() || s->className == cls) &&
-        (s->text.empty() || TextOf(w).find(s->text) != std::wstring::npos)) {
-        s->found = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK MatchTopWindow(HWND top, LPARAM p) {
-    auto *s = reinterpret_cast<WindowSearch *>(p);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(top, &owner);
-    if (owner != s->process)
-        return TRUE;
-    MatchWindow(top, p);
-    if (!s->found)
-        ::EnumChildWindows(top, MatchWindow, p);
-    return s->found ? FALSE : TRUE;
-}
-
-// A window of the process (children included) of that class whose text holds the given text.
-HWND FindWindowOf(DWORD process, const std::wstring &className, const std::wstring &text) {
-    WindowSearch s{process, className, text};
-    ::EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
-
 DWORD ProcessOf(HWND w) {
     DWORD process = 0;
     ::GetWindowThreadProcessId(w, &process);
@@ -236,20 +187,20 @@ TEST_F(ShareClient, AnotherParticipantsDesktopIsShownInTheShareWindowDockedAndFl
         [&] {
             viewer = ::FindWindowW(L"ViewerMDI_Window", nullptr);
             if (!viewer)
-                viewer = FindWindowOf(ProcessOf(main), L"ViewerMDI_Window", L"");
+                viewer = ClientProcess::FindWindowOf(ProcessOf(main), L"ViewerMDI_Window", L"");
             share = viewer ? ::GetParent(viewer) : nullptr;
             return share && ProcessOf(share) == client.Id();
         },
         kTimeout))
         << Diagnostics();
     EXPECT_EQ(share, named) << "the viewer was given the share window it went into";
-    EXPECT_NE(TextOf(share).find(L"Desktop of Bo Lind"), std::wstring::npos);
+    EXPECT_NE(ClientProcess::WindowText(share).find(L"Desktop of Bo Lind"), std::wstring::npos);
     EXPECT_TRUE(::GetWindowLongPtrW(viewer, GWL_STYLE) & WS_CHILD);
     // The share window is docked in the room frame.
     const HWND frame = ::GetParent(share);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(ProcessOf(frame), client.Id());
-    EXPECT_NE(FindWindowOf(client.Id(), L"", L"A desktop is being shared."), nullptr)
+    EXPECT_NE(ClientProcess::FindWindowOf(client.Id(), L"", L"A desktop is being shared."), nullptr)
         << "the chat's start notice";
 
     // The close command makes it float, the same command docks it again, the viewer inside.
@@ -305,7 +256,7 @@ TEST_F(ShareClient, TheOwnDesktopIsSharedThroughTheSharerProgram) {
     EXPECT_EQ(word & 1u, 0u);
     EXPECT_EQ((word >> 1) & 0xFu, 2u);
     EXPECT_EQ((word >> 5) & 0xFFFFu, kPeer);
-    EXPECT_EQ(FindWindowOf(client.Id(), L"", L"asks to control your desktop"), nullptr);
+    EXPECT_EQ(ClientProcess::FindWindowOf(client.Id(), L"", L"asks to control your desktop"), nullptr);
 
     // The sharer program ends its share: 710 with the own index goes to the server.
     STARTUPINFOW si = {};

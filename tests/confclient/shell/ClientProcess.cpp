@@ -194,38 +194,61 @@ void ClientProcess::Kill() {
 }
 
 namespace {
-struct TextSearch {
+struct WindowSearch {
     DWORD process;
-    std::wstring text;
+    std::wstring className, text;
+    bool exact;
     HWND found = nullptr;
 };
 
-BOOL CALLBACK MatchWindowText(HWND w, LPARAM p) {
-    auto *f = reinterpret_cast<TextSearch *>(p);
-    wchar_t text[64] = {};
-    ::GetWindowTextW(w, text, 64);
-    if (f->text == text) {
-        f->found = w;
+BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
+    auto *s = reinterpret_cast<WindowSearch *>(p);
+    wchar_t cls[64] = {};
+    ::GetClassNameW(w, cls, 64);
+    if (!s->className.empty() && s->className != cls)
+        return TRUE;
+    const std::wstring text = s->text.empty() && !s->exact ? std::wstring() : ClientProcess::WindowText(w);
+    if (s->exact ? text == s->text : text.find(s->text) != std::wstring::npos) {
+        s->found = w;
         return FALSE;
     }
     return TRUE;
 }
+
+BOOL CALLBACK MatchTopWindow(HWND top, LPARAM p) {
+    auto *s = reinterpret_cast<WindowSearch *>(p);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(top, &owner);
+    if (owner != s->process)
+        return TRUE;
+    MatchWindow(top, p);
+    if (!s->found)
+        ::EnumChildWindows(top, MatchWindow, p);
+    return s->found ? FALSE : TRUE;
+}
+
+HWND FindWindowIn(WindowSearch s) {
+    ::EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
 } // namespace
 
+std::wstring ClientProcess::WindowText(HWND w) {
+    DWORD_PTR length = 0;
+    if (!::SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length))
+        return {};
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    ::SendMessageTimeoutW(w, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                          1000, &copied);
+    text.resize(copied);
+    return text;
+}
+
 HWND ClientProcess::FindWindowWithText(DWORD process, const std::wstring &text) {
-    TextSearch f{process, text};
-    ::EnumWindows(
-        [](HWND top, LPARAM p) -> BOOL {
-            auto *f = reinterpret_cast<TextSearch *>(p);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(top, &owner);
-            if (owner != f->process)
-                return TRUE;
-            MatchWindowText(top, p);
-            if (!f->found)
-                ::EnumChildWindows(top, MatchWindowText, p);
-            return f->found ? FALSE : TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
-    return f.found;
+    return FindWindowIn({process, {}, text, true});
+}
+
+HWND ClientProcess::FindWindowOf(DWORD process, const std::wstring &className, const std::wstring &contains) {
+    return FindWindowIn({process, className, contains, false});
 }

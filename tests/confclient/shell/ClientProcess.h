@@ -26,6 +26,11 @@ public:
     static std::string ReadTodaysLog(const std::wstring &folder);
     // A window of the process with exactly that text, child windows included; null when none.
     static HWND FindWindowWithText(DWORD process, const std::wstring &text);
+    // A window of the process (children included) of that class (any when empty) whose text
+    // holds the given text (any when empty); null when none.
+    static HWND FindWindowOf(DWORD process, const std::wstring &className, const std::wstring &contains);
+    // The text of a window of any process (a control's text comes from the control itself).
+    static std::wstring WindowText(HWND window);
 
     // A variable the program finds in its environment besides this process's own, from the
     // next Start on: the test build's program takes its test settings from there.
