@@ -10,6 +10,10 @@
 #include "session/RoomInfo.h"
 #include "session/wire/ConfRecords.h"
 #include "shell/ClientLog.h"
+#include "room/RoomControls.h"
+#include "shell/StartupHelpers.h"
+
+#include <commctrl.h>
 
 namespace {
 
@@ -23,7 +27,10 @@ UINT TrackUnder(HMENU menu, HWND owner, POINT at) {
 } // namespace
 
 CRoomVideoViewDlg::CRoomVideoViewDlg(classlib::CWnd *frame)
-    : CVLConfDialog(kTemplate, nullptr), roomFrame(frame) {}
+    : CVLConfDialog(kTemplate, nullptr), roomFrame(frame) {
+    // The opacity slider is a trackbar: its class must exist before the template loads.
+    EnsureRoomControlClasses();
+}
 
 CRoomVideoViewDlg::~CRoomVideoViewDlg() {
     if (m_hWnd)
@@ -35,6 +42,35 @@ CRoomVideoViewDlg::~CRoomVideoViewDlg() {
 
 BOOL CRoomVideoViewDlg::OnInitDialog() {
     CVLConfDialog::OnInitDialog();
+    // The docked strip's header: skin pictures first, else the language library's.
+    static constexpr struct {
+        const wchar_t *file;
+        UINT resource;
+    } kHeader[] = {{L"back_header_left.gif", 11030},
+                   {L"back_header_middle.gif", 11031},
+                   {L"back_header_right.gif", 11032}};
+    for (size_t n = 0; n < header.size(); ++n) {
+        IConfDlg *s = g_pConfDlg;
+        if (!(s && s->LoadSkinImage(kHeader[n].file, &header[n])) &&
+            !header[n].LoadFromResource(classlib::AfxGetResourceHandle(), L"BACKIMAGE",
+                                        kHeader[n].resource)) {
+            AddLog(LOG_ERROR, L"[CRoomVideoViewDlg] neither %s nor BACKIMAGE %u could be loaded",
+                   kHeader[n].file, kHeader[n].resource);
+            return FALSE;
+        }
+    }
+    // A child of the room frame until it floats.
+    if (roomFrame && roomFrame->m_hWnd)
+        SetTopLevel(FALSE);
+    headerHeight = header[0].height - 1;
+    leftHeaderWidth = header[0].width;
+    rightHeaderSize = header[2].height;
+    if (const HWND slider = ::GetDlgItem(m_hWnd, kOpacitySlider)) {
+        ::SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(70, 255));
+        ::SendMessageW(slider, TBM_SETPOS, TRUE, 255);
+        if (!IsVistaOrLater())
+            ::ShowWindow(slider, SW_HIDE);
+    }
     handOver.Attach(m_hWnd, kDrainMessage);
     countMenu = ::CreatePopupMenu();
     if (IConfDlg *s = g_pConfDlg) {
@@ -50,11 +86,14 @@ BOOL CRoomVideoViewDlg::OnInitDialog() {
             ::SetWindowTextW(title, s->LoadText(L"IDMS_VIDEOVIEW").c_str());
         if (HWND count = ::GetDlgItem(m_hWnd, kCountButton); count && s->IsPresenterOnlyView())
             ::ShowWindow(count, SW_HIDE);
+        lastViewMode = s->viewMode;
+        fullScreen = s->fullScreen ? TRUE : FALSE;
         // Received video reaches the panes through this window from now on.
         s->SetMediaReceiver(MediaTarget::Video, this);
         receiving = true;
     }
     UpdateVideoCountButton();
+    UpdatePopupButton();
     return TRUE;
 }
 
@@ -75,6 +114,8 @@ void CRoomVideoViewDlg::StopReceiving() {
 
 BOOL CRoomVideoViewDlg::DestroyWindow() {
     StopReceiving();
+    if (floating && m_hWnd)
+        SaveFloatingVideoPos();
     if (IConfDlg *s = g_pConfDlg; s && s->myVideo && ownPane != kNoPane)
         ReleaseOwnVideo(ownPane);
     for (auto &pane : panes)
@@ -499,66 +540,6 @@ void CRoomVideoViewDlg::SetVisibleVideoCount(uint16_t count) {
     RefreshRoutes();
 }
 
-void CRoomVideoViewDlg::LoadFloatingVideoPos() {
-    // The default floating box: 924 x 638, centred on the virtual screen.
-    const int x = ::GetSystemMetrics(SM_XVIRTUALSCREEN) + (::GetSystemMetrics(SM_CXVIRTUALSCREEN) - 924) / 2;
-    const int y = ::GetSystemMetrics(SM_YVIRTUALSCREEN) + (::GetSystemMetrics(SM_CYVIRTUALSCREEN) - 638) / 2;
-    floatingRect = {x, y, x + 924, y + 638};
-}
-
-void CRoomVideoViewDlg::SaveFloatingVideoPos() {
-    if (!m_hWnd || !floating || fullScreen || ::IsZoomed(m_hWnd))
-        return;
-    ::GetWindowRect(m_hWnd, &floatingRect);
-}
-
-void CRoomVideoViewDlg::MoveView(HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-    if (m_hWnd)
-        ::SetWindowPos(m_hWnd, insertAfter, x, y, cx, cy, flags);
-}
-
-void CRoomVideoViewDlg::PlaceTitleControls(int, int) {
-    UpdateTitleControls();
-}
-
-void CRoomVideoViewDlg::SetFloating(BOOL on) {
-    floating = on;
-    RefreshRoutes();
-}
-
-void CRoomVideoViewDlg::SetFullScreen(BOOL on) {
-    fullScreen = on;
-    layoutState = on ? 2 : 0;
-}
-
-void CRoomVideoViewDlg::SetPopup(BOOL on) {
-    poppedOut = on;
-}
-
-void CRoomVideoViewDlg::SetPipMainPane(uint16_t pane) {
-    if (pane < paneCount)
-        pipMainPane = pane;
-}
-
-void CRoomVideoViewDlg::SetWindowPosTop(classlib::CWnd *insertAfter, int x, int y, int cx, int cy,
-                                        UINT flags) {
-    if (!m_hWnd)
-        return;
-    const HWND after = floating || poppedOut ? HWND_TOPMOST : insertAfter ? insertAfter->m_hWnd : nullptr;
-    ::SetWindowPos(m_hWnd, after, x, y, cx, cy, flags);
-}
-
-void CRoomVideoViewDlg::ShowTitleControls(BOOL show, int) {
-    titleControlsShown = show ? TRUE : FALSE;
-    UpdateTitleControls();
-}
-
-void CRoomVideoViewDlg::UpdateTitleControls() {
-    if (topBar && topBar->m_hWnd)
-        ::ShowWindow(topBar->m_hWnd, titleControlsShown && (floating || poppedOut) ? SW_SHOWNA : SW_HIDE);
-    UpdateVideoCountButton();
-}
-
 BOOL CRoomVideoViewDlg::PreTranslateMessage(MSG *msg) {
     IConfDlg *s = g_pConfDlg;
     if (msg->message == WM_KEYDOWN && floating && !poppedOut && topBar && topBar->m_hWnd &&
@@ -582,32 +563,14 @@ BOOL CRoomVideoViewDlg::PreTranslateMessage(MSG *msg) {
     return CVLConfDialog::PreTranslateMessage(msg);
 }
 
-void CRoomVideoViewDlg::PlacePanes(int cx, int cy) {
-    IConfDlg *s = g_pConfDlg;
-    const CRoomInfo *info = s ? s->GetRoomInfo(0) : nullptr;
-    if (!info || cx <= 0 || cy <= 0)
-        return;
-    // Until the layout of every room type is built, the panes sit in the rows and columns of
-    // the room type's layout record, below the title strip while the grid floats.
-    const int columns = info->videoWidthLineCount > 0 ? info->videoWidthLineCount : 1;
-    const int rows = info->videoHeightLineCount > 0 ? info->videoHeightLineCount : 1;
-    const int top = floating && !fullScreen ? CRoomVideoViewTopDlg::kHeight : 0;
-    const int width = cx / columns, height = (cy - top) / rows;
-    const int count = s->GetVideoCount(0);
-    for (int n = 0; n < count && n < paneCount && n < columns * rows; ++n) {
-        const int x = (n % columns) * width, y = top + (n / columns) * height;
-        if (panes[n] && panes[n]->m_hWnd)
-            ::SetWindowPos(panes[n]->m_hWnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-        if (n == ownPane && s->myVideo && s->myVideo->m_hWnd && ::GetParent(s->myVideo->m_hWnd) == m_hWnd)
-            ::SetWindowPos(s->myVideo->m_hWnd, HWND_TOP, x, y, width, height, SWP_NOACTIVATE);
-    }
-}
-
 bool CRoomVideoViewDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
     switch (message) {
     case WM_SIZE:
-        PlacePanes(LOWORD(lParam), HIWORD(lParam));
+        OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
         break;
+    case WM_ERASEBKGND:
+        result = OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
+        return true;
     case WM_DESTROY:
         // Also when the window goes with its parent rather than through DestroyWindow.
         StopReceiving();
@@ -626,5 +589,7 @@ bool CRoomVideoViewDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
     default:
         break;
     }
+    if (OnStateMessage(message, wParam, lParam, result))
+        return true;
     return CVLConfDialog::OnMessage(message, wParam, lParam, result);
 }

@@ -8,11 +8,13 @@
 // not exist.
 #pragma once
 
+#include "GridLayout.h"
 #include "MediaHandOver.h"
 #include "RVideoDlg.h"
 #include "RoomVideoViewTopDlg.h"
 #include "classlib/Lock.h"
 #include "session/IConfDlg.h"
+#include "shell/BLPictureEx.h"
 #include "shell/VLConfDialog.h"
 
 #include <windows.h>
@@ -82,30 +84,66 @@ public:
     void UpdateVideoCountButton();
     void SetVisibleVideoCount(uint16_t count);
 
-    // Window states and placement (their full behaviour belongs to the layout of the grid).
-    void LoadFloatingVideoPos();
-    void MoveView(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
-    void PlaceTitleControls(int cx, int cy);
-    void SetFloating(BOOL on);
-    void SetFullScreen(BOOL on);
+    // Geometry: the panes and the own window by room type or in the board column, the
+    // picture-in-picture inset, the docked strip's title controls and the background.
+    void OnSize(UINT type, int cx, int cy);
+    // What the layout needs of the grid and the session, for the given view size.
+    gridlayout::Input LayoutInput(int cx, int cy) const;
+    void LayoutRoomType(int cx, int cy);
+    void LayoutBoardStrip(int cx, int cy);
+    void PlacePipPane(uint16_t pane);
     void SetPipMainPane(uint16_t pane);
+    void PlaceTitleControls(int cx, int cy);
+    BOOL OnEraseBkgnd(HDC dc);
+
+    // Window states: floating with the title strip, popped out with its opacity, presentation,
+    // maximised, collapsed; the edge drag and the saved "Floating_Video" place.
+    void SetFloating(BOOL on);
+    void SetTopLevel(BOOL on);
     void SetPopup(BOOL on);
-    void SetWindowPosTop(classlib::CWnd *insertAfter, int x, int y, int cx, int cy, UINT flags);
-    void ShowTitleControls(BOOL show, int);
-    void UpdateTitleControls();
+    void OnPopOutButton();
+    void OnOpacityChanged();
+    void OnCollapseButton();
+    void UpdatePopupButton();
     void SaveFloatingVideoPos();
+    void LoadFloatingVideoPos();
+    void UpdateTitleControls();
+    void ShowTitleControls(BOOL show);
+    void SetWindowPosTop(classlib::CWnd *insertAfter, int x, int y, int cx, int cy, UINT flags);
+    void MoveView(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+    void SetFullScreen(BOOL on);
+    // The floating window at exactly the rectangle (MoveView's docking offsets would walk a
+    // saved place a pixel on at every float).
+    void PlaceFloatingRect(const RECT &r, UINT flags);
+    // The edge drag to the screen point: the dragged edges follow it, the size kept between the
+    // minimum and the work area.
+    void DragEdgeTo(POINT screen);
 
     BOOL PreTranslateMessage(MSG *msg) override;
     BOOL DestroyWindow() override;
     void SetPopupRunner(PopupRunner runner) { popupRunner = std::move(runner); }
 
+    static constexpr int kMinWidth = 420, kMinHeight = 415;
+    static constexpr int kCollapsedHeight = 19;
+    static constexpr UINT kSliderMoving = WM_USER + 9425;
+
     BOOL floating = FALSE;
     BOOL poppedOut = FALSE;
     BOOL fullScreen = FALSE; // presentation: the grid covers a whole monitor
-    int layoutState = 0;     // 2 in full screen
-    BYTE transparency = 255;
+    int layoutState = 0;     // the window state to save: 0 normal, 1 maximised, 2 presentation
+    BYTE transparency = 255; // the opacity last applied from the slider
     CRoomVideoViewTopDlg *topBar = nullptr;
+    // The popped-out window's rectangle, kept by the session's arrangement and the collapse button.
     RECT floatingRect = {};
+    // The floating top-level window's rectangle in its normal state ("Floating_Video").
+    RECT savedFloatRect = {};
+    BOOL firstFloat = TRUE;
+    BOOL maximizedByDoubleClick = FALSE;
+    int resizeEdge = 0; // the edge being dragged (10 to 17), 0 when none
+    uint32_t lastViewMode = 0;
+    int viewWidth = 0, viewHeight = 0;
+    RECT pipRect = {};
+    int headerHeight = 0, leftHeaderWidth = 0, rightHeaderSize = 0;
     // The popped-out window's size as the room arrangement last fitted it.
     int savedFloatingWidth = 0;
     int savedFloatingHeight = 0;
@@ -113,6 +151,9 @@ public:
     uint16_t pipMainPane = 0;   // the large pane of the picture-in-picture room
     uint16_t ownChannel = 0xFFFF;
     BOOL titleControlsShown = TRUE;
+    // The popup button's pictures (normal, pressed, hover) and tooltip key as last chosen.
+    std::array<UINT, 3> popupButtonBitmaps{};
+    std::wstring popupButtonTip;
     BOOL videoCountButtonShown = FALSE;
     // The side margin of cropped panes: 60 in room types 30 and 31.
     int sideMargin = 0;
@@ -130,7 +171,12 @@ private:
         bool h263 = false;
     };
     uint16_t TargetSlot(uint16_t channel) const;
-    void PlacePanes(int cx, int cy);
+    void ApplyLayout(const gridlayout::Result &layout);
+    void RenewPlaceholdersOnViewChange();
+    bool OnStateMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
+    bool StartEdgeDrag(POINT screen);
+    bool AnotherUsersShareDocked() const;
+    int ToolWidth() const;
     void RefreshRoutes();
     void ApplyDisplayOptions(CRVideoDlg &pane);
     // Leaves the session's video route and drops what waits in the hand-over.
@@ -143,6 +189,7 @@ private:
     HMENU countMenu = nullptr;
     PopupRunner popupRunner;
     CMediaHandOver handOver;
+    std::array<CBLPictureEx, 3> header; // left, middle, right
     // The routing table the dispatch thread reads; written on the user-interface thread.
     classlib::CriticalSection routeLock;
     std::array<Route, kSlots> routes{};

@@ -180,10 +180,15 @@ void CRoomVideoViewTopDlg::SetOwnerMaximized(BOOL on) {
             grid->SetFullScreen(FALSE);
         ownerMaximized = FALSE;
         SetHoverTimer(FALSE);
-        const RECT back =
-            grid && grid->floatingRect.right > grid->floatingRect.left ? grid->floatingRect : savedOwnerRect;
-        ::SetWindowPos(window, nullptr, back.left, back.top, back.right - back.left, back.bottom - back.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        const RECT back = grid && grid->savedFloatRect.right > grid->savedFloatRect.left
+                              ? grid->savedFloatRect
+                              : savedOwnerRect;
+        if (grid) {
+            grid->PlaceFloatingRect(back, SWP_SHOWWINDOW);
+        } else {
+            ::SetWindowPos(window, nullptr, back.left, back.top, back.right - back.left,
+                           back.bottom - back.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        }
     }
     ::SendMessageW(window, WM_SETREDRAW, TRUE, 0);
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);

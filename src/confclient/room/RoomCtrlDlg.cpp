@@ -490,6 +490,9 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
     case IDM_RC_SETTINGS:
         ToggleSettingDlg();
         return;
+    case IDM_RC_FLOATINGVIDEO: // the View item, also when it comes as a command of its own
+        OnViewMenuCommand(id);
+        return;
     case IDC_RC_FILEMENU:
     case IDC_RC_TOOLMENU:
     case IDC_RC_DRAWMENU:

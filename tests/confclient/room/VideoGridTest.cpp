@@ -286,19 +286,23 @@ TEST_F(VideoGrid, PanesSitInTheRowsAndColumnsOfTheLayoutRecord) {
     ASSERT_TRUE(session->LoadLayoutIni());
     const CRoomInfo *info = session->GetRoomInfo(0);
     ASSERT_NE(info, nullptr);
-    ASSERT_GT(info->videoWidthLineCount, 1);
+    ASSERT_EQ(info->videoWidthLineCount, 5);
+    ASSERT_EQ(info->videoHeightLineCount, 5);
     ::SetWindowPos(grid.m_hWnd, nullptr, 0, 0, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
     ::GetClientRect(grid.m_hWnd, &client);
-    const int w = client.right / info->videoWidthLineCount, h = client.bottom / info->videoHeightLineCount;
-    const uint16_t n = static_cast<uint16_t>(info->videoWidthLineCount + 1); // second row, second column
+    ASSERT_EQ(client.right, 500);
+    ASSERT_EQ(client.bottom, 400);
+    // The largest 4:3 area is 500 x 375, 12 pixels down: cells of 99 x 74, each a pixel wider and
+    // higher so neighbours share their borders, the first column at -1.
+    const uint16_t n = 6; // second row, second column
     RECT pane{};
     ::GetWindowRect(grid.GetVideoWindow(n)->m_hWnd, &pane);
     ::MapWindowPoints(nullptr, grid.m_hWnd, reinterpret_cast<POINT *>(&pane), 2);
-    EXPECT_EQ(pane.left, w);
-    EXPECT_EQ(pane.top, h);
-    EXPECT_EQ(pane.right - pane.left, w);
-    EXPECT_EQ(pane.bottom - pane.top, h);
+    EXPECT_EQ(pane.left, 98);
+    EXPECT_EQ(pane.top, 86);
+    EXPECT_EQ(pane.right - pane.left, 100);
+    EXPECT_EQ(pane.bottom - pane.top, 75);
 }
 
 TEST_F(VideoGrid, TheGridRoutesPacketsFromAnotherThreadToAssignedPanesOnly) {

@@ -26,6 +26,15 @@ protected:
         server.Stop();
     }
     std::wstring Login() const { return ClientProcess::LoginLine(server.Port(), page.Handle()); }
+    // Starts the client with the login text and waits until the page hears the login is complete;
+    // the client's main window, null when any step did not come within the wait.
+    HWND LogIn(DWORD timeoutMs) {
+        if (!client.Start(program.Path(), Login()) ||
+            !page.WaitFor([&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 242) > 0; },
+                          timeoutMs))
+            return nullptr;
+        return client.WaitForWindow(L"Velmora", timeoutMs);
+    }
 
     testsupport::RegistryValueGuard logoutGuard{HKEY_CURRENT_USER, ClientProcess::kCommonKey,
                                                 L"Logout_State"};
