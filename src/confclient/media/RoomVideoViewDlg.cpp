@@ -59,9 +59,6 @@ BOOL CRoomVideoViewDlg::OnInitDialog() {
             return FALSE;
         }
     }
-    // A child of the room frame until it floats.
-    if (roomFrame && roomFrame->m_hWnd)
-        SetTopLevel(FALSE);
     headerHeight = header[0].height - 1;
     leftHeaderWidth = header[0].width;
     rightHeaderSize = header[2].height;

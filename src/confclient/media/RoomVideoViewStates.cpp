@@ -202,7 +202,8 @@ void CRoomVideoViewDlg::SetFloating(BOOL on) {
             frame->MoveBoard(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
             if (s->fullScreen) {
                 const RECT m = MonitorOf(frame->m_hWnd);
-                MoveView(HWND_BOTTOM, tool, m.top, m.right - m.left - tool, m.bottom - m.top, SWP_SHOWWINDOW);
+                MoveView(HWND_BOTTOM, tool, m.top - 1, m.right - m.left - tool, m.bottom - m.top + 1,
+                         SWP_SHOWWINDOW);
             } else {
                 RECT f{};
                 ::GetWindowRect(frame->m_hWnd, &f);
@@ -387,7 +388,8 @@ void CRoomVideoViewDlg::ShowTitleControls(BOOL show) {
         RECT area = MonitorOf(frame->m_hWnd);
         if (s->conn && s->conn->IsRecordingConfWindow())
             ::GetClientRect(frame->m_hWnd, &area);
-        MoveView(HWND_BOTTOM, tool, area.top, area.right - area.left - tool, area.bottom - area.top, 0);
+        MoveView(HWND_BOTTOM, tool, area.top - 1, area.right - area.left - tool, area.bottom - area.top + 1,
+                 0);
     } else {
         RECT f{};
         ::GetWindowRect(frame->m_hWnd, &f);
@@ -418,10 +420,11 @@ void CRoomVideoViewDlg::MoveView(HWND insertAfter, int x, int y, int cx, int cy,
     const HWND after = (floating || poppedOut) && !inFrame ? HWND_TOPMOST : insertAfter;
     if (s && !s->playerMode && AnotherUsersShareDocked() && s->viewMode == 0 && !floating)
         flags = 0;
-    ::SetWindowPos(m_hWnd, after, x + 1, fullScreen ? y - 1 : y, cx, cy + 2,
-                   flags | SWP_NOACTIVATE | (after ? 0 : SWP_NOZORDER));
+    // The room frame and the room-type change hand over the grid's final rectangle (the pixel
+    // over the board's edge and the one above the monitor in presentation included).
+    ::SetWindowPos(m_hWnd, after, x, y, cx, cy, flags | SWP_NOACTIVATE | (after ? 0 : SWP_NOZORDER));
     if (s && s->viewMode != lastViewMode)
-        OnSize(SIZE_RESTORED, cx, cy + 2);
+        OnSize(SIZE_RESTORED, cx, cy);
     ::UpdateWindow(m_hWnd);
 }
 

@@ -216,9 +216,7 @@ TEST_F(RoomFixture, ArrangementPlacesTheRealRoomWindows) {
     ASSERT_TRUE(mediaShare.Create());
     CRoomVideoViewDlg video(frame.get());
     ASSERT_TRUE(video.Create());
-    // A popup by its template, the grid makes itself a child of the room frame as it starts.
-    ASSERT_TRUE(::GetWindowLongPtrW(video.m_hWnd, GWL_STYLE) & WS_CHILD);
-    ASSERT_EQ(::GetParent(video.m_hWnd), frameWnd);
+    ASSERT_TRUE(::GetWindowLongPtrW(video.m_hWnd, GWL_STYLE) & WS_POPUP); // its template's style
     session->manageTool = &column;
     session->agendaList = &agenda;
     session->userList = &users;

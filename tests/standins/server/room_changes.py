@@ -21,8 +21,9 @@ import two_clients as rig  # noqa: E402
 
 TITLE = "Changing room"
 SECOND = "Second room"
-# The server commands, {r1} and {r2} the room indexes of the two rooms the page opens.
-COMMANDS = ["member {r1} cy Cy Tanaka", "leave {r1} 1", "videos {r1} 4", "type {r1} 4", "type {r1} 20", "type {r1} 8",
+# The server commands, {r1} and {r2} the room indexes of the two rooms the page opens. Room types
+# 2 and 3 lay out the same four panes in two rows and columns.
+COMMANDS = ["member {r1} cy Cy Tanaka", "leave {r1} 1", "videos {r1} 4", "type {r1} 3", "type {r1} 20", "type {r1} 8",
             "banish {r1} 0", "delete {r2} 20"]
 DELETED = "The conference has been deleted. (by the administrator)"
 
@@ -118,7 +119,7 @@ def main():
     else:
         failures.append(f"four sets of rectangles journalled: {rects}")
     types = [v.split("|")[2] for v in j.values("record", "382 ") if v.count("|") > 2]
-    check(failures, types == ["4", "20", "8"], f"the page hears each room type (382): {types}")
+    check(failures, types == ["3", "20", "8"], f"the page hears each room type (382): {types}")
     rooms = rooms_of(text)
     check(failures, j.events(330) == [211, 212], f"the page hears the banish (211) and the deletion (212): "
           f"{j.events(330)}")
