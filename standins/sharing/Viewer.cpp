@@ -3,7 +3,8 @@
 // It makes a window of class "ViewerMDI_Window" and tells the client (the main window "<app>" of
 // the process that owns the share window) that it is connected: 5025 "<mode>,0,<sharer>". A test
 // plays the desktop-sharing server by posting the window WM_APP+1 with an event code: 5026 (the
-// share ended; the program then ends), 5027, 5028, 5029 or 5030. With a switch file holding 65534
+// share ended; the program then ends), 5027, 5028, 5029 or 5030 (lParam 0 shows every room control
+// over a full-screen view, 1 hides them all). With a switch file holding 65534
 // it reports 5026 "65534" (no desktop-sharing server) instead and ends. The records the client
 // sends it (5125, 5130, 5131) and every command line are journalled. It also ends when its window
 // is destroyed with the share window, or when the client is gone.
@@ -70,7 +71,7 @@ LRESULT CALLBACK ViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             ::DestroyWindow(hwnd);
             break;
         case 5030:
-            sharing::SendEvent(g_client, hwnd, 5030, "1,1,1," + g_sharer);
+            sharing::SendEvent(g_client, hwnd, 5030, (lParam == 1 ? "0,0,0," : "1,1,1,") + g_sharer);
             break;
         default:
             sharing::SendEvent(g_client, hwnd, wParam, g_sharer);

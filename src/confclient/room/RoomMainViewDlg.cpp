@@ -8,6 +8,7 @@
 #include "room/RoomCtrlDlg.h"
 #include "room/RoomMediaShareViewDlg.h"
 #include "room/RoomSecondVideoDlg.h"
+#include "session/DSDlg.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
 #include "shell/WindowMessages.h"
@@ -29,10 +30,10 @@ bool OtherDesktopShown(const IConfDlg &s) {
     return s.desktopSharer != 0xFFFF && s.desktopSharer != s.localUser.userIndex;
 }
 
-// Another user's desktop share is docked in the frame: its window exists (it docks until it
-// can float).
+// Another user's desktop share is docked in the frame and covers the board; a floating one
+// leaves the board to the view mode.
 bool RemoteShareDocked(const IConfDlg &s) {
-    return OtherDesktopShown(s) && s.dsDlg != nullptr;
+    return OtherDesktopShown(s) && s.dsDlg != nullptr && !s.dsDlg->floating;
 }
 
 bool VideoDocked(const CRoomVideoViewDlg *video) {
@@ -459,6 +460,11 @@ void CRoomMainViewDlg::SetViewMode(int mode) {
         return;
     if (s)
         s->viewMode = static_cast<uint32_t>(mode);
+    ShowViewsForMode(mode);
+}
+
+void CRoomMainViewDlg::ShowViewsForMode(int mode) {
+    IConfDlg *s = Session();
     const bool lockTaken = !updateLocked && m_hWnd && ::LockWindowUpdate(m_hWnd);
     if (lockTaken)
         updateLocked = TRUE;

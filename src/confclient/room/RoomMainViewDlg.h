@@ -74,6 +74,9 @@ public:
     void SetPresentationMode(BOOL on, BOOL broadcast, BOOL localOnly);
     void SetTitle(const std::wstring &title);
     void SetViewMode(int mode);
+    // Shows the board, the media-share and second-video views and the question pane for the view
+    // mode again and sets the board's active state; SetViewMode ends with it, a desktop share too.
+    void ShowViewsForMode(int mode);
     void ShowBoard(int viewMode);
     void ShowVirtualPrinterDlg();
     void UpdateBoardDrawRight(BOOL canDraw);

@@ -5,6 +5,7 @@
 #include "board/HitTestResizeBorder.h"
 #include "classlib/Format.h"
 #include "classlib/WinApp.h"
+#include "media/RoomVideoViewDlg.h"
 #include "media/RoomVideoViewTopDlg.h"
 #include "net/RegistryHelpers.h"
 #include "net/VLInterface.h"
@@ -235,10 +236,44 @@ void CDSDlg::SetFloating(BOOL on) {
         if (viewer)
             PositionChild(viewer, 0, 0, width, height);
     }
-    if (s && s->roomCtrl)
+    if (s) {
+        s->ShowViewsAfterShare();
+        // A docked video view keeps its title controls out of sight behind the share.
+        const bool ownView = s->viewMode == 1 || s->viewMode == 2 || s->viewMode == 4;
+        if (!ownView && s->videoView && !s->videoView->floating)
+            s->videoView->ShowTitleControls(FALSE, 0);
+    }
+    if (s && s->roomCtrl) {
         s->roomCtrl->SetShareFloatingCheck(floating ? TRUE : FALSE);
+        // Docked in the full-screen room, the bar sits one pixel inside the frame's corner.
+        const HWND frame = roomFrame ? roomFrame->m_hWnd : nullptr;
+        if (!floating && s->fullScreen && frame && s->roomCtrl->m_hWnd) {
+            POINT corner{1, 1};
+            ::ClientToScreen(frame, &corner);
+            if (::GetWindowLongPtrW(s->roomCtrl->m_hWnd, GWL_STYLE) & WS_CHILD)
+                ::ScreenToClient(::GetParent(s->roomCtrl->m_hWnd), &corner);
+            ::SetWindowPos(s->roomCtrl->m_hWnd, nullptr, corner.x, corner.y, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
     if (s)
         s->SendWindowState(4, floating ? TRUE : FALSE);
+}
+
+RECT CDSDlg::CentreOnScreen(const RECT &window, SIZE screen) {
+    const int width = Width(window), height = Height(window);
+    const int left = (screen.cx - width) / 2, top = (screen.cy - height) / 2;
+    return {left, top, left + width, top + height};
+}
+
+void CDSDlg::MaximizeOnPrimary() {
+    if (!m_hWnd)
+        return;
+    restoredRect =
+        CentreOnScreen(restoredRect, {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+    SetFloating(TRUE);
+    if (titleStrip && titleStrip->m_hWnd)
+        ::SendMessageW(titleStrip->m_hWnd, WM_COMMAND, CRoomVideoViewTopDlg::kMaximize, 0);
 }
 
 void CDSDlg::PositionChild(HWND child, int x, int y, int cx, int cy) {

@@ -46,6 +46,10 @@ public:
     // hung viewer cannot hold the client's input.
     void DetachViewerWindow();
     void StopDesktopShare();
+    // Centres the window on the primary screen, floats it and maximises it through the title strip.
+    void MaximizeOnPrimary();
+    // The floating rectangle of that size centred on a screen of the given size.
+    static RECT CentreOnScreen(const RECT &window, SIZE screen);
     BOOL IsLocalSharer() const;
     HWND ViewerWindow() const { return viewer; }
 

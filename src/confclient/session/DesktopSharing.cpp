@@ -9,6 +9,12 @@
 #include "classlib/Unique.h"
 #include "media/RoomVideoViewTopDlg.h"
 #include "media/SVideoDlg.h"
+#include "board/FloatingBoardToolDlg.h"
+#include "media/SettingDlg.h"
+#include "net/VLControl.h"
+#include "room/ManageToolDlg.h"
+#include "room/MediaShareToolDlg.h"
+#include "room/RoomMediaShareViewDlg.h"
 #include "net/VLInterface.h"
 #include "net/wire/WireBytes.h"
 #include "people/RoomUserInfo.h"
@@ -152,6 +158,59 @@ void IConfDlg::ChooseOwnSourceAfterShare() {
         SetAllVideoRunning(TRUE);
 }
 
+namespace {
+// Shows a window at a rectangle of the screen, in its parent's coordinates when it is a child,
+// or hides it; nothing changes when its visibility already matches.
+void ShowOnScreen(HWND window, BOOL show, RECT screen) {
+    if (!window || (::IsWindowVisible(window) != FALSE) == (show != FALSE))
+        return;
+    if (!show) {
+        ::ShowWindow(window, SW_HIDE);
+        return;
+    }
+    if (::GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)
+        ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT *>(&screen), 2);
+    ::SetWindowPos(window, HWND_TOP, screen.left, screen.top, screen.right - screen.left,
+                   screen.bottom - screen.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+} // namespace
+
+void IConfDlg::ShowViewsAfterShare() {
+    if (roomFrame && roomFrame->m_hWnd)
+        roomFrame->ShowViewsForMode(static_cast<int>(viewMode));
+    if (roomCtrl)
+        roomCtrl->UpdateParent();
+}
+
+void IConfDlg::ShowFullScreenShareControls(BOOL title, BOOL pane, BOOL toolBar) {
+    if (!roomFrame || !roomFrame->m_hWnd)
+        return;
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!::GetMonitorInfoW(::MonitorFromWindow(roomFrame->m_hWnd, MONITOR_DEFAULTTONEAREST), &info))
+        return;
+    if (roomCtrl && roomCtrl->m_hWnd) {
+        roomCtrl->UpdateParent();
+        const RECT &work = info.rcWork;
+        ShowOnScreen(roomCtrl->m_hWnd, title, {work.left, work.top, work.right, work.top + layoutValues[7]});
+    }
+    if (!sidePaneShown && manageTool && manageTool->m_hWnd) {
+        const RECT &screen = info.rcMonitor;
+        ShowOnScreen(manageTool->m_hWnd, pane,
+                     {screen.left, screen.top - 1, screen.left + 5, screen.bottom + 1});
+    }
+    if (viewMode == 2 && mediaShareView && mediaShareView->toolBar && mediaShareView->toolBar->m_hWnd) {
+        const HWND bar = mediaShareView->toolBar->m_hWnd;
+        if ((::IsWindowVisible(bar) != FALSE) != (toolBar != FALSE))
+            ::ShowWindow(bar, toolBar ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
+void IConfDlg::ReportShareToPanel(BOOL on) {
+    if (panelServer && panelServer->PanelConnected())
+        panelServer->SendAckByte(on ? 1 : 0, "SHARE");
+}
+
 void IConfDlg::OnViewerEvent(UINT code, const std::wstring &text) {
     viewerStartedFor = kNoUser;
     const std::vector<std::wstring> f = SplitFields(text, L',');
@@ -163,6 +222,10 @@ void IConfDlg::OnViewerEvent(UINT code, const std::wstring &text) {
             desktopSharer = user;
             dsDlg->SetFloating(dsDlg->floating ? TRUE : FALSE);
             dsDlg->AttachViewerWindow();
+            // On a second monitor setup the full-screen room leaves the primary screen to the
+            // shared desktop.
+            if (dualMonitorFullScreen && fullScreen && ::GetSystemMetrics(SM_CMONITORS) > 1)
+                dsDlg->MaximizeOnPrimary();
             const std::wstring notice = LoadText(L"IDMS_SHARE_STARTNOTICE");
             AddChatNotice(0, notice);
             AddLog(LOG_INFO, L"[Viewer] %s", notice.c_str());
@@ -171,6 +234,7 @@ void IConfDlg::OnViewerEvent(UINT code, const std::wstring &text) {
                 SendCopyDataToViewer(5125, L"1");
             if (myVideo && IsVideoPausedForShare())
                 myVideo->SetVideoSourceMode(2);
+            ShowViewsAfterShare();
         }
         if (mode == L"rc")
             remoteController = user;
@@ -198,6 +262,7 @@ void IConfDlg::OnViewerEvent(UINT code, const std::wstring &text) {
             AddLog(LOG_INFO, L"[Viewer] %s", notice.c_str());
             FocusChatInput();
             ChooseOwnSourceAfterShare();
+            ShowViewsAfterShare();
         }
         if (user == kViewerUnreachable) {
             const std::wstring notice = LoadText(L"IDS_NOTCONNECTDSS");
@@ -229,11 +294,14 @@ void IConfDlg::OnViewerEvent(UINT code, const std::wstring &text) {
             ::SetFocus(dsDlg->m_hWnd);
         break;
     case 5030:
-        if (Field(f, 3) == static_cast<int>(desktopSharer) && dsDlg && dsDlg->floating && dsDlg->maximized &&
-            dsDlg->titleStrip && dsDlg->titleStrip->m_hWnd) {
+        if (Field(f, 3) != static_cast<int>(desktopSharer) || !dsDlg || !dsDlg->m_hWnd)
+            break;
+        if (dsDlg->floating && dsDlg->maximized && dsDlg->titleStrip && dsDlg->titleStrip->m_hWnd) {
             const BOOL show = Field(f, 0) == 1;
             if ((::IsWindowVisible(dsDlg->titleStrip->m_hWnd) != FALSE) != (show != FALSE))
                 ::ShowWindow(dsDlg->titleStrip->m_hWnd, show ? SW_SHOW : SW_HIDE);
+        } else if (!dsDlg->floating && fullScreen) {
+            ShowFullScreenShareControls(Field(f, 0) == 1, Field(f, 1) == 1, Field(f, 2) == 1);
         }
         break;
     default:
@@ -266,6 +334,9 @@ void IConfDlg::OnSharerEvent(UINT code, const std::wstring &text) {
         if (user == remoteController)
             connectedController = user;
         OpenDrawTool(0, 5);
+        ReportShareToPanel(TRUE);
+        if (roomCtrl && roomCtrl->settingDlg)
+            roomCtrl->settingDlg->UpdateShareAreaEnable();
         break;
     }
     case 6026: {
@@ -291,6 +362,9 @@ void IConfDlg::OnSharerEvent(UINT code, const std::wstring &text) {
             }
             StartDesktopVideo(FALSE);
             ChooseOwnSourceAfterShare();
+            ReportShareToPanel(FALSE);
+            if (floatingBoardTool)
+                floatingBoardTool->ArrangeButtons(FALSE);
             OnShareViewSwitch(FALSE);
         }
         DestroyOwned(noticeDlg);
@@ -298,6 +372,8 @@ void IConfDlg::OnSharerEvent(UINT code, const std::wstring &text) {
             remoteController = kNoUser;
         connectedController = 0;
         CloseDrawTool(FALSE);
+        if (roomCtrl && roomCtrl->settingDlg)
+            roomCtrl->settingDlg->UpdateShareAreaEnable();
         if (sharerHold)
             ::PostMessageW(MainWindow(), WM_USER + 3002, 1, 0);
         break;

@@ -732,6 +732,14 @@ public:
     void RunSharingProgram(const wchar_t *program, const std::wstring &arguments) const;
     // The own video's source after a share ends.
     void ChooseOwnSourceAfterShare();
+    // The room's views for the view mode, the board's active state and the bar's parent after a
+    // share window docked, floated or went away.
+    void ShowViewsAfterShare();
+    // Over another's desktop shown docked in full screen, the viewer decides which room controls
+    // show: the bar along the top of the monitor, the tool column, the media-share tool bar.
+    void ShowFullScreenShareControls(BOOL title, BOOL pane, BOOL toolBar);
+    // The share start or end answered to the panel and shown in the settings window.
+    void ReportShareToPanel(BOOL on);
     std::wstring lastViewerCommandLine;
 
     // The whiteboard notification library, loaded from the program folder once a connection

@@ -147,6 +147,34 @@ protected:
         return page.WaitFor([&] { return Journal(name).find(line) != std::string::npos; }, kTimeout);
     }
     HWND Root(HWND w) const { return ::GetAncestor(w, GA_ROOT); }
+    // The viewer's window once it is a child of one of the client's windows, the share window.
+    bool WaitForViewerInShareWindow(HWND &viewer, HWND &share) {
+        return page.WaitFor(
+            [&] {
+                viewer = ::FindWindowW(L"ViewerMDI_Window", nullptr);
+                if (!viewer)
+                    viewer = ClientProcess::FindWindowOf(ProcessOf(main), L"ViewerMDI_Window", L"");
+                share = viewer ? ::GetParent(viewer) : nullptr;
+                return share && ProcessOf(share) == client.Id();
+            },
+            kTimeout);
+    }
+    // The room control bar: the client's top-level window holding the talk and close buttons.
+    HWND FindBar() const {
+        struct Search {
+            DWORD process;
+            HWND bar = nullptr;
+        } search{client.Id()};
+        ::EnumWindows(
+            [](HWND w, LPARAM p) -> BOOL {
+                auto *s = reinterpret_cast<Search *>(p);
+                if (ProcessOf(w) == s->process && ::GetDlgItem(w, 1029) && ::GetDlgItem(w, 1003))
+                    s->bar = w;
+                return s->bar ? FALSE : TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.bar;
+    }
 
     static constexpr uint16_t kPeer = 9;
     standin::Lobby lobby{server};
@@ -177,16 +205,7 @@ TEST_F(ShareClient, AnotherParticipantsDesktopIsShownInTheShareWindowDockedAndFl
         std::stoll(line.substr(quoted + std::string(" \"Velmora\" \"demo\" \"Velmora\" ").size()))));
 
     HWND viewer = nullptr, share = nullptr;
-    ASSERT_TRUE(page.WaitFor(
-        [&] {
-            viewer = ::FindWindowW(L"ViewerMDI_Window", nullptr);
-            if (!viewer)
-                viewer = ClientProcess::FindWindowOf(ProcessOf(main), L"ViewerMDI_Window", L"");
-            share = viewer ? ::GetParent(viewer) : nullptr;
-            return share && ProcessOf(share) == client.Id();
-        },
-        kTimeout))
-        << Diagnostics();
+    ASSERT_TRUE(WaitForViewerInShareWindow(viewer, share)) << Diagnostics();
     EXPECT_EQ(share, named) << "the viewer was given the share window it went into";
     EXPECT_NE(ClientProcess::WindowText(share).find(L"Desktop of Bo Lind"), std::wstring::npos);
     EXPECT_TRUE(::GetWindowLongPtrW(viewer, GWL_STYLE) & WS_CHILD);
@@ -216,6 +235,46 @@ TEST_F(ShareClient, AnotherParticipantsDesktopIsShownInTheShareWindowDockedAndFl
         [&] { return Log().find("[Viewer] The desktop share has ended.") != std::string::npos; }, kTimeout))
         << Log();
     EXPECT_FALSE(::IsWindowVisible(share));
+}
+
+// In the full-screen room another's docked desktop decides which room controls show over it:
+// the viewer hides them all, then shows them, the bar along the top of the monitor's work area.
+TEST_F(ShareClient, OverAFullScreenDockedShareTheViewerChoosesWhichRoomControlsShow) {
+    EnterRoomWithParticipant();
+    if (HasFatalFailure())
+        return;
+    SendShareNotice(true, kPeer);
+    HWND viewer = nullptr, share = nullptr;
+    ASSERT_TRUE(WaitForViewerInShareWindow(viewer, share)) << Diagnostics();
+    const HWND frame = ::GetParent(share);
+    const HWND bar = FindBar();
+    ASSERT_NE(bar, nullptr);
+
+    // F5 on the room frame: presentation, the frame covers its monitor (beside the side pane).
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST), &monitor));
+    ::PostMessageW(frame, WM_KEYDOWN, VK_F5, 0);
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            RECT r{};
+            ::GetWindowRect(frame, &r);
+            const RECT &m = monitor.rcMonitor;
+            return r.top == m.top && r.bottom == m.bottom && r.right == m.right;
+        },
+        kTimeout))
+        << Log();
+    ASSERT_EQ(::GetParent(share), frame) << "the share stays docked";
+
+    ::PostMessageW(viewer, kViewerTestEvent, 5030, 1);
+    ASSERT_TRUE(page.WaitFor([&] { return !::IsWindowVisible(bar); }, kTimeout)) << Diagnostics();
+    ::PostMessageW(viewer, kViewerTestEvent, 5030, 0);
+    ASSERT_TRUE(page.WaitFor([&] { return ::IsWindowVisible(bar) != FALSE; }, kTimeout)) << Diagnostics();
+    RECT placed{};
+    ::GetWindowRect(bar, &placed);
+    EXPECT_EQ(placed.top, monitor.rcWork.top);
+    EXPECT_EQ(placed.left, monitor.rcWork.left);
+    EXPECT_EQ(placed.right - placed.left, monitor.rcWork.right - monitor.rcWork.left);
 }
 
 TEST_F(ShareClient, TheOwnDesktopIsSharedThroughTheSharerProgram) {
