@@ -241,7 +241,7 @@ void CDSDlg::SetFloating(BOOL on) {
         // A docked video view keeps its title controls out of sight behind the share.
         const bool ownView = s->viewMode == 1 || s->viewMode == 2 || s->viewMode == 4;
         if (!ownView && s->videoView && !s->videoView->floating)
-            s->videoView->ShowTitleControls(FALSE, 0);
+            s->videoView->ShowTitleControls(FALSE);
     }
     if (s && s->roomCtrl) {
         s->roomCtrl->SetShareFloatingCheck(floating ? TRUE : FALSE);

@@ -159,22 +159,6 @@ protected:
             },
             kTimeout);
     }
-    // The room control bar: the client's top-level window holding the talk and close buttons.
-    HWND FindBar() const {
-        struct Search {
-            DWORD process;
-            HWND bar = nullptr;
-        } search{client.Id()};
-        ::EnumWindows(
-            [](HWND w, LPARAM p) -> BOOL {
-                auto *s = reinterpret_cast<Search *>(p);
-                if (ProcessOf(w) == s->process && ::GetDlgItem(w, 1029) && ::GetDlgItem(w, 1003))
-                    s->bar = w;
-                return s->bar ? FALSE : TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.bar;
-    }
 
     static constexpr uint16_t kPeer = 9;
     standin::Lobby lobby{server};
@@ -247,7 +231,8 @@ TEST_F(ShareClient, OverAFullScreenDockedShareTheViewerChoosesWhichRoomControlsS
     HWND viewer = nullptr, share = nullptr;
     ASSERT_TRUE(WaitForViewerInShareWindow(viewer, share)) << Diagnostics();
     const HWND frame = ::GetParent(share);
-    const HWND bar = FindBar();
+    // The room control bar: the window holding the room-type button.
+    const HWND bar = ClientProcess::FindHolderOf(client.Id(), 1364);
     ASSERT_NE(bar, nullptr);
 
     // F5 on the room frame: presentation, the frame covers its monitor (beside the side pane).
