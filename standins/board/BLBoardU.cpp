@@ -85,6 +85,7 @@ private:
     void RebuildAgenda();
     bool ShowPage(long page);
     void RunTransfer(long bytes, long files);
+    bool OpenPeerDocument(const uint8_t *data, long length);
 
     std::vector<Page> pages;
     std::vector<std::wstring> queuedNames;
@@ -175,6 +176,28 @@ void BoardControl::RunTransfer(long bytes, long files) {
     Fire(kUploadComplete, none);
 }
 
+// Test equipment: board data that begins with "VLTDOC" stands for a document a peer opened,
+// its 16-bit page count (1 to 99) following and then, optionally, its UTF-16 title. The pages
+// join the agenda as one new document group, as a real board reports a peer's document.
+bool BoardControl::OpenPeerDocument(const uint8_t *data, long length) {
+    static const uint8_t kMagic[6] = {'V', 'L', 'T', 'D', 'O', 'C'};
+    if (!data || length < 8 || std::memcmp(data, kMagic, sizeof(kMagic)) != 0)
+        return false;
+    const unsigned count = data[6] | (data[7] << 8);
+    if (count < 1 || count > 99) {
+        Note(L"peer document of " + std::to_wstring(count) + L" pages refused");
+        return false;
+    }
+    std::wstring title = GetText(data + 8, static_cast<size_t>(length - 8));
+    if (title.empty())
+        title = L"Peer document " + std::to_wstring(nextDocument);
+    for (unsigned i = 0; i < count; ++i)
+        AddPage(title, 1, i == 0 ? 1 : 2);
+    ++nextDocument;
+    Redraw();
+    return true;
+}
+
 HRESULT BoardControl::Call(DISPID id, WORD flags, const standin::CallArgs &a, VARIANT *result) {
     bool ok = true;
     switch (id) {
@@ -220,6 +243,7 @@ HRESULT BoardControl::Call(DISPID id, WORD flags, const standin::CallArgs &a, VA
             return DISP_E_TYPEMISMATCH;
         ++receivedPackets;
         receivedBytes += length;
+        OpenPeerDocument(data, length);
         return S_OK;
     }
     case 8: // SetOptions (long) -> short

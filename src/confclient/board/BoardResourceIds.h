@@ -1,5 +1,5 @@
 // Templates and control ids of the whiteboard's tool windows in the language resource library.
-// Shared with the stand-in library's neighbours.rc2, so keep it to macros windres can read.
+// Shared with the stand-in library's templates, so keep it to macros windres can read.
 #pragma once
 
 #define IDD_WHITEBOARD 101
@@ -19,5 +19,12 @@
 #define IDC_DRAWTOOL_ERASE_ALL 20037
 #define IDC_DRAWTOOL_HIDE 20039
 
-// The agenda list's folder tree.
-#define IDC_AGENDA_TREE 1080
+// The agenda list's controls: float, delete and show/hide buttons, title, folder tree and
+// transparency slider; the tree's image strip.
+#define IDC_AGENDA_FLOAT 1007
+#define IDC_AGENDA_DELETE 1422
+#define IDC_AGENDA_TITLE 1382
+#define IDC_AGENDA_POPUP 1385
+#define IDC_AGENDA_TREE 1384
+#define IDC_AGENDA_SLIDER 1432
+#define IDB_AGENDA_IMAGES 10926

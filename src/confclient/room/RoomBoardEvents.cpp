@@ -4,6 +4,7 @@
 #include "RoomMainViewDlg.h"
 
 #include "board/EBookDlg.h"
+#include "board/RoomAgendaListDlg.h"
 #include "board/FileUploadStateDlg.h"
 #include "board/FloatingBoardToolDlg.h"
 #include "board/VirtualPrinterDlg.h"
@@ -194,9 +195,10 @@ void CRoomMainViewDlg::OnBoardTransferProgress(long done) {
         ::SendMessageW(m_hWnd, WM_ROOM_BOARDPROGRESS, static_cast<WPARAM>(done), 0);
 }
 
-void CRoomMainViewDlg::OnBoardAgendaItems(short mode, const void *) {
-    // The agenda tree and the page preview take the items once they are built.
+void CRoomMainViewDlg::OnBoardAgendaItems(short mode, const void *item) {
     AddLog(LOG_DEBUG, L"[Conference Board] agenda items, mode %d", static_cast<int>(mode));
+    if (IConfDlg *s = Session(); s && s->agendaList)
+        s->agendaList->AddAgendaItems(mode, item);
     if (webDrawPending) {
         webDrawPending = FALSE;
         if (IConfDlg *s = Session(); s && s->roomCtrl)
@@ -206,11 +208,26 @@ void CRoomMainViewDlg::OnBoardAgendaItems(short mode, const void *) {
 
 void CRoomMainViewDlg::OnBoardAgendaItemDeleted(long index) {
     AddLog(LOG_DEBUG, L"[Conference Board] agenda item %ld deleted", index);
+    IConfDlg *s = Session();
+    if (!s || !s->agendaList)
+        return;
+    // Index 0 asks for the names queued by the delete; any other is a page gone.
+    if (index == 0)
+        s->agendaList->FlushPendingNames();
+    else
+        s->agendaList->tree.DeleteItemByIndex(static_cast<int>(index), FALSE);
+}
+
+void CRoomMainViewDlg::OnBoardItemRenamed(const void *record) {
+    if (IConfDlg *s = Session(); s && s->agendaList && record)
+        s->agendaList->tree.RenameItem(record);
 }
 
 void CRoomMainViewDlg::OnBoardPageChanged(long page) {
     AddLog(LOG_DEBUG, L"[Conference Board] page %ld shown", page);
     IConfDlg *s = Session();
+    if (s && s->agendaList)
+        s->agendaList->SetCurrentPage(static_cast<int>(page));
     if (s && s->roomCtrl && board.GetMode() == 6)
         s->roomCtrl->UpdateControlStates();
 }

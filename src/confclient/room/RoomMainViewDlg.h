@@ -93,6 +93,7 @@ public:
     void OnBoardAgendaItems(short mode, const void *item) override;
     void OnBoardAgendaItemDeleted(long index) override;
     void OnBoardPageChanged(long page) override;
+    void OnBoardItemRenamed(const void *record) override;
     void OnBoardModeChanged(const std::wstring &text, short mode) override;
     void OnBoardGetText(const std::wstring &key, const classlib::EventTextBuffer &text) override;
     void OnBoardGetEbookPageText(long index, const classlib::EventTextBuffer &text) override;

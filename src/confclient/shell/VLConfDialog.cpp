@@ -211,7 +211,7 @@ bool CVLConfDialog::MaySteer() const {
 
 void CVLConfDialog::GotoPage(int page) const {
     if (const HWND list = RoomKeyTarget().AgendaList())
-        ::PostMessageW(list, WM_AGENDA_GOTOPAGE, static_cast<WPARAM>(page), reinterpret_cast<LPARAM>(this));
+        ::PostMessageW(list, WM_FOLDERTREE_SELECT, static_cast<WPARAM>(page), reinterpret_cast<LPARAM>(this));
 }
 
 int CVLConfDialog::OnShortcutKey(UINT key) {

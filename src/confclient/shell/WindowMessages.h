@@ -37,10 +37,11 @@ constexpr UINT WM_ROOM_SHOWINVITE = 0xFD4;
 constexpr UINT WM_NETWORK_STATE = 0xFD5;
 constexpr UINT WM_MEDIASHARE_CMD = 0xFD6;
 constexpr UINT WM_ROOM_SHOWCONFCALL = WM_USER + 3035;
-constexpr UINT WM_AGENDA_GOTOPAGE = 0x7EE;
-// The same message as the folder trees and room windows send it to the agenda list: wParam the
-// page index, lParam the sender.
-constexpr UINT WM_FOLDERTREE_SELECT = WM_AGENDA_GOTOPAGE;
+// A page chosen, to the agenda list (from its tree, the room keys and the bar's page commands):
+// wParam the page index, lParam the sender, or 1 when a deletion moved the selection.
+constexpr UINT WM_FOLDERTREE_SELECT = 0x7EE;
+// The agenda tree asks its owner to delete the selected items: lParam the tree.
+constexpr UINT WM_FOLDERTREE_DELETE = 0x7F4;
 // Requests to the room frame: the conference-information page, board transfer progress (wParam
 // bytes) and the end of the transfer-state bar.
 constexpr UINT WM_ROOM_SHOWCONFINFO = 0xFCF;

@@ -83,7 +83,7 @@ public:
     std::wstring actions;
 };
 
-// A top-level window that records WM_AGENDA_GOTOPAGE and WM_COMMAND.
+// A top-level window that records WM_FOLDERTREE_SELECT and WM_COMMAND.
 class Recorder {
 public:
     Recorder(DWORD style = WS_POPUP, int x = 0, int y = 0, int cx = 50, int cy = 50) {
@@ -105,7 +105,7 @@ public:
 private:
     static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         auto *self = reinterpret_cast<Recorder *>(::GetWindowLongPtrW(h, GWLP_USERDATA));
-        if (self && (m == WM_AGENDA_GOTOPAGE || m == WM_COMMAND))
+        if (self && (m == WM_FOLDERTREE_SELECT || m == WM_COMMAND))
             self->got.push_back({m, w});
         return ::DefWindowProcW(h, m, w, l);
     }
@@ -125,7 +125,7 @@ std::vector<WPARAM> Pages(Recorder &agenda) {
     Pump();
     std::vector<WPARAM> pages;
     for (const auto &m : agenda.got)
-        if (m.first == WM_AGENDA_GOTOPAGE)
+        if (m.first == WM_FOLDERTREE_SELECT)
             pages.push_back(m.second);
     agenda.got.clear();
     return pages;

@@ -64,7 +64,7 @@ TEST(NeighbourWindows, AgendaPageTurnRules) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CRoomAgendaListDlg::ShouldGoToPage(c.request), c.expected);
+        EXPECT_EQ(CRoomAgendaListDlg::SelectPageSends(c.request), c.expected);
     }
 }
 
@@ -74,26 +74,20 @@ TEST(NeighbourWindows, FolderTreeCountsPagesAndSelection) {
     const HWND tree = ::CreateWindowExW(0, WC_TREEVIEWW, L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
                                         ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(tree, nullptr);
-    auto insert = [tree](HTREEITEM parent, LPARAM id) {
-        TVINSERTSTRUCTW insert = {};
-        insert.hParent = parent;
-        insert.hInsertAfter = TVI_LAST;
-        insert.item.mask = TVIF_PARAM | TVIF_TEXT;
-        insert.item.pszText = const_cast<wchar_t *>(L"item");
-        insert.item.lParam = id;
-        return TreeView_InsertItem(tree, &insert);
-    };
-    const HTREEITEM folder = insert(TVI_ROOT, -1);
-    insert(folder, 11);
-    const HTREEITEM page = insert(folder, 12);
-    const HTREEITEM second = insert(TVI_ROOT, -1);
-    insert(second, 21);
     CTreeCtrlFolder folders;
-    folders.m_hWnd = tree;
+    ASSERT_TRUE(folders.SubclassWindow(tree));
+    folders.Init(nullptr, nullptr, FALSE);
+    // Two documents (folders) of two pages and one page, by the records' group roles.
+    const uint8_t roles[] = {1, 2, 1};
+    for (const uint8_t role : roles) {
+        AgendaItemRecord record;
+        record.bytes[9] = role;
+        folders.InsertRecord(&record, -1, TRUE);
+    }
     EXPECT_EQ(folders.GetPageCount(), 3);
-    TreeView_SelectItem(tree, page);
-    EXPECT_EQ(folders.GetSelectedItemId(), 12);
-    TreeView_SelectItem(tree, second);
+    folders.SelectItemByIndex(1, FALSE);
+    EXPECT_EQ(folders.GetSelectedItemId(), 1);
+    folders.SetFocusedItem(TreeView_GetRoot(tree));
     EXPECT_EQ(folders.GetSelectedItemId(), -1);
     ::DestroyWindow(tree);
 }
