@@ -37,6 +37,7 @@ enum Event : DISPID {
     kPageChanged = 12,
     kModeChanged = 13,
     kEbookPosition = 17,
+    kPrintScroll = 18,
     kPrintState = 19,
     kPrintViewOpen = 20,
     kItemRenamed = 22,
@@ -84,8 +85,13 @@ private:
     void ReportPage(short mode, const Page &page);
     void RebuildAgenda();
     bool ShowPage(long page);
-    void RunTransfer(long bytes, long files);
+    // Events 5, 7, 8 for each file, 9 for each block (block 0: one event of all bytes), 3.
+    void RunTransfer(long bytes, long files, long block = 0);
     bool OpenPeerDocument(const uint8_t *data, long length);
+    // The print view of a job: pages per document, the page shown (1-based) in the whole job.
+    void ReportPrintView(bool withCount);
+    void EndPrintTransfer();
+    void OnTimer(UINT_PTR id) override;
 
     std::vector<Page> pages;
     std::vector<std::wstring> queuedNames;
@@ -101,7 +107,67 @@ private:
     long receivedBytes = 0;
     int nextDocument = 1;
     uint8_t renamedEvent[8 + 64 + kRenameRecordBytes] = {};
+    std::vector<long> printDocuments; // pages of each document in the print view
+    long printPage = 0;
 };
+
+// The transfer that follows an accepted print view ends (event 6) this long after the upload
+// completed (event 3), as a real board's does once the server has it.
+constexpr UINT_PTR kTransferEndTimer = 0x45;
+constexpr UINT kTransferEndDelayMs = 3000;
+constexpr long kPrintBlockBytes = 4096;
+
+void BoardControl::ReportPrintView(bool withCount) {
+    long pages = 0;
+    for (long n : printDocuments)
+        pages += n;
+    printPage = pages == 0 ? 0 : (printPage < 1 ? 1 : (printPage > pages ? pages : printPage));
+    long document = 0, first = 1;
+    for (size_t i = 0; i < printDocuments.size(); ++i) {
+        if (printPage >= first && printPage < first + printDocuments[i])
+            document = static_cast<long>(i) + 1;
+        first += printDocuments[i];
+    }
+    if (withCount) {
+        standin::EventArgs count;
+        count.Bool(true).Long(pages);
+        Fire(kPrintScroll, count);
+    }
+    standin::EventArgs shown;
+    shown.Bool(false).Long(printPage);
+    Fire(kPrintScroll, shown);
+    standin::EventArgs state;
+    state.Bool(false)
+        .Long(printPage)
+        .Long(pages)
+        .Long(document)
+        .Long(static_cast<long>(printDocuments.size()))
+        .Bool(false)
+        .Short(0);
+    Fire(kPrintState, state);
+}
+
+void BoardControl::EndPrintTransfer() {
+    long pages = 0;
+    for (long n : printDocuments)
+        pages += n;
+    const long files = static_cast<long>(printDocuments.size());
+    printDocuments.clear();
+    printPage = 0;
+    RunTransfer(pages * kPrintBlockBytes + kPrintBlockBytes / 2, files, kPrintBlockBytes);
+    if (Window() && ::SetTimer(Window(), kTransferEndTimer, kTransferEndDelayMs, nullptr))
+        return;
+    standin::EventArgs none;
+    Fire(kTransferEnd, none);
+}
+
+void BoardControl::OnTimer(UINT_PTR id) {
+    if (id != kTransferEndTimer)
+        return;
+    ::KillTimer(Window(), id);
+    standin::EventArgs none;
+    Fire(kTransferEnd, none);
+}
 
 void BoardControl::AddPage(const std::wstring &document, uint8_t kind, uint8_t role) {
     wchar_t name[32];
@@ -157,7 +223,7 @@ bool BoardControl::ShowPage(long page) {
     return true;
 }
 
-void BoardControl::RunTransfer(long bytes, long files) {
+void BoardControl::RunTransfer(long bytes, long files, long block) {
     standin::EventArgs start;
     start.Bool(false);
     Fire(kTransferStart, start);
@@ -169,9 +235,12 @@ void BoardControl::RunTransfer(long bytes, long files) {
         file.Long(i).Long(files);
         Fire(kTransferFile, file);
     }
-    standin::EventArgs progress;
-    progress.Long(bytes);
-    Fire(kTransferProgress, progress);
+    const long step = block > 0 ? block : (bytes > 0 ? bytes : 1);
+    for (long sent = 0; sent < bytes || (sent == 0 && bytes == 0); sent += step) {
+        standin::EventArgs progress;
+        progress.Long(bytes - sent < step ? bytes - sent : step);
+        Fire(kTransferProgress, progress);
+    }
     standin::EventArgs none;
     Fire(kUploadComplete, none);
 }
@@ -426,16 +495,70 @@ HRESULT BoardControl::Call(DISPID id, WORD flags, const standin::CallArgs &a, VA
         Note(std::wstring(L"print job ") + std::to_wstring(copy ? copy->cbData : 0) + L" bytes, " +
              (lobby ? L"lobby board" : L"room board"));
         if (valid) {
+            // The job's page count, little-endian at offset 4 of the record; one page at least
+            // and no more than a 16-bit page number reaches.
+            const auto *record = static_cast<const uint8_t *>(copy->lpData);
+            const uint32_t count =
+                record[4] | (record[5] << 8) | (record[6] << 16) | (static_cast<uint32_t>(record[7]) << 24);
+            printDocuments.assign(1, count < 1 ? 1 : (count > 32767 ? 32767 : static_cast<long>(count)));
+            printPage = 1;
             standin::EventArgs open;
             open.Short(0);
             Fire(kPrintViewOpen, open);
-            standin::EventArgs state;
-            state.Bool(false).Long(1).Long(1).Long(1).Long(1).Bool(false).Short(0);
-            Fire(kPrintState, state);
+            ReportPrintView(true);
         }
         SetBool(result, valid);
         return S_OK;
     }
+    case 45: { // EndPrintView (BOOL accept): an accepted view is uploaded
+        const bool accept = a.Bool(0, ok);
+        if (!ok)
+            return DISP_E_TYPEMISMATCH;
+        if (accept && !printDocuments.empty())
+            EndPrintTransfer();
+        printDocuments.clear();
+        printPage = 0;
+        return S_OK;
+    }
+    case 46: { // DeletePrinted (BOOL page, else the document)
+        const bool page = a.Bool(0, ok);
+        if (!ok)
+            return DISP_E_TYPEMISMATCH;
+        long first = 1;
+        for (size_t i = 0; i < printDocuments.size(); ++i) {
+            if (printPage >= first && printPage < first + printDocuments[i]) {
+                if (page && printDocuments[i] > 1)
+                    --printDocuments[i];
+                else if (printDocuments.size() > 1)
+                    printDocuments.erase(printDocuments.begin() + static_cast<long>(i));
+                break;
+            }
+            first += printDocuments[i];
+        }
+        ReportPrintView(true);
+        return S_OK;
+    }
+    case 48: { // PrintGoPage (1 back, 2 on, 0 to page b)
+        const short how = a.Short(0, ok);
+        const short page = a.Short(1, ok);
+        if (!ok)
+            return DISP_E_TYPEMISMATCH;
+        if (how == 1)
+            --printPage;
+        else if (how == 2)
+            ++printPage;
+        else if (how == 0)
+            printPage = page;
+        ReportPrintView(false);
+        return S_OK;
+    }
+    case 54: // RotatePrinted (what, degrees): the page is drawn anew
+        a.Short(0, ok);
+        a.Short(1, ok);
+        if (!ok)
+            return DISP_E_TYPEMISMATCH;
+        ReportPrintView(false);
+        return S_OK;
     case 44: { // OpenEbook (title, level, step, page) -> BOOL
         const std::wstring title = a.String(0, ok);
         const long level = a.Long(1, ok), step = a.Long(2, ok), page = a.Long(3, ok);
@@ -500,14 +623,10 @@ HRESULT BoardControl::Call(DISPID id, WORD flags, const standin::CallArgs &a, VA
     case 38: // EbookReset
     case 39: // EbookMovePage (how, index)
     case 40: // EbookSelect (list, index, text)
-    case 45: // EndPrintView (BOOL)
-    case 46: // DeletePrinted (BOOL)
     case 47: // SetEditPreview (BOOL)
-    case 48: // PrintGoPage (short, short)
     case 51: // SetActiveView (BOOL)
     case 52: // SetWindowActive (BOOL)
     case 53: // Shutdown
-    case 54: // RotatePrinted (unsigned short, short)
     case 55: // SetHwpAutomation (0-3)
         return S_OK;
     default:

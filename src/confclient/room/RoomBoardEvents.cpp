@@ -25,8 +25,6 @@ IConfDlg *Session() {
     return g_pConfDlg;
 }
 
-constexpr UINT kUploadProgressMessage = 2032;
-
 bool HasControlRight() {
     const IConfDlg *s = Session();
     return s && s->HasControlRight(0xFFFF);
@@ -51,7 +49,7 @@ bool CRoomMainViewDlg::OnBoardMessage(UINT message, WPARAM wParam, LPARAM, LRESU
     switch (message) {
     case WM_ROOM_BOARDPROGRESS:
         if (uploadStateDlg && uploadStateDlg->m_hWnd)
-            ::SendMessageW(uploadStateDlg->m_hWnd, kUploadProgressMessage, wParam, 0);
+            ::SendMessageW(uploadStateDlg->m_hWnd, WM_TRANSFER_PROGRESS, wParam, 0);
         result = 0;
         return true;
     case WM_ROOM_CLOSEUPLOADSTATE:
@@ -73,12 +71,12 @@ bool CRoomMainViewDlg::OnBoardMessage(UINT message, WPARAM wParam, LPARAM, LRESU
 void CRoomMainViewDlg::CloseVirtualPrinterDlg() {
     if (!printView)
         return;
+    // The window clears both pointers and deletes itself as it goes.
     CVirtualPrinterDlg *view = printView;
     printView = nullptr;
     if (IConfDlg *s = Session(); s && s->printView == view)
         s->printView = nullptr;
     view->DestroyWindow();
-    delete view;
 }
 
 void CRoomMainViewDlg::PlaceUploadStateBar(BOOL full) {
@@ -147,7 +145,7 @@ void CRoomMainViewDlg::OnBoardError(short code) {
     IConfDlg *s = Session();
     CloseVirtualPrinterDlg();
     // A transfer that already counted keeps its bar.
-    if (uploadStateDlg && uploadStateDlg->total <= 0 && m_hWnd)
+    if (uploadStateDlg && uploadStateDlg->total == 0 && m_hWnd)
         ::SendMessageW(m_hWnd, WM_ROOM_CLOSEUPLOADSTATE, 0, 0);
     const wchar_t *key = BoardErrorKey(code);
     const std::wstring text = s && *key ? s->LoadText(key) : std::wstring();
@@ -301,6 +299,16 @@ void CRoomMainViewDlg::OnBoardGetEbookPageText(long index, const classlib::Event
 void CRoomMainViewDlg::OnBoardPrintScroll(BOOL range, long value) {
     if (printView)
         printView->SetPageScroll(range, value);
+}
+
+void CRoomMainViewDlg::OnBoardPrintState(BOOL converting, long page, long pages, long document,
+                                         long documents, BOOL flag, short rotationLock) {
+    if (converting) {
+        if (uploadStateDlg)
+            uploadStateDlg->ShowPrinterConvert(page, pages);
+    } else if (printView) {
+        printView->UpdateDocPageLabel(page, pages, document, documents, flag, rotationLock);
+    }
 }
 
 void CRoomMainViewDlg::OnBoardPrintViewOpen(short status) {

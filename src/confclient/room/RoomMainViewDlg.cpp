@@ -180,15 +180,22 @@ void CRoomMainViewDlg::OnBoardSaveKey() {
 void CRoomMainViewDlg::PlaceVirtualPrinterDlg() {
     if (!printView || !printView->m_hWnd || !m_hWnd)
         return;
+    // The stored size and top, centred over the room's main view.
+    RECT stored{};
+    printView->LoadWindowRect(&stored);
     RECT frame{};
     ::GetWindowRect(m_hWnd, &frame);
-    const int width = printViewRect.right - printViewRect.left;
-    const int height = printViewRect.bottom - printViewRect.top;
+    const int width = stored.right - stored.left;
+    const int height = stored.bottom - stored.top;
     const int x = frame.left + (frame.right - frame.left - width) / 2;
-    ::SetWindowPos(printView->m_hWnd, nullptr, x, printViewRect.top, width, height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    if (printViewHidden)
-        ::SendMessageW(printView->m_hWnd, WM_COMMAND, IDM_PRINTVIEW_HIDE, 0);
+    if (printView->OpenMaximized()) {
+        ::SetWindowPos(printView->m_hWnd, nullptr, x, stored.top, width, height,
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+        ::SendMessageW(printView->m_hWnd, WM_COMMAND, CVirtualPrinterDlg::kMaximize, 0);
+    } else {
+        ::SetWindowPos(printView->m_hWnd, nullptr, x, stored.top, width, height,
+                       SWP_NOZORDER | SWP_SHOWWINDOW);
+    }
 }
 
 void CRoomMainViewDlg::SetFullScreen(BOOL full, BOOL, BOOL) {
@@ -273,13 +280,15 @@ void CRoomMainViewDlg::SetTitle(const std::wstring &text) {
 
 void CRoomMainViewDlg::ShowVirtualPrinterDlg() {
     if (!printView) {
-        printView = new CVirtualPrinterDlg(this);
-        if (!printView->Create()) {
+        auto *window = new CVirtualPrinterDlg(this, FALSE);
+        if (!window->Create()) {
             AddLog(LOG_ERROR, L"[CRoomMainViewDlg] the printed-document window could not be created (%lu)",
                    ::GetLastError());
+            delete window; // without a window it cannot delete itself
+            return;
         }
-        IConfDlg *s = Session();
-        if (s)
+        printView = window;
+        if (IConfDlg *s = Session())
             s->printView = printView;
     }
     PlaceVirtualPrinterDlg();

@@ -99,6 +99,8 @@ public:
     void OnBoardGetEbookPageText(long index, const classlib::EventTextBuffer &text) override;
     void OnBoardPrintScroll(BOOL range, long value) override;
     void OnBoardPrintViewOpen(short status) override;
+    void OnBoardPrintState(BOOL converting, long page, long pages, long document, long documents, BOOL flag,
+                           short rotationLock) override;
     void OnBoardZoomChanged(BOOL flag, short zoom, short value) override;
     void OnBoardToolChanged(short tool) override;
     void OnBoardKeyDown(long key) override;
@@ -144,8 +146,6 @@ public:
     BOOL inviteOpen = FALSE;
     BOOL confCallOpen = FALSE;
     BOOL fullScreenShown = FALSE;
-    RECT printViewRect{};
-    BOOL printViewHidden = FALSE;
     std::wstring title;
     // The panes as last handed over by the session; not owned.
     CRoomVideoViewDlg *videoView = nullptr;

@@ -125,9 +125,6 @@
 // The sink popup of the side column's button: everyone's side pane, or only the own.
 #define IDM_SINKMENU_SINK 32972
 #define IDM_SINKMENU_PERSONAL 32973
-// The printed-document window's command to hide itself.
-#define IDM_PRINTVIEW_HIDE 1410
-
 // The room properties' four option checks and frame-rate controls.
 #define IDC_PR_OPTION1 1242
 #define IDC_PR_OPTION2 1243

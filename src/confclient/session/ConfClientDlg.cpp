@@ -303,9 +303,12 @@ void CConfClientDlg::OnBoardTransferStart(BOOL download) {
 }
 
 void CConfClientDlg::DestroyLobbyPrintView() {
-    if (printView == printViewOwned)
-        DestroyOwned(printViewOwned);
+    // The navigator deletes itself with its window and clears both pointers as it goes.
+    CVirtualPrinterDlg *view = printView == printViewOwned ? printViewOwned : nullptr;
     printView = nullptr;
+    printViewOwned = view ? nullptr : printViewOwned;
+    if (view)
+        view->DestroyWindow();
 }
 
 void CConfClientDlg::OnBoardTransferSize(long total) {
@@ -817,7 +820,7 @@ bool CConfClientDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         return true;
     case WM_UPLOAD_STATE:
         if (uploadState && uploadState->m_hWnd)
-            ::SendMessageW(uploadState->m_hWnd, 2032, wParam, 0);
+            ::SendMessageW(uploadState->m_hWnd, WM_TRANSFER_PROGRESS, wParam, 0);
         result = 0;
         return true;
     case WM_PACKET_SENT: {

@@ -21,6 +21,7 @@ public:
     BOOL DestroyWindow() override;
     BOOL PreTranslateMessage(MSG *msg) override;
     void InitLobbyBoard() override;
+    CBLBoard2 *LobbyBoard() override { return &lobbyBoard; }
 
     void OnQuitRoom();
     void OnRecordEvent(WPARAM code);

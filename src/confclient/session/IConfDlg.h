@@ -56,6 +56,7 @@ class CDSDlg;
 class CPlayerDlg;
 class CFileUploadStateDlg;
 class CVirtualPrinterDlg;
+class CBLBoard2;
 class CFloatingBoardToolDlg;
 class CShareDrawToolDlg;
 class CSVideoDlg;
@@ -154,6 +155,8 @@ public:
 
     // Refreshes the lobby whiteboard after the layout has been loaded.
     virtual void InitLobbyBoard() = 0;
+    // The lobby's whiteboard, null where the session has none.
+    virtual CBLBoard2 *LobbyBoard() { return nullptr; }
 
     // --- lobby: the server's lobby messages, the lobby lists, the page's commands ---
     // The lobby cases of the server's messages; the login answers go to OnLoginMessage.

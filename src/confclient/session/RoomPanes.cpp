@@ -32,7 +32,6 @@ constexpr uint32_t kEbookOffered = 1u << 1;
 constexpr uint32_t kSerialCamera = 1u << 5;
 constexpr uint32_t kSlideShowHidden = 1u << 23;
 // The printed-document window's command that hides it and remembers that it is hidden.
-constexpr UINT kCmdPrintViewHide = 1410;
 // The result a local recording's end reports when the session stops it.
 constexpr WORD kRecordEndStopped = 4032;
 
@@ -126,13 +125,14 @@ void IConfDlg::ApplyPaneTransparency(BOOL enable, WORD *alpha, HWND slider, HWND
 
 void IConfDlg::ShowPrintView() {
     if (!printView) {
-        auto window = std::make_unique<CVirtualPrinterDlg>(mainDlg);
+        auto *window = new CVirtualPrinterDlg(mainDlg, TRUE);
         if (!window->Create(CVirtualPrinterDlg::kTemplate, mainDlg)) {
             AddLog(LOG_ERROR, L"[ShowPrintView] the printed-document window could not be created (%lu)",
                    ::GetLastError());
+            delete window; // without a window it cannot delete itself
             return;
         }
-        printView = printViewOwned = window.release();
+        printView = printViewOwned = window;
     }
     PlacePrintView();
 }
@@ -140,17 +140,14 @@ void IConfDlg::ShowPrintView() {
 void IConfDlg::PlacePrintView() {
     if (!printView || !printView->m_hWnd)
         return;
-    if (printView->hide) {
-        ::ShowWindow(printView->m_hWnd, SW_HIDE);
-        ::SendMessageW(printView->m_hWnd, WM_COMMAND, kCmdPrintViewHide, 0);
-        return;
-    }
+    // Top-most at the stored rectangle; a navigator left maximised opens maximised.
     RECT rect{};
-    if (printView->LoadWindowRect(&rect))
-        ::SetWindowPos(printView->m_hWnd, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left,
-                       rect.bottom - rect.top, SWP_SHOWWINDOW);
-    else
-        ::SetWindowPos(printView->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    printView->LoadWindowRect(&rect);
+    const UINT show = printView->OpenMaximized() ? SWP_HIDEWINDOW : SWP_SHOWWINDOW;
+    ::SetWindowPos(printView->m_hWnd, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left,
+                   rect.bottom - rect.top, show);
+    if (printView->OpenMaximized())
+        ::SendMessageW(printView->m_hWnd, WM_COMMAND, CVirtualPrinterDlg::kMaximize, 0);
 }
 
 void IConfDlg::ShowCamControl() {
@@ -222,7 +219,11 @@ void IConfDlg::NotifyRecordEnd() {
 void IConfDlg::DestroyServiceWindows() {
     if (printView == printViewOwned)
         printView = nullptr;
-    DestroyOwned(printViewOwned);
+    // The navigator deletes itself with its window.
+    if (CVirtualPrinterDlg *view = printViewOwned) {
+        printViewOwned = nullptr;
+        view->DestroyWindow();
+    }
     DestroyOwned(camControlPad);
     DestroyOwned(noticeDlg);
 }

@@ -3,8 +3,13 @@
 #include "ConfClientApp.h"
 #include "StartupHelpers.h"
 
+#include "classlib/Gdi.h"
 #include "classlib/Unique.h"
 
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -177,4 +182,180 @@ BOOL LoadKitSkinImage(const wchar_t *fileName, CBLPictureEx *picture) {
     if (!FileExists(path))
         return 0;
     return picture->LoadFromFile(path.c_str());
+}
+
+// ---------------------------------------------------------------------- CPictureEx
+
+namespace {
+namespace gp = Gdiplus::DllExports;
+constexpr UINT_PTR kFrameTimer = 1549;
+constexpr PROPID kFrameDelayTag = 0x5100; // PropertyTagFrameDelay: hundredths of a second per frame
+constexpr UINT kShortestDelayMs = 20;
+} // namespace
+
+CPictureEx::CPictureEx() {
+    Gdiplus::GdiplusStartupInput input;
+    gdiplusStarted = Gdiplus::GdiplusStartup(&gdiplusToken, &input, nullptr) == Gdiplus::Ok;
+}
+
+CPictureEx::~CPictureEx() {
+    Stop();
+    Unload();
+    if (gdiplusStarted)
+        Gdiplus::GdiplusShutdown(gdiplusToken);
+}
+
+void CPictureEx::Unload() {
+    if (image)
+        gp::GdipDisposeImage(image);
+    image = nullptr;
+    if (source)
+        source->Release();
+    source = nullptr;
+    delays.clear();
+    frameCount = 0;
+    frame = 0;
+    size = {};
+}
+
+BOOL CPictureEx::Load(HINSTANCE module, const wchar_t *type, UINT id) {
+    Stop();
+    Unload();
+    if (!gdiplusStarted)
+        return FALSE;
+    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
+    HGLOBAL data = info ? ::LoadResource(module, info) : nullptr;
+    const void *view = data ? ::LockResource(data) : nullptr;
+    const DWORD bytes = info ? ::SizeofResource(module, info) : 0;
+    if (!view || bytes == 0)
+        return FALSE;
+    source = StreamOverCopy(view, bytes);
+    if (!source)
+        return FALSE;
+    Gdiplus::GpImage *loaded = nullptr;
+    if (gp::GdipLoadImageFromStream(source, &loaded) != Gdiplus::Ok || !loaded) {
+        Unload();
+        return FALSE;
+    }
+    image = loaded;
+    UINT width = 0, height = 0;
+    gp::GdipGetImageWidth(image, &width);
+    gp::GdipGetImageHeight(image, &height);
+    size = {static_cast<LONG>(width), static_cast<LONG>(height)};
+
+    // A still picture has no time dimension: one frame.
+    frameCount = 1;
+    UINT dimensions = 0;
+    GUID dimension = {};
+    if (gp::GdipImageGetFrameDimensionsCount(image, &dimensions) == Gdiplus::Ok && dimensions > 0 &&
+        gp::GdipImageGetFrameDimensionsList(image, &dimension, 1) == Gdiplus::Ok) {
+        UINT count = 0;
+        if (gp::GdipImageGetFrameCount(image, &dimension, &count) == Gdiplus::Ok && count > 0)
+            frameCount = count;
+    }
+    delays.assign(frameCount, 100);
+    UINT propertyBytes = 0;
+    if (frameCount > 1 && gp::GdipGetPropertyItemSize(image, kFrameDelayTag, &propertyBytes) == Gdiplus::Ok &&
+        propertyBytes >= sizeof(Gdiplus::PropertyItem)) {
+        std::vector<uint64_t> storage((propertyBytes + 7) / 8);
+        auto *item = reinterpret_cast<Gdiplus::PropertyItem *>(storage.data());
+        if (gp::GdipGetPropertyItem(image, kFrameDelayTag, propertyBytes, item) == Gdiplus::Ok &&
+            item->value) {
+            // The values lie in the same block; never read past what it holds.
+            const size_t values = std::min<size_t>(item->length / 4, frameCount);
+            const auto *bytesIn = static_cast<const BYTE *>(item->value);
+            const auto *end = reinterpret_cast<const BYTE *>(storage.data()) + propertyBytes;
+            for (size_t i = 0; i < values && bytesIn + 4 * i + 4 <= end; ++i) {
+                const BYTE *v = bytesIn + 4 * i;
+                const uint32_t hundredths =
+                    v[0] | (v[1] << 8) | (v[2] << 16) | (static_cast<uint32_t>(v[3]) << 24);
+                delays[i] = hundredths > 6000 ? 60000u : hundredths * 10u;
+            }
+        }
+    }
+    return TRUE;
+}
+
+UINT CPictureEx::FrameDelay(UINT index) const {
+    if (index >= delays.size())
+        return kShortestDelayMs;
+    return delays[index] < kShortestDelayMs ? kShortestDelayMs : delays[index];
+}
+
+BOOL CPictureEx::Draw() {
+    if (!image || !m_hWnd)
+        return FALSE;
+    Stop();
+    frame = 0;
+    playing = TRUE;
+    Invalidate(FALSE);
+    if (frameCount > 1)
+        ::SetTimer(m_hWnd, kFrameTimer, FrameDelay(0), nullptr);
+    return TRUE;
+}
+
+void CPictureEx::Stop() {
+    if (playing && m_hWnd)
+        ::KillTimer(m_hWnd, kFrameTimer);
+    playing = FALSE;
+}
+
+void CPictureEx::NextFrame() {
+    if (!image || frameCount == 0)
+        return;
+    frame = (frame + 1) % frameCount;
+    if (m_hWnd) {
+        Invalidate(FALSE);
+        if (playing)
+            ::SetTimer(m_hWnd, kFrameTimer, FrameDelay(frame), nullptr);
+    }
+}
+
+void CPictureEx::PaintFrame(HDC dc) {
+    const RECT client = GetClientRect();
+    // The parent's background for static controls behind the frame.
+    HBRUSH background = reinterpret_cast<HBRUSH>(::SendMessageW(::GetParent(m_hWnd), WM_CTLCOLORSTATIC,
+                                                                reinterpret_cast<WPARAM>(dc),
+                                                                reinterpret_cast<LPARAM>(m_hWnd)));
+    ::FillRect(dc, &client, background ? background : ::GetSysColorBrush(COLOR_BTNFACE));
+    if (!image)
+        return;
+    UINT dimensions = 0;
+    GUID dimension = {};
+    if (frameCount > 1 && gp::GdipImageGetFrameDimensionsCount(image, &dimensions) == Gdiplus::Ok &&
+        dimensions > 0 && gp::GdipImageGetFrameDimensionsList(image, &dimension, 1) == Gdiplus::Ok)
+        gp::GdipImageSelectActiveFrame(image, &dimension, frame);
+    Gdiplus::GpGraphics *graphics = nullptr;
+    if (gp::GdipCreateFromHDC(dc, &graphics) != Gdiplus::Ok || !graphics)
+        return;
+    // Centred in the control at its own size.
+    const int x = (client.right - client.left - size.cx) / 2;
+    const int y = (client.bottom - client.top - size.cy) / 2;
+    gp::GdipDrawImageRectI(graphics, image, x, y, size.cx, size.cy);
+    gp::GdipDeleteGraphics(graphics);
+}
+
+LRESULT CPictureEx::WindowProc(UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_PAINT: {
+        classlib::PaintDC dc(m_hWnd);
+        PaintFrame(dc);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_TIMER:
+        if (wParam == kFrameTimer) {
+            ::KillTimer(m_hWnd, kFrameTimer);
+            NextFrame();
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        Stop();
+        break;
+    default:
+        break;
+    }
+    return Default();
 }

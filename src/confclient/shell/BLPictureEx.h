@@ -3,11 +3,20 @@
 // window that shows it; UI thread (the thread must have initialised COM or OLE).
 #pragma once
 
+#include "classlib/SubclassWnd.h"
+
 #include <windows.h>
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
+
+namespace Gdiplus {
+class GpImage;
+}
 
 class CBLPictureEx {
 public:
@@ -45,3 +54,46 @@ private:
 using SkinImageLoader = std::function<BOOL(const wchar_t *fileName, CBLPictureEx *picture)>;
 void SetSkinImageLoader(SkinImageLoader loader);
 BOOL LoadKitSkinImage(const wchar_t *fileName, CBLPictureEx *picture);
+
+// An animated picture shown by a static control: the frames of a GIF (any picture GDI+ reads)
+// played in the control's client area, each for its own delay, looping. Owned by its dialog; UI
+// thread. GDI+ is started for the object's lifetime.
+class CPictureEx : public classlib::CSubclassWnd {
+public:
+    CPictureEx();
+    ~CPictureEx() override;
+
+    // FALSE, nothing kept, when the resource is missing or GDI+ cannot read it.
+    BOOL Load(HINSTANCE module, const wchar_t *type, UINT id);
+    // Starts playing in the attached control (the first frame at once). FALSE without a picture
+    // or control.
+    BOOL Draw();
+    void Stop();
+    BOOL IsLoaded() const { return image != nullptr; }
+    BOOL IsPlaying() const { return playing; }
+    SIZE GetSize() const { return size; }
+    UINT FrameCount() const { return frameCount; }
+    UINT CurrentFrame() const { return frame; }
+    // Delay of a frame in milliseconds (at least 20, as browsers play 0-delay GIFs).
+    UINT FrameDelay(UINT index) const;
+
+    // Shows the next frame and arms the timer for it (the timer's handler).
+    void NextFrame();
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Unload();
+    void PaintFrame(HDC dc);
+
+    Gdiplus::GpImage *image = nullptr;
+    IStream *source = nullptr; // GDI+ reads the frames from it while the image lives
+    ULONG_PTR gdiplusToken = 0;
+    bool gdiplusStarted = false;
+    std::vector<UINT> delays;
+    SIZE size = {};
+    UINT frameCount = 0;
+    UINT frame = 0;
+    BOOL playing = FALSE;
+};

@@ -54,8 +54,8 @@ constexpr UINT WM_CAPTURE_DONE = WM_USER + 5;
 // A bitmap slider's thumb moves / is released (wParam the control id, lParam the position).
 constexpr UINT WM_BITMAPSLIDER_MOVING = 0x28D1;
 constexpr UINT WM_BITMAPSLIDER_MOVED = 0x28D2;
-// The lobby upload-state window's progress message (wParam = bytes done).
-constexpr UINT WM_UPLOAD_PROGRESS = 2032;
+// To the board transfer strip: wParam = the bytes of the last block.
+constexpr UINT WM_TRANSFER_PROGRESS = 0x7F0;
 
 // Timers of the main dialog that arrive as WM_TIMER.
 constexpr UINT_PTR TIMER_DEFERRED_INIT = 1244;

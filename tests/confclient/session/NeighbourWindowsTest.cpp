@@ -92,23 +92,6 @@ TEST(NeighbourWindows, FolderTreeCountsPagesAndSelection) {
     ::DestroyWindow(tree);
 }
 
-TEST(NeighbourWindows, PrintedDocumentWindowStaysInTheWorkArea) {
-    const RECT work = {0, 0, 1000, 700};
-    struct Case {
-        RECT in, out;
-    } cases[] = {
-        {{10, 20, 410, 320}, {10, 20, 410, 320}},
-        {{-50, -20, 350, 280}, {0, 0, 400, 300}},
-        {{800, 600, 1200, 900}, {600, 400, 1000, 700}},
-        {{0, 0, 2000, 1000}, {0, 0, 1000, 700}},
-    };
-    for (const Case &c : cases) {
-        RECT r = c.in;
-        CVirtualPrinterDlg::ClampToWorkArea(r, work);
-        EXPECT_TRUE(::EqualRect(&r, &c.out)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
-    }
-}
-
 TEST(NeighbourWindows, ParticipantStoreStatesRightsAndVoice) {
     CRoomUserInfo store;
     for (uint16_t channel : {1, 2, 3}) {
