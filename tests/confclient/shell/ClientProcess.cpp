@@ -199,6 +199,7 @@ struct WindowSearch {
     std::wstring className, text;
     bool exact;
     HWND found = nullptr;
+    int id = 0; // a control id to match, 0 for any
 };
 
 BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
@@ -206,6 +207,8 @@ BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
     wchar_t cls[64] = {};
     ::GetClassNameW(w, cls, 64);
     if (!s->className.empty() && s->className != cls)
+        return TRUE;
+    if (s->id != 0 && ::GetDlgCtrlID(w) != s->id)
         return TRUE;
     const std::wstring text = s->text.empty() && !s->exact ? std::wstring() : ClientProcess::WindowText(w);
     if (s->exact ? text == s->text : text.find(s->text) != std::wstring::npos) {
@@ -251,4 +254,10 @@ HWND ClientProcess::FindWindowWithText(DWORD process, const std::wstring &text) 
 
 HWND ClientProcess::FindWindowOf(DWORD process, const std::wstring &className, const std::wstring &contains) {
     return FindWindowIn({process, className, contains, false});
+}
+
+HWND ClientProcess::FindControl(DWORD process, int id, const std::wstring &className) {
+    WindowSearch search{process, className, {}, false};
+    search.id = id;
+    return FindWindowIn(search);
 }
