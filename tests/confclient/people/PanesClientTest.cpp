@@ -190,6 +190,10 @@ TEST_F(PanesClient, ChatCommandsStayLocalTheListFloatsAndTheMemoSavesUtf16) {
     ASSERT_NE(input, nullptr);
     ASSERT_NE(output, nullptr);
 
+    // Typing waits for the end of the room's entry, whose steps reset the chat's input.
+    ASSERT_TRUE(
+        page.WaitFor([&] { return Text(output).find(L"You take part as") != std::wstring::npos; }, kTimeout))
+        << testing::PrintToString(Text(output));
     // "/time" runs here; the next own line goes to the room with a time stamp.
     server.ClearReceived();
     TypeChatLine(input, L"/time");
