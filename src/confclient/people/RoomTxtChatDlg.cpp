@@ -1,12 +1,16 @@
 #include "RoomTxtChatDlg.h"
 
+#include "ChatCommands.h"
+
 #include "PeopleResourceIds.h"
 #include "RoomUserInfo.h"
+#include "media/RoomVideoViewDlg.h"
 #include "net/RegistryHelpers.h"
 #include "net/VLInterface.h"
 #include "room/ManageToolDlg.h"
 #include "session/IConfDlg.h"
 #include "session/LanguageTextTable.h"
+#include "session/wire/RoomArrangement.h"
 #include "shell/BLColorDialog.h"
 #include "shell/BLPictureEx.h"
 #include "shell/ClientLog.h"
@@ -68,13 +72,17 @@ BOOL CRoomTxtChatDlg::OnInitDialog() {
     IConfDlg *s = m_pMain;
     // The title strip only paints the header: without its pictures the pane still works.
     const HINSTANCE resources = classlib::AfxGetResourceHandle();
-    for (const SkinSpec &skin : kHeader) {
-        CBLPictureEx image;
+    for (size_t i = 0; i < std::size(kHeader); ++i) {
+        const SkinSpec &skin = kHeader[i];
+        CBLPictureEx &image = header[i];
         if (!(s && s->LoadSkinImage(skin.file, &image)) &&
             !image.LoadFromResource(resources, L"BACKIMAGE", skin.resource))
             AddLog(LOG_ERROR, L"[CRoomTxtChatDlg] neither %s nor BACKIMAGE %u could be loaded", skin.file,
                    skin.resource);
     }
+    if (header[0].IsLoaded())
+        headerTop = header[0].height - 1;
+    dockHost = ::GetParent(m_hWnd);
     if (const HWND out = ::GetDlgItem(m_hWnd, IDC_CHAT_OUTPUT))
         output.SubclassWindow(out);
     if (const HWND in = ::GetDlgItem(m_hWnd, IDC_CHAT_INPUT))
@@ -106,6 +114,9 @@ BOOL CRoomTxtChatDlg::OnInitDialog() {
         if (b.button->SubclassDlgItem(b.id, m_hWnd) &&
             !b.button->SetBitmaps(b.normal, b.selected, b.hover, b.disabled))
             AddLog(LOG_ERROR, L"[CRoomTxtChatDlg] the pictures of button %u are missing", b.id);
+    if (popupButton.SubclassDlgItem(IDC_CHAT_POPUP, m_hWnd))
+        floatPane.UpdatePopupButton(popupButton, Expanded());
+    floatPane.InitSlider(m_hWnd, IDC_CHAT_ALPHA);
     if (s && s->playerMode) {
         ::EnableWindow(colourButton.m_hWnd, FALSE);
         ::EnableWindow(saveButton.m_hWnd, FALSE);
@@ -135,13 +146,16 @@ BOOL CRoomTxtChatDlg::OnInitDialog() {
     if (chatControl)
         SetChatOnOffButton(s->openChat ? TRUE : FALSE);
     RefreshChatPermission();
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    LayoutPane(client.right, client.bottom);
     return TRUE;
 }
 
 BOOL CRoomTxtChatDlg::DestroyWindow() {
     if (m_pMain)
         WriteRegDword(HKEY_CURRENT_USER, m_pMain->AppRegistryKey().c_str(), L"ChatWndState",
-                      m_pMain->paneStates[2]);
+                      m_pMain->paneStates[wire::kPaneChat]);
     return CVLConfDialog::DestroyWindow();
 }
 
@@ -233,9 +247,7 @@ BOOL CRoomTxtChatDlg::BuildLine(int kind, const std::wstring &text, const std::w
         return TRUE;
     }
     case kChatCommand:
-        // The commands' table is not built yet: a recognised command shows nothing.
-        LogNotAvailable(L"CRoomTxtChatDlg::AppendChatMessage", L"the chat command " + text);
-        return FALSE;
+        return FALSE; // run by AppendChatMessage
     case kChatPlain:
         line = text + L"\r\n";
         lineColour = kRed;
@@ -252,8 +264,25 @@ void CRoomTxtChatDlg::AppendChatMessage(int kind, const std::wstring &text, cons
         return;
     std::wstring line;
     COLORREF lineColour = 0;
-    if (!BuildLine(kind, text, name, colour, line, lineColour))
-        return;
+    chatcommands::AfterStep after = chatcommands::AfterStep::None;
+    if (kind == kChatCommand) {
+        chatcommands::Outcome ran = chatcommands::Run(*this, g_pConfDlg, text);
+        after = ran.after;
+        if (ran.insert)
+            InsertAppended(ran.line, ran.colour);
+    } else if (BuildLine(kind, text, name, colour, line, lineColour)) {
+        InsertAppended(line, lineColour);
+    }
+    IConfDlg *s = g_pConfDlg;
+    if (after != chatcommands::AfterStep::None && s && s->videoView) {
+        if (after == chatcommands::AfterStep::VideoStats)
+            s->videoView->FormatVideoStats();
+        else
+            s->videoView->ResetVideoStats();
+    }
+}
+
+void CRoomTxtChatDlg::InsertAppended(std::wstring line, COLORREF lineColour) {
     if (firstLine) {
         firstLine = FALSE;
         const size_t start = line.find_first_not_of(L"\r\n");
@@ -525,6 +554,7 @@ void CRoomTxtChatDlg::OnChooseColor(HWND parent) {
 }
 
 BOOL CRoomTxtChatDlg::PreTranslateMessage(MSG *msg) {
+    floatPane.RelayToolTip(msg);
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_hWnd &&
         (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
         const std::wstring text = InputText();
@@ -540,6 +570,8 @@ BOOL CRoomTxtChatDlg::PreTranslateMessage(MSG *msg) {
 
 bool CRoomTxtChatDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
     if (classlib::ReflectChildMessage(m_hWnd, message, wParam, lParam, result))
+        return true;
+    if (OnPaneMessage(message, wParam, lParam, result))
         return true;
     if (message == WM_COMMAND) {
         const UINT id = LOWORD(wParam);

@@ -8,6 +8,8 @@
 
 #include "RichEditCtrlQX.h"
 
+#include "room/FloatingPane.h"
+#include "shell/BLPictureEx.h"
 #include "shell/HBitmapButton.h"
 #include "shell/VLConfDialog.h"
 
@@ -101,6 +103,20 @@ public:
     // Stores the pane's expanded state, then destroys the window.
     BOOL DestroyWindow() override;
 
+    // Floating and docking, collapsing, layout and background (RoomTxtChatPane.cpp).
+    // Floats the pane as a bordered popup at its kept rectangle, or docks it into the side pane
+    // host; the room is laid out again when the state changed.
+    void SetFloating(BOOL floating, BOOL keepPosition);
+    // Button 1007 and the close command of a floating pane.
+    void OnFloatButton();
+    // Button 1386: expands or collapses the pane.
+    void OnPopupButton();
+    void UpdatePopupButtonTip();
+    void InitToolTips();
+    // The session's expanded flag of the chat pane ("ChatWndState").
+    bool Expanded() const;
+    floatingpane::CFloatingPane floatPane;
+
 protected:
     BOOL OnInitDialog() override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
@@ -112,11 +128,20 @@ private:
     BOOL PassesGate(int kind, const std::wstring &text) const;
     std::wstring TimeStamp() const;
     void InsertLine(const std::wstring &line, COLORREF colour);
+    // Adds the line to the kept text and the output, trims and scrolls to the end.
+    void InsertAppended(std::wstring line, COLORREF colour);
     void OnInputFocus(BOOL gained);
     std::wstring InputText() const;
     void ShowInputPlaceholder(const std::wstring &text);
 
-    CHBitmapButton colourButton, saveButton, floatButton, chatOnOffButton;
+    bool OnPaneMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
+    void LayoutPane(int cx, int cy);
+    void PaintBackground(HDC dc);
+
+    CHBitmapButton colourButton, saveButton, floatButton, chatOnOffButton, popupButton;
+    CBLPictureEx header[3];
+    int headerTop = 18;
+    HWND dockHost = nullptr;
     CImageDataObject *picture = nullptr; // one reference, released with the pane
     classlib::UniqueFont font;
 };

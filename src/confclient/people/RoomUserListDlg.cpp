@@ -4,6 +4,7 @@
 #include "RoomUserInfo.h"
 #include "session/IConfDlg.h"
 #include "session/LanguageTextTable.h"
+#include "session/wire/RoomArrangement.h"
 #include "net/RegistryHelpers.h"
 #include "shell/BLPictureEx.h"
 #include "shell/ClientLog.h"
@@ -110,6 +111,10 @@ BOOL CRoomUserListDlg::OnInitDialog() {
     }
     if (floatButton.SubclassDlgItem(IDC_USERLIST_FLOAT, m_hWnd))
         floatButton.SetBitmaps(10312, 10313, 10315, 10314);
+    if (expandButton.SubclassDlgItem(IDC_USERLIST_EXPAND, m_hWnd))
+        floatPane.UpdatePopupButton(expandButton, Expanded());
+    floatPane.InitSlider(m_hWnd, IDC_USERLIST_ALPHA);
+    dockHost = ::GetParent(m_hWnd);
     if (findNextButton.SubclassDlgItem(IDC_USERLIST_FINDNEXT, m_hWnd))
         findNextButton.SetBitmaps(11466, 11467, 11469, 0);
     if (findCloseButton.SubclassDlgItem(IDC_USERLIST_FINDCLOSE, m_hWnd))
@@ -121,6 +126,9 @@ BOOL CRoomUserListDlg::OnInitDialog() {
     ::SetWindowTextW(m_hWnd, SessionText(L"IDMS_USERLIST").c_str());
     ShowRows();
     UpdateCountTitle();
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    LayoutPane(client.right, client.bottom);
     return TRUE;
 }
 
@@ -144,7 +152,7 @@ void CRoomUserListDlg::LoadHeaderPictures() {
 BOOL CRoomUserListDlg::DestroyWindow() {
     if (m_pMain)
         WriteRegDword(HKEY_CURRENT_USER, m_pMain->AppRegistryKey().c_str(), L"UserListState",
-                      m_pMain->paneStates[1]);
+                      m_pMain->paneStates[wire::kPaneUserList]);
     return CVLConfDialog::DestroyWindow();
 }
 
@@ -630,7 +638,8 @@ BOOL CRoomUserListDlg::FilterListMouse(const MSG *msg) {
 }
 
 BOOL CRoomUserListDlg::PreTranslateMessage(MSG *msg) {
-    if (FilterListMouse(msg))
+    floatPane.RelayToolTip(msg);
+    if (FilterExpandButton(msg) || FilterListMouse(msg))
         return TRUE;
     if (msg->message == WM_KEYDOWN && m_hWnd && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
         if (msg->wParam == VK_RETURN) {
@@ -656,6 +665,8 @@ BOOL CRoomUserListDlg::PreTranslateMessage(MSG *msg) {
 
 bool CRoomUserListDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
     if (classlib::ReflectChildMessage(m_hWnd, message, wParam, lParam, result))
+        return true;
+    if (OnPaneMessage(message, wParam, lParam, result))
         return true;
     if (message == WM_COMMAND) {
         const UINT id = LOWORD(wParam);

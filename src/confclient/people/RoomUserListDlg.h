@@ -9,6 +9,7 @@
 #include "ImageListCtrl.h"
 #include "RichEditCtrlQX.h"
 
+#include "room/FloatingPane.h"
 #include "shell/HBitmapButton.h"
 #include "shell/VLConfDialog.h"
 
@@ -116,6 +117,22 @@ public:
     // Stores the pane's expanded state, then destroys the window.
     BOOL DestroyWindow() override;
 
+    // Floating and docking, expanding and collapsing, layout (RoomUserListPane.cpp).
+    void SetFloating(BOOL floating, BOOL keepPosition);
+    // Button 1007 and the close command of the floating window.
+    void ToggleFloating();
+    // Button 1387: flips "UserListState".
+    void ToggleExpanded();
+    void UpdatePopupButtonTip();
+    void InitToolTips();
+    void OnMaximizeFloating();
+    void OnRestoreFloating();
+    // The session's "UserListState" (expanded when not 0).
+    bool Expanded() const;
+    // The only open side pane may not collapse: presses on its expand button are swallowed.
+    BOOL FilterExpandButton(const MSG *msg) const;
+    floatingpane::CFloatingPane floatPane;
+
 protected:
     BOOL OnInitDialog() override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
@@ -134,7 +151,11 @@ private:
     void LoadHeaderPictures();
     int TitleWidthLimit() const;
 
-    CHBitmapButton floatButton, findNextButton, findCloseButton;
+    bool OnPaneMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
+    void LayoutPane(int cx, int cy);
+
+    CHBitmapButton floatButton, findNextButton, findCloseButton, expandButton;
+    HWND dockHost = nullptr;
     classlib::UniqueFont listFont;
     int headerHeight = 21;
 };

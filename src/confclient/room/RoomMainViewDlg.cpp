@@ -17,6 +17,7 @@
 #include "net/RegistryHelpers.h"
 #include "board/FloatingBoardToolDlg.h"
 #include "board/HitTestResizeBorder.h"
+#include "room/FloatingPane.h"
 #include "people/RoomUserInfo.h"
 
 #include <shellapi.h>
@@ -631,19 +632,7 @@ void CRoomMainViewDlg::EraseBackground(HDC dc) {
 }
 
 RECT CRoomMainViewDlg::DragRect(const RECT &window, int edge, POINT cursor, const RECT &workArea) {
-    RECT r = window;
-    const int maxWidth = workArea.right - workArea.left;
-    const int maxHeight = workArea.bottom - workArea.top;
-    auto clamp = [](int value, int low, int high) { return value < low ? low : value > high ? high : value; };
-    if (edge == HTLEFT || edge == HTTOPLEFT || edge == HTBOTTOMLEFT)
-        r.left = r.right - clamp(r.right - cursor.x, kMinWidth, maxWidth);
-    if (edge == HTRIGHT || edge == HTTOPRIGHT || edge == HTBOTTOMRIGHT)
-        r.right = r.left + clamp(cursor.x - r.left, kMinWidth, maxWidth);
-    if (edge == HTTOP || edge == HTTOPLEFT || edge == HTTOPRIGHT)
-        r.top = r.bottom - clamp(r.bottom - cursor.y, kMinHeight, maxHeight);
-    if (edge == HTBOTTOM || edge == HTBOTTOMLEFT || edge == HTBOTTOMRIGHT)
-        r.bottom = r.top + clamp(cursor.y - r.top, kMinHeight, maxHeight);
-    return r;
+    return floatingpane::DragRect(window, edge, cursor, workArea, {kMinWidth, kMinHeight});
 }
 
 bool CRoomMainViewDlg::OnBorderMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
@@ -680,10 +669,8 @@ bool CRoomMainViewDlg::OnBorderMessage(UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_LBUTTONUP:
     case WM_NCLBUTTONUP:
-        if (!resizeEdge)
+        if (!floatingpane::EndEdgeDrag(resizeEdge))
             return false;
-        resizeEdge = 0;
-        ::ReleaseCapture();
         result = 0;
         return true;
     case WM_MOUSEMOVE: {

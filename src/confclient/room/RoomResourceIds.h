@@ -8,7 +8,7 @@
 #define IDD_PROPERTY 243
 #define IDD_MANAGETOOL 456
 #define IDD_QUESTION 510
-#define IDD_MEMO 512
+#define IDD_MEMO 385
 #define IDD_MEDIASHARETOOL 11340
 #define IDD_NOTICE 11026
 #define IDD_MEDIASHAREVIEW 11339
@@ -144,8 +144,13 @@
 #define IDC_MS_TITLE 2303
 #define IDC_MS_TIME 2304
 
-// The memo.
-#define IDC_MEMO_EDIT 2401
+// The memo: its rich text, the menu, minimise and close buttons.
+#define IDC_MEMO_EDIT 1140
+#define IDC_MEMO_MENU 1141
+#define IDC_MEMO_MINIMIZE 1006
+#define IDC_MEMO_CLOSE 1040
 
-// The notice bar's text.
-#define IDC_NOTICE_TEXT 2501
+// The desktop-share bar: the draw-tool check button, the stop button, the label.
+#define IDC_NOTICE_DRAWTOOL 20012
+#define IDC_NOTICE_STOP 1530
+#define IDC_NOTICE_LABEL 1533

@@ -372,6 +372,8 @@ void IConfDlg::OnAliveAnswer() {
         ::KillTimer(main, TIMER_ALIVE_TIMEOUT);
     const uint32_t roundTrip = ::GetTickCount() - aliveSentTick;
     aliveSentTick = 0xFFFFFFFF;
+    if (voiceLogOpen)
+        roomCtrl->AddVoiceLogRtt(roundTrip);
     const HWND ctrl = roomCtrl->m_hWnd;
     if (roundTrip / 1000 >= 6) {
         if (ctrl)

@@ -413,7 +413,7 @@ void IConfDlg::ReplyRemoteControl(WORD user, int result) {
         conn->SendRemoteControl(user, FALSE, result);
     if (result == 0) {
         SendSharerCommand(1000, static_cast<WORD>(localUser.userIndex), 0);
-        ShowShareNotice(1);
+        ShowShareNotice(0); // the bar of a remote control
     }
 }
 

@@ -1044,6 +1044,8 @@ public:
     uint32_t aliveSentTick = 0;
     uint32_t congestedAliveMs = 0;
     uint32_t voiceLogOpen = 0;
+    // The encoder option text the chat's "/codec" sets.
+    std::wstring codecOption;
     uint32_t confListComplete = 0;
     uint32_t confListStale = 0;
     uint32_t userListComplete = 0;

@@ -223,7 +223,8 @@ BOOL IConfDlg::ShowRoomWindow(BOOL enter) {
         presenterRequestPending = 0;
         ResetViewModeMemories(TRUE);
         videoViewFullRect = 1;
-        const wchar_t *names[4] = {L"AgendaListState", L"UserListState", L"ChatWndState", L"EbookWndState"};
+        // In the order of the pane slots: agenda, e-book, participant list, chat.
+        const wchar_t *names[4] = {L"AgendaListState", L"EbookWndState", L"UserListState", L"ChatWndState"};
         for (size_t i = 0; i < 4; ++i)
             paneStates[i] = ReadRegDword(HKEY_CURRENT_USER, key.c_str(), names[i], 1);
         sidePaneShown = 1;

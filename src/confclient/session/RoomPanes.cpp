@@ -197,7 +197,7 @@ void IConfDlg::EnableEditPreview(BOOL on) {
 void IConfDlg::ShowShareNotice(UINT value) {
     if (noticeDlg)
         return;
-    auto bar = std::make_unique<CNoticeDlg>(value, nullptr);
+    auto bar = std::make_unique<CNoticeDlg>(value != 0 ? TRUE : FALSE, nullptr);
     if (!bar->Create()) {
         AddLog(LOG_ERROR, L"[ShowShareNotice] the notice bar could not be created (%lu)", ::GetLastError());
         return;

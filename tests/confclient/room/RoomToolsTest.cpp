@@ -33,14 +33,19 @@ TEST_F(RoomFixture, MemoConfirmSaveAnswers) {
         CMemoDlg memo(nullptr);
         memo.text = L"Agenda: item 1";
         memo.modified = row.modified;
-        memo.path = row.writable ? folder->File(L"memo.txt") : folder->File(L"missing\\memo.txt");
-        ::DeleteFileW(memo.path.c_str());
+        const std::wstring path =
+            row.writable ? folder->File(L"memo.txt") : folder->File(L"missing\\memo.txt");
+        memo.chooseSaveFile = [path](HWND, std::wstring &chosen) {
+            chosen = path;
+            return TRUE;
+        };
+        ::DeleteFileW(path.c_str());
         EXPECT_EQ(memo.ConfirmSave(), row.mayClose);
         EXPECT_EQ(session->modalTexts.size(), row.asked ? 1u : 0u);
         if (row.asked) {
             EXPECT_EQ(session->modalTexts[0], session->LoadText(L"IDS_MEMO_SAVECONFIRM"));
         }
-        const std::string bytes = testsupport::ReadFileBytes(memo.path);
+        const std::string bytes = testsupport::ReadFileBytes(path);
         EXPECT_EQ(!bytes.empty(), row.saved);
         if (row.saved) {
             EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE"));
@@ -59,7 +64,10 @@ TEST_F(RoomFixture, MemoWindowNoticesTyping) {
     ::SendMessageW(edit, EM_SETSEL, 0, -1);
     ::SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"second"));
     EXPECT_TRUE(memo.modified);
-    memo.path = folder->File(L"typed.txt");
+    memo.chooseSaveFile = [this](HWND, std::wstring &chosen) {
+        chosen = folder->File(L"typed.txt");
+        return TRUE;
+    };
     ASSERT_TRUE(memo.Save());
     EXPECT_EQ(memo.text, L"second");
 }

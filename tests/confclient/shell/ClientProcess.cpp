@@ -199,6 +199,7 @@ struct WindowSearch {
     std::wstring className, text;
     bool exact;
     HWND found = nullptr;
+    int id = 0; // a control id to match, 0 for any
 };
 
 BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
@@ -206,6 +207,8 @@ BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
     wchar_t cls[64] = {};
     ::GetClassNameW(w, cls, 64);
     if (!s->className.empty() && s->className != cls)
+        return TRUE;
+    if (s->id != 0 && ::GetDlgCtrlID(w) != s->id)
         return TRUE;
     const std::wstring text = s->text.empty() && !s->exact ? std::wstring() : ClientProcess::WindowText(w);
     if (s->exact ? text == s->text : text.find(s->text) != std::wstring::npos) {
@@ -276,4 +279,10 @@ HWND ClientProcess::FindHolderOf(DWORD process, int control) {
     ControlSearch s{process, control};
     ::EnumWindows(MatchControlHolder, reinterpret_cast<LPARAM>(&s));
     return s.found;
+}
+
+HWND ClientProcess::FindControl(DWORD process, int id, const std::wstring &className) {
+    WindowSearch search{process, className, {}, false};
+    search.id = id;
+    return FindWindowIn(search);
 }

@@ -31,6 +31,8 @@ public:
     static HWND FindWindowOf(DWORD process, const std::wstring &className, const std::wstring &contains);
     // The top-level window of the process that holds a control with that id; null when none.
     static HWND FindHolderOf(DWORD process, int control);
+    // A child window of the process with that control id and class (any when empty).
+    static HWND FindControl(DWORD process, int id, const std::wstring &className = {});
     // The text of a window of any process (a control's text comes from the control itself).
     static std::wstring WindowText(HWND window);
 
