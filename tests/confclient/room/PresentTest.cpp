@@ -8,6 +8,7 @@
 #include "board/CaptureWnd.h"
 #include "room/RoomDrawTools.h"
 #include "room/RoomPresentation.h"
+#include "room/RoomSecondVideoDlg.h"
 #include "room/ShareTargets.h"
 #include "shell/WindowMessages.h"
 
@@ -505,9 +506,25 @@ TEST_F(RoomFixture, CaptureEndsOnEscapeWithoutPasting) {
 
 // The overlay copies its rectangle of the screen to the clipboard as a bitmap of that size
 // and reports 1; with the clipboard held elsewhere it reports 0.
+// The reports the capture overlay posted to the test's window (lParam of each).
+std::vector<LPARAM> g_captureReports;
+
+LRESULT CALLBACK RecordCaptureReport(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CAPTURE_DONE) {
+        g_captureReports.push_back(lParam);
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
 TEST(CaptureWnd, CapturedRegionLeavesABitmapOfItsSize) {
-    classlib::UniqueWindow notify(::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                                    ::GetModuleHandleW(nullptr), nullptr));
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &RecordCaptureReport;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"PresentTestCaptureReports";
+    ::RegisterClassW(&wc);
+    classlib::UniqueWindow notify(::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                                    nullptr, wc.hInstance, nullptr));
     ASSERT_TRUE(notify);
     for (const bool busy : {false, true}) {
         SCOPED_TRACE(busy ? "clipboard busy" : "clipboard free");
@@ -534,23 +551,18 @@ TEST(CaptureWnd, CapturedRegionLeavesABitmapOfItsSize) {
         }
         ::SendMessageW(overlay.m_hWnd, WM_CAPTURE_START, 0, 0);
         EXPECT_FALSE(::IsWindowVisible(overlay.m_hWnd));
-        MSG done{};
-        const bool reported = testsupport::PumpUntil(
-            [&] {
-                return ::PeekMessageW(&done, notify.Get(), WM_CAPTURE_DONE, WM_CAPTURE_DONE, PM_REMOVE) !=
-                       FALSE;
-            },
-            3000);
+        g_captureReports.clear();
+        const bool reported = testsupport::PumpUntil([] { return !g_captureReports.empty(); }, 3000);
         if (busy) {
             ::SetEvent(release.Get());
             holder.join();
         }
         ASSERT_TRUE(reported);
         if (busy) {
-            EXPECT_EQ(done.lParam, 0);
+            EXPECT_EQ(g_captureReports.front(), 0);
             continue;
         }
-        EXPECT_EQ(done.lParam, 1);
+        EXPECT_EQ(g_captureReports.front(), 1);
         ASSERT_TRUE(::OpenClipboard(nullptr));
         const HBITMAP bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
         BITMAP info{};
@@ -560,4 +572,48 @@ TEST(CaptureWnd, CapturedRegionLeavesABitmapOfItsSize) {
         EXPECT_EQ(info.bmWidth, 48);
         EXPECT_EQ(info.bmHeight, 36);
     }
+}
+
+// ----------------------------------------------------------------------- second camera
+
+TEST(SecondCamera, ChoiceAndFitting) {
+    struct Choice {
+        const char *name;
+        uint32_t stored, mainCamera;
+        size_t devices;
+        uint32_t chosen;
+    } choices[] = {
+        {"first run, main 0, two devices", 0xFFFFFFFFu, 0, 2, 1},
+        {"first run, main 1", 0xFFFFFFFFu, 1, 2, 0},
+        {"stored equal to the main camera", 1, 1, 3, 0},
+        {"one device: none", 0xFFFFFFFFu, 0, 1, 65535},
+        {"none stored, two devices now", 65535, 0, 2, 1},
+        {"another camera is kept", 2, 0, 3, 2},
+    };
+    for (const Choice &c : choices) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(secondvideo::ChooseCamera(c.stored, c.mainCamera, c.devices), c.chosen);
+    }
+    struct Fit {
+        int cx, cy;
+        bool wide;
+        RECT picture;
+    } fits[] = {
+        {640, 400, false, {53, 0, 586, 400}},
+        {400, 600, false, {-1, 150, 399, 450}},
+        {1280, 600, true, {107, 0, 1173, 600}},
+    };
+    for (const Fit &f : fits) {
+        SCOPED_TRACE(f.cx);
+        const RECT r = secondvideo::FitPicture(f.cx, f.cy, f.wide);
+        EXPECT_TRUE(::EqualRect(&r, &f.picture))
+            << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}
+
+TEST_F(RoomFixture, AnObserverNeverGetsASecondCameraSender) {
+    session->localUser.userLevel = 4;
+    CRoomSecondVideoDlg pane(nullptr);
+    pane.CreateSender(TRUE);
+    EXPECT_EQ(pane.sender, nullptr);
 }

@@ -252,3 +252,28 @@ HWND ClientProcess::FindWindowWithText(DWORD process, const std::wstring &text) 
 HWND ClientProcess::FindWindowOf(DWORD process, const std::wstring &className, const std::wstring &contains) {
     return FindWindowIn({process, className, contains, false});
 }
+
+namespace {
+struct ControlSearch {
+    DWORD process;
+    int control;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchControlHolder(HWND top, LPARAM p) {
+    auto *s = reinterpret_cast<ControlSearch *>(p);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(top, &owner);
+    if (owner == s->process && ::GetDlgItem(top, s->control)) {
+        s->found = top;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+HWND ClientProcess::FindHolderOf(DWORD process, int control) {
+    ControlSearch s{process, control};
+    ::EnumWindows(MatchControlHolder, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
