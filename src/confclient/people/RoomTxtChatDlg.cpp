@@ -383,13 +383,6 @@ void CRoomTxtChatDlg::ClearChatText() {
     }
 }
 
-void CRoomTxtChatDlg::DisableLinkIfActive(int, const std::wstring &) {}
-
-void CRoomTxtChatDlg::GetRequestLinkRanges(uint32_t (&ranges)[4], int, const std::wstring &) {
-    for (uint32_t &r : ranges)
-        r = 0;
-}
-
 void CRoomTxtChatDlg::OnNewChief(const std::wstring &name) {
     IConfDlg *s = g_pConfDlg;
     if (name.empty() || !s)
@@ -573,6 +566,16 @@ bool CRoomTxtChatDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
         return true;
     if (OnPaneMessage(message, wParam, lParam, result))
         return true;
+    if (message == WM_NOTIFY && OnLinkNotify(lParam, result))
+        return true;
+    if (message == WM_PRESENTER_PERMIT || message == WM_PRESENTER_DENY) {
+        if (message == WM_PRESENTER_PERMIT)
+            PermitPresenterRequest(static_cast<uint32_t>(wParam));
+        else
+            DenyPresenterRequest(static_cast<uint32_t>(wParam));
+        result = 1;
+        return true;
+    }
     if (message == WM_COMMAND) {
         const UINT id = LOWORD(wParam);
         const UINT code = HIWORD(wParam);

@@ -17,6 +17,8 @@
 
 #include <windows.h>
 
+#include <richedit.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,8 +64,29 @@ public:
     void AppendChatMessage(int kind, const std::wstring &text, const std::wstring &name, COLORREF colour);
     void CancelPushDisplay();
     void ClearChatText();
+    // ============================================ links and presenter requests (RoomTxtChatLinks.cpp)
+    static constexpr UINT WM_PRESENTER_PERMIT = 0x2833;
+    static constexpr UINT WM_PRESENTER_DENY = 0x2834;
+    // When the last occurrence of the text is a link, it stops being one.
     void DisableLinkIfActive(int kind, const std::wstring &text);
+    // Kind 5: the last permit and deny texts become links; their ranges (permit start and end,
+    // deny start and end) are answered.
     void GetRequestLinkRanges(uint32_t (&ranges)[4], int kind, const std::wstring &text);
+    // A click on a link (EN_LINK): the permit and deny links post their messages to the pane.
+    bool OnLinkNotify(LPARAM lParam, LRESULT &result);
+    // The request whose permit or deny link starts at the position: the requester becomes the
+    // presenter (553), or is refused (550 with flag 1). A position of no request does nothing.
+    void PermitPresenterRequest(uint32_t position);
+    void DenyPresenterRequest(uint32_t position);
+    void DisarmPresenterRequest(uint32_t permitStart, uint32_t permitEnd, uint32_t denyStart, uint32_t denyEnd,
+                                uint16_t user);
+    // Withdraws every pending request (the chief changed).
+    void RedrawPresenterRequests();
+    CHARRANGE FindLastOccurrence(const std::wstring &text) const;
+    BOOL IsLinkAt(const CHARRANGE &range) const;
+    void SetLink(const CHARRANGE &range, BOOL on);
+    PresenterRequest *FindRequestAt(uint32_t position);
+    // ======================================================================= end of links
     void OnNewChief(const std::wstring &name);
     void OnUserJoined(const std::wstring &name, uint16_t channel);
     void OnUserLeft(const std::wstring &name, uint16_t userIndex);

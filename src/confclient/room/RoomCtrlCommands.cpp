@@ -357,6 +357,9 @@ void CRoomCtrlDlg::OnToolMenuCommand(UINT id) {
         HoldMenuButton(FALSE, 0);
         ShowShareTargetMenu(TRUE, TRUE);
         return;
+    case IDM_RC_CAPTURE:
+        BeginWindowCapture(TRUE);
+        return;
     case 32975:
         PostToFrame(WM_ROOM_SHOWCONFINFO, 0);
         return;

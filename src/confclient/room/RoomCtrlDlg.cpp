@@ -97,10 +97,6 @@ std::wstring Text(const wchar_t *key) {
     return Session() ? Session()->LoadText(key) : std::wstring();
 }
 
-void AppendItem(HMENU menu, UINT id, const wchar_t *key) {
-    ::AppendMenuW(menu, MF_STRING, id, Text(key).c_str());
-}
-
 // The room's option record allows desktop sharing (bit 0 of its word 22).
 bool RoomAllowsDesktopShare(const IConfDlg &s) {
     return (s.currentConf.U32(S_CONFINFOEX::kWord22) & 1u) != 0 || s.desktopShareForAll != 0;
@@ -206,6 +202,10 @@ BOOL CRoomCtrlDlg::OnInitDialog() {
     if (::GetWindowRect(m_hWnd, &rect))
         controlBarHeight = rect.bottom - rect.top;
     InitRoomControls();
+    // A capture cut short by an earlier end of the program may have left its cursor.
+    RestoreSystemCursors();
+    BuildRoomTypeMenu();
+    InitDrawTools();
     if (!LoadSkinImages()) {
         // The bar works with its plain look; voice and the pen colour still start.
         AddLog(LOG_ERROR, L"[CRoomCtrlDlg] skin pictures missing; the bar keeps its plain look");
@@ -461,6 +461,10 @@ bool CRoomCtrlDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_CAPTURE_DONE:
         result = OnWindowCaptured(wParam, lParam);
         return true;
+    case kMsgTrackShareTargets:
+        TrackShareTargetMenu(FALSE);
+        result = 0;
+        return true;
     case WM_BITMAPSLIDER_MOVED:
         result = OnSliderMoved(wParam, lParam);
         return true;
@@ -493,9 +497,11 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
     case IDM_RC_FLOATINGVIDEO: // the View item, also when it comes as a command of its own
         OnViewMenuCommand(id);
         return;
+    case IDC_RC_DRAWMENU:
+        OnDrawMenuButton();
+        return;
     case IDC_RC_FILEMENU:
     case IDC_RC_TOOLMENU:
-    case IDC_RC_DRAWMENU:
     case IDC_RC_VIEWMENU:
         DropMenu(static_cast<int>(id - IDC_RC_FILEMENU), id);
         return;
@@ -540,16 +546,23 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
         return;
     case IDC_RC_SHARE:
     case IDM_RC_SHARE:
-        ShowShareTargetMenu(TRUE, FALSE);
+        // Built now, opened under the button once the click is over.
+        ShowShareTargetMenu(FALSE, FALSE);
+        if (m_hWnd)
+            ::PostMessageW(m_hWnd, kMsgTrackShareTargets, 0, 0);
         return;
     case IDC_RC_ROOMTYPE:
+        OnLayoutButton();
+        return;
     case IDM_RC_ROOMTYPE: {
-        RECT rect{};
-        if (m_hWnd)
-            ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_RC_ROOMTYPE), &rect);
-        ShowRoomTypePopup(rect.left, rect.bottom, id == IDC_RC_ROOMTYPE);
+        POINT at{};
+        ::GetCursorPos(&at);
+        ShowRoomTypePopup(at.x, at.y, FALSE);
         return;
     }
+    case IDC_RC_PRESENTER:
+        OnPresenterButton();
+        return;
     case IDM_RC_MEDIA_OPEN:
     case IDM_RC_MEDIA_PLAY:
     case IDM_RC_MEDIA_PAUSE:
@@ -612,6 +625,12 @@ void CRoomCtrlDlg::OnTimer(UINT_PTR id) {
         return;
     case kConfClockTimer:
         OnConfClockTick();
+        return;
+    case kShareWaitTimer:
+        OnShareWaitTimer();
+        return;
+    case kCaptureDelayTimer:
+        OnCaptureDelayTimer();
         return;
     default:
         return;
@@ -726,18 +745,6 @@ void CRoomCtrlDlg::OnPushedFileData(const BYTE *data, uint32_t length) {
 }
 
 // ---------------------------------------------------------------------- buttons and menus
-
-void CRoomCtrlDlg::EnablePresenterButton(BOOL enable, BOOL check) {
-    const IConfDlg *s = Session();
-    BOOL allowed = enable && !PlayerMode() && !IsObserver() && !IsChief();
-    // A room with a fixed presenter lets only that presenter ask.
-    if (allowed && s && s->presenter != 0xFFFF && s->myChannel != -1 &&
-        (s->confOption.U32(20) >> 6 & 3u) == 1u)
-        allowed = s->presenter == static_cast<uint16_t>(s->myChannel);
-    EnableButton(IDC_RC_PRESENTER, allowed);
-    SetButtonCheck(IDC_RC_PRESENTER, check);
-    SetItemState(IDM_RC_PRESENTER, allowed, check ? 1 : 0);
-}
 
 void CRoomCtrlDlg::EnableRecordControls(BOOL enable) {
     const BOOL on = enable && !PlayerMode();
@@ -1180,7 +1187,7 @@ LRESULT CRoomCtrlDlg::OnWindowCaptured(WPARAM, LPARAM result) {
     IConfDlg *s = Session();
     if (result == 1 && s && s->roomFrame)
         s->roomFrame->board.OpenSource(L"", 7, 1);
-    captureActive = FALSE;
+    BeginWindowCapture(FALSE);
     return 0;
 }
 
@@ -1220,6 +1227,8 @@ BOOL CRoomCtrlDlg::PreTranslateMessage(MSG *msg) {
 }
 
 BOOL CRoomCtrlDlg::DestroyWindow() {
+    if (captureActive)
+        BeginWindowCapture(FALSE);
     UpdateParent();
     ShowTalkBalloon(FALSE);
     if (m_hWnd)
@@ -1367,7 +1376,6 @@ void CRoomCtrlDlg::TogglePresentationMode(BOOL broadcast, BOOL localOnly) {
         return;
     }
     s->roomFrame->SetPresentationMode(s->fullScreen ? FALSE : TRUE, broadcast, localOnly);
-    s->SendWindowState(1, s->fullScreen ? TRUE : FALSE);
 }
 
 void CRoomCtrlDlg::ToggleRoomPropertyDlg() {
@@ -1589,26 +1597,4 @@ void CRoomCtrlDlg::StartRecordTimer() {
     recordStartTick = ::GetTickCount();
     if (m_hWnd)
         ::SetTimer(m_hWnd, kRecordTimer, 1000, nullptr);
-}
-
-// ---------------------------------------------------------------------- sharing
-
-void CRoomCtrlDlg::ShowShareTargetMenu(BOOL, BOOL) {
-    if (shareTargetMenu)
-        ::DestroyMenu(shareTargetMenu);
-    shareTargetMenu = ::CreatePopupMenu();
-    if (!shareTargetMenu)
-        return;
-    // The first target is the monitor, that is the whole desktop.
-    AppendItem(shareTargetMenu, IDM_RC_SHARETARGET, L"IDMS_SHARE_DESKTOP");
-}
-
-void CRoomCtrlDlg::StartShare(UINT id) {
-    // The sharing programs are driven by the session's desktop sharing.
-    AddLog(LOG_ERROR, L"[CRoomCtrlDlg::StartShare] target %u: desktop sharing is not available", id);
-}
-
-void CRoomCtrlDlg::StopDesktopShare() {
-    // The desktop-share window belongs to the session's desktop sharing.
-    AddLog(LOG_INFO, L"[CRoomCtrlDlg::StopDesktopShare] no desktop-share window to stop a share");
 }

@@ -12,6 +12,8 @@
 #pragma once
 
 #include "room/BalloonTip.h"
+#include "room/RoomDrawTools.h"
+#include "room/ShareTargets.h"
 #include "room/RoomControlRules.h"
 #include "room/RoomResourceIds.h"
 #include "shell/BLBitmapButton.h"
@@ -39,7 +41,16 @@ class CSettingDlg;
 class CRoomVideoViewDlg;
 class CPlayer;
 class CConfTypeSelectDlg;
+class CCaptureWnd;
 struct S_CHANNELSTATE;
+
+// One offered room type: its type code, menu command and pictures (normal, highlighted).
+struct S_CONFMENU {
+    uint32_t type;
+    uint32_t menuId;
+    uint32_t image;
+    uint32_t selectedImage;
+};
 
 class CRoomCtrlDlg;
 // The one room control window of the process, set by its constructor and cleared by its
@@ -252,6 +263,30 @@ public:
     // any other state marks the remembered item. Both menus get the state.
     void SetZoomCheck(UINT itemId, int percent, UINT state, BOOL apply);
 
+    // ================================================ board drawing tools (RoomDrawTools.cpp)
+    // The Draw menu button (1378): its popup's choice goes to the handler of its group.
+    void OnDrawMenuButton();
+    // The board's first tool state: highlighter flag, pen width, the zoom item and the pen.
+    void InitDrawTools();
+    // The palette's tool buttons; the palette's extra argument is not used.
+    void OnBoardToolCommand(UINT id, int extra);
+    void OnDrawToolCommand(BOOL fromMenu, UINT id);
+    void SelectScrollTool();
+    void OnCheckPointCommand(UINT id);
+    void OnFontCommand(UINT id);
+    void OnEraserCommand(UINT id);
+    void SetHighlighterMode(BOOL on);
+    // Checks id among the tool items, selects its palette buttons and remembers it.
+    void UpdateDrawMenuChecks(UINT id);
+    UINT penWidthItem = 32935;         // 5 px
+    UINT highlighterWidthItem = 32936; // 10 px
+    BOOL laserPointer = FALSE;
+    // TRUE while the board's current page is a slide show (the agenda list tells).
+    std::function<BOOL()> slideShowPage;
+    POINT colourPickerAt{};
+    drawtools::PaletteSelection lastPaletteSelection;
+    // ============================================================= end of drawing tools
+
     // --- window ---
     // The close button: leaves once the user agrees.
     void OnCloseButton();
@@ -268,6 +303,16 @@ public:
     void ShowRoomTypePopup(int x, int y, BOOL fromButton);
     // A room-type menu command (32826 to 32858, 33011 to 33013): the server is asked for the type.
     void OnRoomTypeCommand(UINT id);
+    // ================================ room types and presenter button (RoomTypeMenu.cpp)
+    // The room types the server allows, in the bar's order.
+    void BuildRoomTypeMenu();
+    void LoadRoomTypeTexts();
+    // The layout button (1364): the picker hangs from the button's bottom-right corner.
+    void OnLayoutButton();
+    // The presenter button (1362) by the room's presenter mode: ask (1), take (2, 3), give back.
+    void OnPresenterButton();
+    std::vector<S_CONFMENU> roomTypeMenus;
+    // ==================================================================== end of room types
     void DialFromWeb(const std::wstring &kind, const std::wstring &number);
 
     // --- time and recording ---
@@ -287,10 +332,35 @@ public:
     // "%H:%M:%S" of a count of seconds.
     static std::wstring FormatClock(int seconds);
 
-    // --- sharing ---
-    void ShowShareTargetMenu(BOOL, BOOL);
+    // ============================= share targets and window capture (ShareTargets.cpp)
+    static constexpr UINT_PTR kShareWaitTimer = 1270;
+    static constexpr UINT_PTR kCaptureDelayTimer = 1271;
+    static constexpr UINT kCaptureCursor = 11370;
+    // Builds the popup of the whole desktop (1234) and the program windows; with track shows it
+    // (at the cursor or under the share button) and acts on the choice.
+    void ShowShareTargetMenu(BOOL atCursor, BOOL track);
+    // Opens the built popup and acts on the choice (32905 stops, anything else starts).
+    void TrackShareTargetMenu(BOOL atCursor);
+    static constexpr UINT kMsgTrackShareTargets = WM_APP + 1270;
     void StartShare(UINT id);
     void StopDesktopShare();
+    void BeginWindowCapture(BOOL on);
+    static LRESULT CALLBACK CaptureKeyboardProc(int code, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK CaptureMouseProc(int code, WPARAM wParam, LPARAM lParam);
+    void ShowCaptureFrame(int left, int top, int right, int bottom);
+    static void RestoreSystemCursors();
+    sharetargets::TargetList shareTargets{L"", {}};
+    // The top-level windows offered; the system's unless a test puts its own.
+    std::function<std::vector<sharetargets::WindowFacts>()> shareWindowSource;
+    UINT closeItemState = 1;
+    HWND shareWaitWindow = nullptr;
+    int shareWaitTicks = 0;
+    CCaptureWnd *captureOverlay = nullptr; // owned while capturing
+    HHOOK keyboardHook = nullptr, mouseHook = nullptr;
+    BOOL capturePicked = FALSE;
+    HWND windowUnderMouse = nullptr;
+    RECT pickedRect{};
+    // ======================================================= end of share targets
 
     // The room's property dialog and the menu item checks go with it.
     void OnPropertyDlgGone(CPropertyDlg *dialog);
@@ -362,6 +432,8 @@ public:
     BOOL cameraOn = FALSE;
     BOOL cameraError = FALSE;
     BOOL presentation = FALSE;
+    // Set while the conference window is recorded in presentation: the frame keeps its size.
+    BOOL keepSize = FALSE;
     BOOL mainViewMaximized = FALSE;
     int viewMode = 0;
     BOOL conferenceRunning = FALSE;
@@ -460,6 +532,12 @@ private:
 
     void BuildMenus();
     void DestroyMenus();
+    void ContinueShare(HWND window);
+    void OnShareWaitTimer();
+    void OnCaptureDelayTimer();
+    void RestorePenWidth(UINT widthItem);
+    void SetupPen();
+    void OpenColourPicker(BOOL fromMenu);
     void DropMenu(int index, UINT button);
     void SetItemState(UINT id, BOOL enable, int check = -1);
     void EndPushReceive(BOOL completed);

@@ -116,6 +116,11 @@ bool CRoomMainViewDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
     case WM_SIZE:
         LayoutPanes(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         break;
+    case WM_SYSCOMMAND:
+        if (!OnSysCommand(static_cast<UINT>(wParam), lParam))
+            break;
+        result = 0;
+        return true;
     default:
         break;
     }
@@ -197,74 +202,6 @@ void CRoomMainViewDlg::PlaceVirtualPrinterDlg() {
         ::SetWindowPos(printView->m_hWnd, nullptr, x, stored.top, width, height,
                        SWP_NOZORDER | SWP_SHOWWINDOW);
     }
-}
-
-void CRoomMainViewDlg::SetFullScreen(BOOL full, BOOL, BOOL) {
-    fullScreenShown = full;
-    IConfDlg *s = Session();
-    if (!m_hWnd || !s)
-        return;
-    if (full) {
-        HMONITOR monitor = ::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
-        MONITORINFO info{};
-        info.cbSize = sizeof(info);
-        if (!::GetMonitorInfoW(monitor, &info))
-            return;
-        RECT area = info.rcMonitor;
-        if (s->sidePaneShown && s->manageTool && s->manageTool->m_hWnd) {
-            RECT column{};
-            ::GetWindowRect(s->manageTool->m_hWnd, &column);
-            area.left += column.right - column.left;
-        }
-        ::SetWindowPos(m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                       SWP_NOACTIVATE);
-    } else {
-        const RECT &r = s->roomRect;
-        if (r.right > r.left && r.bottom > r.top)
-            ::SetWindowPos(m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                           SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    LayoutPanes();
-}
-
-void CRoomMainViewDlg::SetPresentationMode(BOOL on, BOOL broadcast, BOOL localOnly) {
-    IConfDlg *s = Session();
-    if (on && s)
-        s->SaveRoomWindowRect(TRUE);
-    presentationMode = on;
-    if (s) {
-        s->recordCaptureFull = on ? 1 : 0;
-        s->fullScreen = on ? 1 : 0;
-    }
-    if (m_hWnd) {
-        if (on) {
-            maximizedBeforePresentation = ::IsZoomed(m_hWnd);
-            if (maximizedBeforePresentation)
-                ::ShowWindow(m_hWnd, SW_RESTORE);
-        } else if (maximizedBeforePresentation) {
-            ::ShowWindow(m_hWnd, SW_MAXIMIZE);
-            maximizedBeforePresentation = FALSE;
-        }
-    }
-    if (s && s->viewMode == kViewBoard)
-        board.SetPresentationMode(on);
-    if (s && s->roomCtrl && s->roomCtrl->menu)
-        ::CheckMenuItem(s->roomCtrl->menu, IDM_RC_PRESENTATION,
-                        MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-    if (s && broadcast)
-        RequestViewMode(static_cast<int>(s->viewMode), on);
-    if (s && s->roomCtrl)
-        s->roomCtrl->OnPresentationModeChanged(on);
-    if (m_hWnd) {
-        ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
-        SetFullScreen(on, 0, 1);
-        ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
-        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-    }
-    if (s)
-        s->SendWindowState(1, s->fullScreen ? TRUE : FALSE);
-    AddLog(LOG_INFO, L"[CRoomMainViewDlg::SetPresentationMode] %d broadcast:%d local:%d", on, broadcast,
-           localOnly);
 }
 
 void CRoomMainViewDlg::SetTitle(const std::wstring &text) {

@@ -70,8 +70,19 @@ public:
     void OnBoardSaveKey();
     void PlaceVirtualPrinterDlg();
     void RequestViewMode(int mode, int fullScreenOn);
-    void SetFullScreen(BOOL full, BOOL, BOOL);
+    // ============================== presentation and full screen (RoomPresentation.cpp)
+    // The system-menu item of the about box.
+    static constexpr UINT kAboutCommand = 16;
+    void SetFullScreen(BOOL full, BOOL resize, BOOL placeBoard);
     void SetPresentationMode(BOOL on, BOOL broadcast, BOOL localOnly);
+    void ApplyPresentation(BOOL on, BOOL broadcast, BOOL localOnly);
+    void MoveToSecondMonitor();
+    // TRUE when the command was handled here and the default handling must not run.
+    bool OnSysCommand(UINT command, LPARAM parameter);
+    void ShowAboutBox();
+    static BOOL AboutBoxOpen();
+    BOOL presentationWeb = FALSE;
+    // ================================================================ end of presentation
     void SetTitle(const std::wstring &title);
     void SetViewMode(int mode);
     // Shows the board, the media-share and second-video views and the question pane for the view

@@ -1,9 +1,12 @@
 #include "RoomSecondVideoDlg.h"
 
 #include "media/MediaWindows.h"
+#include "net/RegistryHelpers.h"
 #include "shell/ClientLog.h"
 
 #include "classlib/Format.h"
+
+#include <algorithm>
 
 namespace {
 void Place(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -26,6 +29,35 @@ bool HoldsSecondVideo(const IConfDlg &s) {
     return s.presenter != 0xFFFF ? s.presenter == own : s.chiefChannel == s.myChannel;
 }
 } // namespace
+
+namespace secondvideo {
+
+uint32_t ChooseCamera(uint32_t stored, uint32_t mainCamera, size_t devices) {
+    if (stored == 0xFFFFFFFFu || stored == mainCamera) {
+        if (devices == 1)
+            return 65535;
+        return mainCamera != 0 ? 0 : 1;
+    }
+    if (stored == 65535 && devices >= 2)
+        return mainCamera == 0 ? 1 : 0;
+    return stored;
+}
+
+RECT FitPicture(int cx, int cy, bool wide) {
+    const int across = wide ? 16 : 4, down = wide ? 9 : 3;
+    int w = cx, h = cx * down / across;
+    if (h > cy) {
+        h = cy;
+        w = cy * across / down;
+    }
+    int x = (cx - w) / 2;
+    if (x == 0)
+        x = -1;
+    const int y = std::max((cy - h) / 2, 0);
+    return {x, y, x + w, y + h};
+}
+
+} // namespace secondvideo
 
 CRoomSecondVideoDlg::CRoomSecondVideoDlg(classlib::CWnd *roomFrame) : CVLConfDialog(kTemplate, roomFrame) {}
 
@@ -54,12 +86,20 @@ void CRoomSecondVideoDlg::ApplySendProfile(int width, int height, int fps, int k
                          height, fps, kbps));
 }
 
-void CRoomSecondVideoDlg::CreateSender(BOOL) {
+void CRoomSecondVideoDlg::CreateSender(BOOL sizeOnly) {
     const IConfDlg *s = g_pConfDlg;
-    if (!s || s->playerMode || IsObserver(*s) || sender)
+    if (!s || s->playerMode || IsObserver(*s) || sender || (s->confOption.U32(0) >> 12 & 1u))
         return;
     // The second camera is opened by the media part; here the sender object is kept.
     sender = new CSVideoDlg(2, nullptr);
+    if (sizeOnly)
+        return;
+    constexpr wchar_t kCommon[] = L"Software\\BrenloSoft\\Common\\";
+    const uint32_t mainCamera = ReadRegDword(HKEY_CURRENT_USER, kCommon, L"DeviceCamIndex", 0);
+    const uint32_t stored = ReadRegDword(HKEY_CURRENT_USER, kCommon, L"DeviceSecondCamIndex", 0xFFFFFFFFu);
+    secondCamera = secondvideo::ChooseCamera(stored, mainCamera, s->videoDevices.size());
+    if (!WriteRegDword(HKEY_CURRENT_USER, kCommon, L"DeviceSecondCamIndex", secondCamera))
+        AddLog(LOG_ERROR, L"[CRoomSecondVideoDlg] the second camera's choice could not be stored");
 }
 
 void CRoomSecondVideoDlg::DestroySender() {

@@ -12,6 +12,15 @@
 
 class CSVideoDlg;
 
+namespace secondvideo {
+// The second camera's device index from the stored choice (0xFFFFFFFF unset, 65535 none), the
+// main camera's index and the number of capture devices.
+uint32_t ChooseCamera(uint32_t stored, uint32_t mainCamera, size_t devices);
+// The largest 4:3 (16:9 when wide) picture in a pane of cx by cy, centred; a centring offset of
+// 0 across becomes -1.
+RECT FitPicture(int cx, int cy, bool wide);
+} // namespace secondvideo
+
 class CRoomSecondVideoDlg : public CVLConfDialog, public IMediaReceiver {
 public:
     static constexpr UINT kTemplate = IDD_SECONDVIDEO;
@@ -50,4 +59,6 @@ public:
     uint16_t stoppedUser = 0xFFFF;
     int sendWidth = 0, sendHeight = 0, sendFps = 0, sendKbps = 0;
     volatile LONG receivedFrames = 0;
+    // The device index of the second camera as last chosen (65535: none).
+    uint32_t secondCamera = 65535;
 };
