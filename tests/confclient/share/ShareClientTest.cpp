@@ -355,28 +355,6 @@ TEST_F(ShareClient, PrintJobsFromThePipeReachTheLobbyBoardThenTheRoomBoard) {
     EXPECT_EQ(CountOf(ReadText(journal), "lobby board"), 1u);
 }
 
-struct ControlSearch {
-    DWORD process;
-    int control;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchControlHolder(HWND top, LPARAM p) {
-    auto *s = reinterpret_cast<ControlSearch *>(p);
-    if (ProcessOf(top) == s->process && ::GetDlgItem(top, s->control)) {
-        s->found = top;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The top-level window of the process that holds a control with that id.
-HWND FindHolderOf(DWORD process, int control) {
-    ControlSearch s{process, control};
-    ::EnumWindows(MatchControlHolder, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
-
 TEST_F(ShareClient, ThePickerShowsTheAllowedTypesAndAsksTheServerForTheChosenOne) {
     // The server allows types 4 (grid, 100 seats), 13 (VGA) and 22 (16:9): {type, seats, 0} at 62.
     std::vector<uint8_t> options = server.OptionsRecord();
@@ -392,14 +370,14 @@ TEST_F(ShareClient, ThePickerShowsTheAllowedTypesAndAsksTheServerForTheChosenOne
     page.SendCommand(main, 400, L"2\nT-1\nType room\n");
     ASSERT_TRUE(page.WaitFor(
         [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; }, kTimeout));
-    const HWND roomCtrl = FindHolderOf(client.Id(), 1364);
+    const HWND roomCtrl = ClientProcess::FindWindowHolding(client.Id(), 1364);
     ASSERT_NE(roomCtrl, nullptr);
 
     ::PostMessageW(roomCtrl, WM_COMMAND, 1364, 0);
     HWND picker = nullptr;
     ASSERT_TRUE(page.WaitFor(
         [&] {
-            picker = FindHolderOf(client.Id(), 1468);
+            picker = ClientProcess::FindWindowHolding(client.Id(), 1468);
             return picker && ::IsWindowVisible(picker);
         },
         kTimeout))

@@ -227,6 +227,23 @@ BOOL CALLBACK MatchTopWindow(HWND top, LPARAM p) {
     return s->found ? FALSE : TRUE;
 }
 
+struct HolderSearch {
+    DWORD process;
+    int control;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchHolder(HWND top, LPARAM p) {
+    auto *s = reinterpret_cast<HolderSearch *>(p);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(top, &owner);
+    if (owner == s->process && ::GetDlgItem(top, s->control)) {
+        s->found = top;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND FindWindowIn(WindowSearch s) {
     ::EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&s));
     return s.found;
@@ -247,6 +264,12 @@ std::wstring ClientProcess::WindowText(HWND w) {
 
 HWND ClientProcess::FindWindowWithText(DWORD process, const std::wstring &text) {
     return FindWindowIn({process, {}, text, true});
+}
+
+HWND ClientProcess::FindWindowHolding(DWORD process, int controlId) {
+    HolderSearch s{process, controlId};
+    ::EnumWindows(MatchHolder, reinterpret_cast<LPARAM>(&s));
+    return s.found;
 }
 
 HWND ClientProcess::FindWindowOf(DWORD process, const std::wstring &className, const std::wstring &contains) {

@@ -29,6 +29,8 @@ public:
     // A window of the process (children included) of that class (any when empty) whose text
     // holds the given text (any when empty); null when none.
     static HWND FindWindowOf(DWORD process, const std::wstring &className, const std::wstring &contains);
+    // The top-level window of the process that holds a control with that id; null when none.
+    static HWND FindWindowHolding(DWORD process, int controlId);
     // The text of a window of any process (a control's text comes from the control itself).
     static std::wstring WindowText(HWND window);
 
