@@ -10,6 +10,9 @@ namespace {
 
 constexpr BYTE kPowerInquiry[] = {0x81, 0x09, 0x04, 0x00, 0xFF};
 constexpr DWORD kPowerReplyBytes = 4;
+// The power answer's wait: more than the least (kMinReadTimeoutMs), so a camera behind a busy
+// machine or a serial bridge still answers in time. Only a silent port waits it out.
+constexpr DWORD kPowerAnswerWaitMs = 5 * CSonyCam::kMinReadTimeoutMs;
 
 class Win32SerialPort final : public ISerialPort {
 public:
@@ -100,8 +103,8 @@ BOOL CSonyCam::Connect(int portNumber) {
     if (!OpenPort(portNumber))
         return FALSE;
     COMMTIMEOUTS timeouts = {};
-    if (port->GetTimeouts(&timeouts) && timeouts.ReadTotalTimeoutConstant < kMinReadTimeoutMs) {
-        timeouts.ReadTotalTimeoutConstant = kMinReadTimeoutMs;
+    if (port->GetTimeouts(&timeouts) && timeouts.ReadTotalTimeoutConstant < kPowerAnswerWaitMs) {
+        timeouts.ReadTotalTimeoutConstant = kPowerAnswerWaitMs;
         port->SetTimeouts(&timeouts);
     }
     BYTE reply[kPowerReplyBytes] = {};

@@ -214,7 +214,7 @@ TEST(SonyCam, ConnectAsksForPowerAndKeepsThePortOnlyForAPoweredCamera) {
         }
         ASSERT_EQ(log.writes.size(), 1u);
         EXPECT_EQ(log.writes[0], kPowerInquiry);
-        EXPECT_EQ(log.timeouts.ReadTotalTimeoutConstant, 100u);
+        EXPECT_EQ(log.timeouts.ReadTotalTimeoutConstant, 500u);
         // A failed connection gives the port back.
         EXPECT_EQ(log.closed, r.connected ? 0 : 1);
     }

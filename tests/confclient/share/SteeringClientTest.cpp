@@ -6,6 +6,7 @@
 #include "Lobby.h"
 #include "Rooms.h"
 
+#include "media/DesktopVideoSender.h"
 #include "net/wire/WireBytes.h"
 
 #include <gtest/gtest.h>
@@ -149,8 +150,12 @@ TEST_F(SteeringClient, TheSharedDesktopReachesATerminalAsBoundedVideoUntilTheSha
     EXPECT_EQ(first[0], 0x80);
     EXPECT_EQ(first[1] & 0x7F, 96);
     EXPECT_EQ(first[20], 1) << "the first packet is a key frame's";
-    EXPECT_EQ(wire::LoadLE16(first.data() + 36), 320);
-    EXPECT_EQ(wire::LoadLE16(first.data() + 38), 240);
+    // The frame size of the room's desktop-share quality (bits 28 to 30 of the options' word at 32).
+    const std::vector<uint8_t> options = server.OptionsRecord();
+    const DesktopVideoPreset &preset =
+        DesktopVideoSender::Preset(static_cast<int>((wire::LoadLE32(options.data() + 32) >> 28) & 7u));
+    EXPECT_EQ(wire::LoadLE16(first.data() + 36), preset.width);
+    EXPECT_EQ(wire::LoadLE16(first.data() + 38), preset.height);
     for (const standin::ServerPacket &p : video) {
         EXPECT_GE(p.body.size(), 8u);
         EXPECT_LT(p.body.size() + 10u, 0x80000u);
@@ -169,10 +174,23 @@ TEST_F(SteeringClient, TheSharedDesktopReachesATerminalAsBoundedVideoUntilTheSha
     ASSERT_TRUE(
         page.WaitFor([&] { return Log().find("[DesktopVideo] stopped") != std::string::npos; }, kTimeout))
         << Log();
-    // Packets queued before the stop may still be on their way; none may follow them.
-    page.WaitFor([] { return false; }, 1500);
+    // Packets queued before the stop may still be on their way: once they have stopped coming
+    // for two seconds, none may follow.
+    size_t seen = server.CountOf(kDesktopVideo);
+    DWORD quietSince = ::GetTickCount();
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            const size_t now = server.CountOf(kDesktopVideo);
+            if (now != seen) {
+                seen = now;
+                quietSince = ::GetTickCount();
+            }
+            return ::GetTickCount() - quietSince >= 2000;
+        },
+        kTimeout))
+        << "the desktop video went on after the share ended";
     server.ClearReceived();
-    page.WaitFor([] { return false; }, 2500);
+    page.WaitFor([] { return false; }, 2000);
     EXPECT_EQ(server.CountOf(kDesktopVideo), 0u);
 }
 
