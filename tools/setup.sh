@@ -9,6 +9,7 @@ packages=(
     g++ clang libgtest-dev libssl-dev libbenchmark-dev
     libgif-dev
     python3
+    socat
     libz-mingw-w64-dev dpkg-dev
 )
 

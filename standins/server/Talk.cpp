@@ -3,6 +3,7 @@
 #include "net/wire/ProtocolCodes.h"
 #include "net/wire/WireBytes.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace standin {
@@ -54,6 +55,8 @@ void Talk::Install() {
         server.OnPacket(r.from, [this, r](ConfServer &, const ServerPacket &p) {
             rooms.RelayFrom(p, r.to, r.minimum, r.reach);
         });
+    server.OnPacket(wire::CMD_CONF_CAMCONTROL,
+                    [this](ConfServer &, const ServerPacket &p) { ToCameraOwner(p); });
     for (uint16_t code : {wire::CMD_CONF_SERVERRECORD, wire::CMD_CONF_SERVERRECORD_MP4})
         server.OnPacket(code, [this](ConfServer &, const ServerPacket &p) { OnRecord(p); });
     server.OnPacket(wire::CMD_CONF_SERVERRECORD_MP4DATA, [this](ConfServer &, const ServerPacket &p) {
@@ -132,6 +135,27 @@ void Talk::ToPeer(const ServerPacket &p) {
     std::vector<uint8_t> body(2);
     wire::StoreLE16(body.data(), peer);
     server.SendTo(p.client, static_cast<uint16_t>(p.code + 1), body, 1000);
+}
+
+void Talk::ToCameraOwner(const ServerPacket &p) {
+    if (p.body.size() < 10)
+        return;
+    const uint16_t target = wire::LoadLE16(p.body.data());
+    for (const Room &room : rooms.Snapshot()) {
+        const auto asker = std::find_if(room.members.begin(), room.members.end(),
+                                        [&](const RoomMember &m) { return m.client == p.client; });
+        if (asker == room.members.end())
+            continue;
+        for (const RoomMember &m : room.members) {
+            const auto user = m.client ? server.UserOf(m.client) : std::nullopt;
+            if (user && user->index == target) {
+                std::vector<uint8_t> body = p.body;
+                wire::StoreLE16(body.data(), asker->channel);
+                server.SendTo(m.client, wire::INFO_CONF_CAMCONTROL, body);
+            }
+        }
+        return;
+    }
 }
 
 } // namespace standin

@@ -4,6 +4,8 @@
 //       539, 547, 555, 565 and 567 (470 as 471 is the rooms' own), 550 to the chief as 552, and
 //       the file push 520, 522 and 524 to the others as 521, 523 and 525;
 //   answers 500 with 502 (bit 0 on, or bit 4 for a normal end) and 503 with 505 to the room;
+//   hands a camera request 510 to the member of the asker's room whose user index it names, as
+//       511 with the asker's channel in place of that index;
 //   hands 610, 620, 630, 640, 650 and 660 to the peer (the user index at 6) as 612 ... 662, or
 //       answers 611 ... 661 with reason 1000 in the extra word when the peer is not connected;
 //   answers 800 with 801, and 900 with 901 from the phone book a 910 stored;
@@ -36,6 +38,7 @@ public:
 private:
     bool Refused(const ServerPacket &p, uint16_t refusal);
     void ToPeer(const ServerPacket &p);
+    void ToCameraOwner(const ServerPacket &p);
     void OnRecord(const ServerPacket &p);
 
     ConfServer &server;

@@ -1,5 +1,6 @@
 #include "RVideoDlg.h"
 
+#include "CamControlDlg.h"
 #include "RoomVideoViewDlg.h"
 #include "RoomVideoViewTopDlg.h"
 #include "board/HitTestResizeBorder.h"
@@ -436,6 +437,15 @@ void CRVideoDlg::ShowUserMenu(POINT screen) {
 }
 
 void CRVideoDlg::OnUserMenuCommand(UINT item) {
+    IConfDlg *s = g_pConfDlg;
+    // The camera pad aims at this pane's participant; the other items belong to the participant menus.
+    if (item == 32915 && s && channel != 0xFFFF) {
+        s->ShowCamControl();
+        s->SetCamControlTarget(channel, 0);
+        if (s->camControlPad)
+            s->camControlPad->ShowPad(SW_SHOW);
+        return;
+    }
     LogNotAvailable(L"CRVideoDlg::OnUserMenuCommand",
                     classlib::Format(L"item %u for channel %u", item, channel));
 }

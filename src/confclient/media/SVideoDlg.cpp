@@ -1,5 +1,6 @@
 #include "SVideoDlg.h"
 
+#include "CamControlDlg.h"
 #include "CaptureSizeManager.h"
 #include "RoomVideoViewDlg.h"
 #include "classlib/WinApp.h"
@@ -221,6 +222,12 @@ bool CSVideoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &
         OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
         result = TRUE;
         return true;
+    case WM_TIMER:
+        if (wParam == kPtzTimer) {
+            RunDueCameraMoves();
+            return true;
+        }
+        break;
     case WM_COMMAND:
         if (LOWORD(wParam) == kCmdVideoStop) {
             SaveVideoStop();
@@ -342,9 +349,17 @@ BOOL CSVideoDlg::StartCamera(int which, BOOL stopFlag) {
             controlled = TRUE;
         } else {
             const wchar_t *name = list->GetDeviceName(which);
-            if (name && std::wstring(name) == kOrbitCamera)
-                LogNotAvailable(L"CSVideoDlg::StartCamera",
-                                L"the system's camera control is not opened by this program");
+            if (name && std::wstring(name) == kOrbitCamera) {
+                ReleaseCameraControl();
+                const HRESULT hr = ptz.Open(which);
+                if (hr == S_OK) {
+                    directShowControl = TRUE;
+                    controlled = TRUE;
+                } else {
+                    AddLog(LOG_ERROR, L"[CSVideoDlg] the camera control of %s did not open (0x%08lX)", name,
+                           static_cast<unsigned long>(hr));
+                }
+            }
         }
         if (cameraChanging && !controlled)
             ReleaseCameraControl();
@@ -522,6 +537,9 @@ void CSVideoDlg::ReleaseCameraControl() {
     delCam = nullptr;
     moveToScreen = nullptr;
     directShowControl = FALSE;
+    ptz.Close();
+    if (m_hWnd)
+        ::KillTimer(m_hWnd, kPtzTimer);
 }
 
 int CSVideoDlg::GetCameraControlKind() {
@@ -534,10 +552,11 @@ int CSVideoDlg::GetCameraControlKind() {
     // As the session has it: any camera type other than 1 answers 0.
     if (!state || state->ownType != 1)
         return 0;
-    if (!s || s->sonyCameraComPort == 0)
+    // "SonyCameraComPort" is -1 when no serial camera was ever found.
+    const auto port = s ? static_cast<int32_t>(s->sonyCameraComPort) : 0;
+    if (port <= 0)
         return 1;
-    s->SetCamControlTarget(static_cast<WORD>(s->myChannel), static_cast<WORD>(s->sonyCameraComPort - 1));
-    return s->serialCamera.IsOpen() ? 3 : 1;
+    return s->SetCamControlTarget(static_cast<WORD>(s->myChannel), static_cast<WORD>(port - 1)) ? 3 : 1;
 }
 
 void CSVideoDlg::MoveCameraToPoint(int x, int y) {
@@ -551,10 +570,44 @@ void CSVideoDlg::MoveCameraToPoint(int x, int y) {
 void CSVideoDlg::DriveCamera(int, int code) {
     if (code == -1 && g_pConfDlg)
         code = g_pConfDlg->camRepeat.action;
-    if (code < 0 || code == kMoveStop || code > kZoomOut)
+    if (!directShowControl || !ptz.IsOpen())
         return;
-    LogNotAvailable(L"CSVideoDlg::DriveCamera",
-                    L"the system's camera control is not steered by this program");
+    const long step = kCameraStep;
+    switch (code) {
+    case kMoveUp:
+        ptz.Tilt(step);
+        break;
+    case kMoveDown:
+        ptz.Tilt(-step);
+        break;
+    case kMoveLeft:
+        ptz.Pan(-step);
+        break;
+    case kMoveRight:
+        ptz.Pan(step);
+        break;
+    case kZoomIn:
+        ptz.Zoom(step);
+        break;
+    case kZoomOut:
+        ptz.Zoom(-2 * step);
+        break;
+    default:
+        return;
+    }
+    // Moves asked while the motor still runs go out when it is free.
+    if (ptz.HasWaiting() && m_hWnd)
+        ::SetTimer(m_hWnd, kPtzTimer, ptz.RunDue() + 1, nullptr);
+}
+
+void CSVideoDlg::RunDueCameraMoves() {
+    const DWORD next = ptz.RunDue();
+    if (!m_hWnd)
+        return;
+    if (next == 0)
+        ::KillTimer(m_hWnd, kPtzTimer);
+    else
+        ::SetTimer(m_hWnd, kPtzTimer, next, nullptr);
 }
 
 void CSVideoDlg::OnCameraControl() {
@@ -562,9 +615,10 @@ void CSVideoDlg::OnCameraControl() {
     if (!s)
         return;
     s->ShowCamControl();
-    s->SetCamControlTarget(static_cast<WORD>(s->myChannel),
-                           static_cast<WORD>(s->sonyCameraComPort > 0 ? s->sonyCameraComPort - 1 : 0));
-    LogNotAvailable(L"CSVideoDlg::OnCameraControl", L"the camera pad is not shown by this program");
+    const auto port = static_cast<int32_t>(s->sonyCameraComPort);
+    s->SetCamControlTarget(static_cast<WORD>(s->myChannel), static_cast<WORD>(port > 0 ? port - 1 : 0));
+    if (s->camControlPad)
+        s->camControlPad->ShowPad(SW_SHOW);
 }
 
 void CSVideoDlg::OnCameraMouse(const MSG &message) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "BLVideo_Send.h"
+#include "CameraPtzControl.h"
 #include "VideoClass.h"
 #include "library/BLCodecAbstract.h"
 
@@ -45,6 +46,9 @@ public:
     // Menu commands of the window's context menu.
     static constexpr UINT kCmdVideoStop = 32820;
     static constexpr UINT kCmdCameraControl = 32915;
+    // The DirectShow camera's moves waiting for its motor; the units of one step.
+    static constexpr UINT_PTR kPtzTimer = 1257;
+    static constexpr long kCameraStep = 10;
     // The video grid's title window command for F5 and Esc.
     static constexpr UINT kCmdGridTitle = 1414;
     // Packets passed on hold 8 to 0x80000 - 11 bytes.
@@ -95,6 +99,7 @@ public:
     int GetCameraControlKind();
     void MoveCameraToPoint(int x, int y) override;
     void DriveCamera(int ignored, int code) override;
+    void RunDueCameraMoves();
     void OnCameraControl();
     void OnCameraMouse(const MSG &message);
 
@@ -164,6 +169,7 @@ private:
     DelCamFn delCam = nullptr;
     MoveFn moveToScreen = nullptr;
     BOOL directShowControl = FALSE;
+    CameraPtzControl ptz;
     std::vector<BYTE> mainBuffer, subBuffer;
     CBLVideo_Send sendControl;
 };

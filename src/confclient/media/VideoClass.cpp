@@ -1,5 +1,7 @@
 #include "VideoClass.h"
 
+#include "CamControlDlg.h"
+
 #include "classlib/WinApp.h"
 #include "net/VLInterface.h"
 #include "people/RoomUserInfo.h"
@@ -172,31 +174,70 @@ int CVideoClass::OnCameraMouse(const MSG &message, WORD channel, const RECT &pic
         if (serialMove || s->dragging) {
             if (s->dragging && MayDriveCamera(s))
                 ShowCursor(kCursorDragging);
-            if (serialMove && type == 3)
-                LogNotAvailable(L"CVideoClass::OnCameraMouse",
-                                L"the serial camera is not steered by this program");
+            // A serial move the pointer left stops the camera.
+            if (serialMove && type == 3 && s->camControlPad) {
+                s->camControlPad->MoveCamera(kMoveStop);
+                s->camControlPad->MoveCamera(kZoomStop);
+            }
             serialMove = FALSE;
             ::ReleaseCapture();
             return 0;
         }
     }
     const bool button = m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_RBUTTONDOWN || m == WM_RBUTTONUP;
+    const bool down = m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN;
     const bool alt = (::GetKeyState(VK_MENU) & 0x8000) != 0;
+    const WORD user = s->roomUsers ? s->roomUsers->GetUserIndex(channel) : 0xFFFF;
+    // Holds a DirectShow move for the session's repeat: the own camera steps at once, a remote
+    // one gets command 510 mode 4.
+    auto holdDirectShow = [&](int code) {
+        s->camRepeat.action = static_cast<uint16_t>(code);
+        s->camRepeat.target = user;
+        if (own) {
+            s->camRepeat.ownHeld = TRUE;
+            DriveCamera(1, code);
+        } else {
+            s->camRepeat.remoteHeld = TRUE;
+            if (s->conn)
+                s->conn->SendCamControl(4, user, 0, 0, static_cast<WORD>(code), FALSE, 0);
+        }
+        if (const HWND main = s->MainWindow())
+            ::SetTimer(main, kCameraRepeatTimer, kCameraRepeatMs, nullptr);
+    };
+    const bool centre =
+        0.25 * (picture.right - picture.left) < point.x && point.x < 0.75 * (picture.right - picture.left) &&
+        0.25 * (picture.bottom - picture.top) < point.y && point.y < 0.75 * (picture.bottom - picture.top);
     if (button && alt && zoomable) {
-        LogNotAvailable(L"CVideoClass::OnCameraMouse",
-                        type == 3 ? L"the serial camera is not steered by this program"
-                                  : L"the system's camera control is not steered by this program");
+        if (type == 3)
+            s->ShowCamControl();
+        if (centre && type == 4 && down) {
+            holdDirectShow(kZoomOut);
+        } else if (centre && type == 3) {
+            serialMove = down ? TRUE : FALSE;
+            if (s->camControlPad)
+                s->camControlPad->MoveCamera(down ? kZoomOut : kZoomStop);
+        }
     } else if (!alt && m == WM_LBUTTONDOWN && allowVertical && type == 2) {
         if (own)
             MoveCameraToPoint(GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam));
         else if (s->conn && s->roomUsers)
-            s->conn->SendCamControl(2, s->roomUsers->GetUserIndex(channel), static_cast<DWORD>(point.x),
-                                    static_cast<DWORD>(point.y), 0, FALSE, 0);
+            s->conn->SendCamControl(2, user, static_cast<DWORD>(point.x), static_cast<DWORD>(point.y), 0,
+                                    FALSE, 0);
     } else if (!alt && m == WM_LBUTTONDOWN && allowVertical && type == 4) {
-        LogNotAvailable(L"CVideoClass::OnCameraMouse",
-                        L"the system's camera control is not steered by this program");
+        if (const int code = zone(TRUE); code != kMoveNone)
+            holdDirectShow(code);
     } else if (!alt && type == 3 && (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_LBUTTONDBLCLK)) {
-        LogNotAvailable(L"CVideoClass::OnCameraMouse", L"the serial camera is not steered by this program");
+        s->ShowCamControl();
+        if (!own)
+            s->SetCamControlTarget(channel, 0);
+        serialMove = m == WM_LBUTTONDOWN ? TRUE : FALSE;
+        const int code = zone(m == WM_LBUTTONDOWN ? TRUE : FALSE);
+        if (code != kMoveNone && s->camControlPad)
+            s->camControlPad->MoveCamera(code);
+        if (m == WM_LBUTTONDOWN)
+            ::SetCapture(m_hWnd);
+        else if (m == WM_LBUTTONUP)
+            ::ReleaseCapture();
     }
     SetZoneCursor(zone(TRUE));
     return 0;

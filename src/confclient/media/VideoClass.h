@@ -36,6 +36,9 @@ public:
     static constexpr UINT kCursorRight = 10791;
     static constexpr UINT kCursorUp = 10792;
     static constexpr UINT kCursorZoom = 10793;
+    // The session's repeat of a held DirectShow camera move.
+    static constexpr UINT_PTR kCameraRepeatTimer = 1254;
+    static constexpr UINT kCameraRepeatMs = 100;
 
     CVideoClass(UINT templateId, classlib::CWnd *parent);
 

@@ -47,14 +47,23 @@ BOOL IConfDlg::StartDesktopVideo(BOOL start) {
             desktopVideo->Stop();
             delete desktopVideo;
             desktopVideo = nullptr;
+            AddLog(LOG_INFO, L"[DesktopVideo] stopped");
         }
         return TRUE;
     }
     // Only phones and hardware terminals take the desktop as video.
     if (!roomFrame || !roomUsers || !(roomUsers->HasTerminalType3to5() || roomUsers->HasTerminalType6or7()))
         return FALSE;
-    LogNotAvailable(L"StartDesktopVideo", L"the desktop video sender is not part of this build");
-    return FALSE;
+    const int preset = static_cast<int>((confOption.U32(32) >> 28) & 7u);
+    if (!desktopVideo)
+        desktopVideo = new DesktopVideoSender(mainDlg);
+    if (!desktopVideo->Start(preset))
+        return FALSE;
+    AddLog(LOG_INFO, L"[DesktopVideo] started with preset %d", preset);
+    // Terminals of types 3 to 5 take the encoder's compatible variant as well.
+    if (roomUsers->HasTerminalType3to5())
+        desktopVideo->OpenEncoder(preset, TRUE);
+    return TRUE;
 }
 
 void IConfDlg::OnShareViewSwitch(BOOL start) {

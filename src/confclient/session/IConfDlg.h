@@ -782,9 +782,10 @@ public:
     // The printed-document window of the main dialog: created once, then placed.
     void ShowPrintView();
     void PlacePrintView();
-    // The camera control pad, created once, and its target.
+    // The camera control pad, created once (shown by its callers), and its target: TRUE when
+    // the own serial camera answered on the port.
     void ShowCamControl();
-    void SetCamControlTarget(WORD channel, WORD port);
+    BOOL SetCamControlTarget(WORD channel, WORD port);
     void SetPptSlideShow(BOOL on);
     void SetHwpAutomation(BOOL on);
     void EnableEditPreview(BOOL on);
@@ -939,6 +940,8 @@ public:
     std::list<S_AVDEVICE> audioDevices;
     std::list<S_AVDEVICE> videoDevices;
     DesktopVideoSender *desktopVideo = nullptr;
+    // The one window shared instead of a display, null when a display is shared.
+    HWND sharedWindow = nullptr;
     LanguageTextTable textTable;
     LanguageTextTable iniSections;
     std::array<uint8_t, 3> chatColour{};

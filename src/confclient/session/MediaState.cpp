@@ -85,17 +85,30 @@ void IConfDlg::OnCamControlMessage(const BYTE *body, uint32_t length) {
                                    static_cast<int>(wire::LoadLE32(body + 6)));
         break;
     case 4:
+        if (move > 7) {
+            AddLog(LOG_ERROR, L"[INFO_CONF_CAMCONTROL] move %u is no camera move: dropped", move);
+            break;
+        }
         myVideo->DriveCamera(0, move);
         break;
     case 3: {
         if (!(confOption.U32(20) & (1u << 5)))
             break;
-        ShowCamControl();
-        const auto port = static_cast<int32_t>(serialCameraSetting);
-        if (port == -1 || !camControlPad || myChannel < 0)
-            break;
-        SetCamControlTarget(static_cast<WORD>(myChannel), static_cast<WORD>(port - 1));
+        // The server does not say who asks: only the pad's own requests are carried out.
         const uint8_t store = body[4], preset = body[5];
+        if (!CCamControlDlg::IsValidRemoteRequest(move, store, preset)) {
+            AddLog(LOG_ERROR,
+                   L"[INFO_CONF_CAMCONTROL] move %u, store %u, preset %u is no camera request: dropped", move,
+                   store, preset);
+            break;
+        }
+        ShowCamControl();
+        // "SonyCameraComPort" is the port number; -1 (or 0) when no serial camera is set up.
+        const auto port = static_cast<int32_t>(sonyCameraComPort);
+        if (port <= 0 || !camControlPad || myChannel < 0)
+            break;
+        if (!SetCamControlTarget(static_cast<WORD>(myChannel), static_cast<WORD>(port - 1)))
+            break;
         if (store)
             camControlPad->StorePreset(preset);
         else if (preset)

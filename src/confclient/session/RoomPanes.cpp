@@ -151,26 +151,26 @@ void IConfDlg::PlacePrintView() {
 }
 
 void IConfDlg::ShowCamControl() {
-    if (!camControlPad) {
-        auto pad = std::make_unique<CCamControlDlg>(mainDlg);
-        if (!pad->Create()) {
-            AddLog(LOG_ERROR, L"[ShowCamControl] the camera control pad could not be created (%lu)",
-                   ::GetLastError());
-            return;
-        }
-        camControlPad = pad.release();
+    if (camControlPad)
+        return;
+    auto pad = std::make_unique<CCamControlDlg>(mainDlg);
+    if (!pad->Create()) {
+        AddLog(LOG_ERROR, L"[ShowCamControl] the camera control pad could not be created (%lu)",
+               ::GetLastError());
+        return;
     }
-    ::ShowWindow(camControlPad->m_hWnd, SW_SHOW);
+    camControlPad = pad.release();
 }
 
-void IConfDlg::SetCamControlTarget(WORD channel, WORD port) {
+BOOL IConfDlg::SetCamControlTarget(WORD channel, WORD port) {
     camControlIsOwn = myChannel >= 0 && channel == static_cast<WORD>(myChannel) ? 1 : 0;
     camControlUser = roomUsers ? roomUsers->GetUserIndex(channel) : 0xFFFF;
     if (!camControlIsOwn)
-        return;
+        return FALSE;
     camControlPort = static_cast<uint16_t>((port < 21 ? port : 0) + 1);
-    if ((confOption.U32(20) & kSerialCamera) && !serialCamera.Connect(camControlPort))
-        AddLog(LOG_ERROR, L"[SetCamControlTarget] no powered camera on COM%u", camControlPort);
+    if (!(confOption.U32(20) & kSerialCamera))
+        return FALSE;
+    return serialCamera.Connect(camControlPort);
 }
 
 void IConfDlg::SetPptSlideShow(BOOL on) {

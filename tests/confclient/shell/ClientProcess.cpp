@@ -230,6 +230,23 @@ BOOL CALLBACK MatchTopWindow(HWND top, LPARAM p) {
     return s->found ? FALSE : TRUE;
 }
 
+struct HolderSearch {
+    DWORD process;
+    int control;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchHolder(HWND top, LPARAM p) {
+    auto *s = reinterpret_cast<HolderSearch *>(p);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(top, &owner);
+    if (owner == s->process && ::GetDlgItem(top, s->control)) {
+        s->found = top;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND FindWindowIn(WindowSearch s) {
     ::EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&s));
     return s.found;
@@ -256,28 +273,10 @@ HWND ClientProcess::FindWindowOf(DWORD process, const std::wstring &className, c
     return FindWindowIn({process, className, contains, false});
 }
 
-namespace {
-struct ControlSearch {
-    DWORD process;
-    int control;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchControlHolder(HWND top, LPARAM p) {
-    auto *s = reinterpret_cast<ControlSearch *>(p);
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(top, &process);
-    if (process == s->process && ::GetDlgItem(top, s->control)) {
-        s->found = top;
-        return FALSE;
-    }
-    return TRUE;
-}
-} // namespace
 
 HWND ClientProcess::FindHolderOf(DWORD process, int control) {
-    ControlSearch s{process, control};
-    ::EnumWindows(MatchControlHolder, reinterpret_cast<LPARAM>(&s));
+    HolderSearch s{process, control};
+    ::EnumWindows(MatchHolder, reinterpret_cast<LPARAM>(&s));
     return s.found;
 }
 

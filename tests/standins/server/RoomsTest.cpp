@@ -514,3 +514,22 @@ TEST_F(StandinTalk, OneToOneMessagesReachThePeerOrAreRefused) {
     EXPECT_EQ(got.body, Words({999}));
     EXPECT_FALSE(b.WaitFor(wire::INFO_MSG_INVITE, 0));
 }
+
+TEST_F(StandinTalk, ACameraRequestReachesItsTargetAloneWithTheAskersChannel) {
+    // A (the chief, channel 0) asks for B's camera: preset 91 of a serial camera.
+    std::vector<uint8_t> request = Words({bobIndex, 0, 0x5B00, 0, 0});
+    a.Send(wire::CMD_CONF_CAMCONTROL, request);
+    Received got;
+    ASSERT_TRUE(b.WaitFor(wire::INFO_CONF_CAMCONTROL, kWait, &got));
+    std::vector<uint8_t> expected = request;
+    expected[0] = expected[1] = 0; // A's channel in place of B's user index
+    EXPECT_EQ(got.body, expected);
+    EXPECT_FALSE(a.WaitFor(wire::INFO_CONF_CAMCONTROL, 0));
+    // A request for nobody in the room, or a short one, goes nowhere.
+    b.Forget();
+    a.Send(wire::CMD_CONF_CAMCONTROL, Words({999, 0, 0, 0, 0}));
+    a.Send(wire::CMD_CONF_CAMCONTROL, Words({bobIndex, 0}));
+    a.Send(wire::CMD_CONF_CHAT, Words({1, 4, 0, 0, 'o', 'k'}));
+    ASSERT_TRUE(b.WaitFor(wire::INFO_CONF_CHAT, kWait));
+    EXPECT_FALSE(b.WaitFor(wire::INFO_CONF_CAMCONTROL, 0));
+}
