@@ -76,10 +76,18 @@ struct WindowTraits {
     static void Close(HWND h) { ::DestroyWindow(h); }
 };
 
+// A menu and its submenus go together.
+struct MenuTraits {
+    static HMENU Invalid() { return nullptr; }
+    static bool IsValid(HMENU h) { return h != nullptr; }
+    static void Close(HMENU h) { ::DestroyMenu(h); }
+};
+
 using UniqueHandle = Unique<HANDLE, KernelHandleTraits>;
 using UniqueFindHandle = Unique<HANDLE, FindHandleTraits>;
 using UniqueRegKey = Unique<HKEY, RegKeyTraits>;
 using UniqueModule = Unique<HMODULE, ModuleTraits>;
 using UniqueWindow = Unique<HWND, WindowTraits>;
+using UniqueMenu = Unique<HMENU, MenuTraits>;
 
 } // namespace classlib

@@ -1,30 +1,81 @@
-// The dial pad for phone and terminal calls, with its phone book. User-interface thread.
+// The dial pad (template 11050, a child of the room frame, which keeps the one instance): the
+// user enters a phone number or a terminal address and asks the server to call it into the
+// room as a voice or a video call (command 800), or hangs up a pending request (810). Three
+// tabs: the keypad, the own phone book and the service's web phone book. User-interface thread;
+// every method is safe while the window does not exist.
 #pragma once
+
+#include "shell/BLPictureEx.h"
+#include "shell/BLStatic.h"
+#include "shell/BitmapCheckButton.h"
+#include "shell/HBitmapButton.h"
 
 #include "classlib/Dialog.h"
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-// The dial pad for phone and terminal calls, with its phone book.
 class CCallToHTerminal : public classlib::CDialog {
 public:
-    explicit CCallToHTerminal(classlib::CWnd *parent) : CDialog(0, parent) {}
+    static constexpr UINT kTemplate = 11050;
+    static constexpr size_t kMaxKeyDigits = 30;   // from the digit keys
+    static constexpr size_t kMaxTypedDigits = 18; // '.' and ':' typed on the keyboard
+    explicit CCallToHTerminal(classlib::CWnd *parent) : CDialog(kTemplate, parent) {}
 
     struct PhoneBookRow {
         std::wstring name, number, type;
     };
     void AddPhoneBookEntry(const std::wstring &name, const std::wstring &number, const std::wstring &type);
+    // The server answered the call request (801) or refused it (802).
     void ResetCallState();
-    // Keeps the number without '-' and whether it is a terminal call (kind not "1"). Dialling
-    // is not built yet: it says so and no call starts.
+    // A call the web page asks for: the number without '-' is shown, and after the user agrees
+    // to call it, dialled as a video call for kind "1", else as a voice call.
     void SetNumberAndDial(const std::wstring &kind, const std::wstring &number);
+    // Sends the call request for the entered number, unless one is pending or there is none.
+    void DialNumber(BOOL voice);
+    // Sends the hang-up (810) and ends the pending state.
+    void CancelCall();
+    // 0 idle, 1 voice and 2 video call requested: shows hang up instead of the call buttons.
+    void SetCallingState(int state);
+    // A digit key 10056..10067 as the key gives it (Shift on '2' gives '@').
+    void PressKey(UINT id, BOOL shift);
+    void Backspace();
+    void ClearNumber();
+    // Shows the grouped number in the display.
+    void UpdateDisplay();
+    std::wstring DisplayText() const;
+
+    BOOL PreTranslateMessage(MSG *msg) override;
 
     std::vector<PhoneBookRow> phoneBook;
-    BOOL calling = FALSE;
-    BOOL terminalCall = FALSE;
-    std::wstring number;
+    std::wstring number; // as entered, without separators
+    BOOL callPending = FALSE;
+    int callState = 0;
+    BOOL focusInWebPage = FALSE;
+    std::wstring webBookAddress;
+    // Asks the user before a call the page requested; the session's box unless a test answers.
+    std::function<int(const std::wstring &question)> askUser;
+
+protected:
+    BOOL OnInitDialog() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
+    void PostNcDestroy() override;
+
+private:
+    void OnTab(UINT id);
+    void OnClose();
+    void Paint();
+    void AppendTyped(wchar_t c);
+
+    std::array<CHBitmapButton, 12> keys;
+    CHBitmapButton backspaceButton, voiceButton, videoButton, hangupButton, closeButton, addButton;
+    std::array<CBitmapCheckButton, 3> tabs;
+    CBLStatic title, display;
+    std::array<CBLPictureEx, 4> pictures; // title left, middle, right; body
+    BOOL skinned = FALSE;
 };

@@ -1,10 +1,13 @@
 #include "MessangeDlg.h"
 
+#include "MessageFilter.h"
+#include "MessengerText.h"
 #include "PeopleResourceIds.h"
 #include "RoomUserInfo.h"
 #include "classlib/Format.h"
 #include "net/RegistryHelpers.h"
 #include "net/VLInterface.h"
+#include "room/RoomMainViewDlg.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
 #include "shell/ReceivedFile.h"
@@ -26,7 +29,32 @@ BOOL CMessangeDlg::OnInitDialog() {
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_MSG_FILESEND), fileSendEnabled);
     if (!peerName.empty())
         ::SetWindowTextW(m_hWnd, peerName.c_str());
+    PlaceFromSavedPosition();
+    AllowDropsThroughThePrivilegeFilter(m_hWnd, L"CMessangeDlg");
     return TRUE;
+}
+
+void CMessangeDlg::PlaceFromSavedPosition() {
+    IConfDlg *s = g_pConfDlg;
+    RECT window{}, work{};
+    if (!s || !::GetWindowRect(m_hWnd, &window) || !::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+        return;
+    // The template's own width is the narrowest the window's controls fit.
+    const int minWidth = window.right - window.left;
+    const std::wstring saved =
+        ReadRegString(HKEY_CURRENT_USER, s->AppRegistryKey().c_str(), L"MessageWindow_Pos", L"");
+    messenger::Box frameBox;
+    const messenger::Box *frame = nullptr;
+    RECT frameRect{};
+    if (s->roomFrame && s->roomFrame->m_hWnd && ::IsWindowVisible(s->roomFrame->m_hWnd) &&
+        !::IsIconic(s->roomFrame->m_hWnd) && ::GetWindowRect(s->roomFrame->m_hWnd, &frameRect)) {
+        frameBox = {frameRect.left, frameRect.top, frameRect.right - frameRect.left,
+                    frameRect.bottom - frameRect.top};
+        frame = &frameBox;
+    }
+    const messenger::Box box =
+        messenger::PlaceWindow(saved, minWidth, work.right - work.left, work.bottom - work.top, frame);
+    ::SetWindowPos(m_hWnd, nullptr, box.x, box.y, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMessangeDlg::OnCancel() {
@@ -46,10 +74,17 @@ void CMessangeDlg::PostNcDestroy() {
 }
 
 void CMessangeDlg::SavePlacement() {
-    RECT rect;
-    if (!m_hWnd || !g_pConfDlg || !::GetWindowRect(m_hWnd, &rect))
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    RECT rect{};
+    if (!m_hWnd || !g_pConfDlg || !::GetWindowRect(m_hWnd, &rect) ||
+        !::GetWindowPlacement(m_hWnd, &placement))
         return;
-    const std::wstring text = classlib::Format(L"%d,%d,%d,%d", rect.left, rect.top, rect.right, rect.bottom);
+    // A maximised window keeps the place it is restored to.
+    if (::IsZoomed(m_hWnd))
+        rect = placement.rcNormalPosition;
+    const std::wstring text =
+        messenger::PlacementText({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top});
     WriteRegString(HKEY_CURRENT_USER, g_pConfDlg->AppRegistryKey().c_str(), L"MessageWindow_Pos",
                    text.c_str());
 }
@@ -197,6 +232,13 @@ void CMessangeDlg::ShowIncomingEvent(int eventKind, const std::wstring &text, co
                                      uint32_t value) {
     if (eventKind == 12)
         peerIndex = static_cast<uint16_t>(value);
+    if (eventKind == 5) {
+        // The peer's colour comes first; the name and message are shown as they are.
+        const messenger::ColouredText received = messenger::SplitColour(text);
+        lastPeerColour = RGB(received.red, received.green, received.blue);
+        AddLine(peerName + L" > " + received.message);
+        return;
+    }
     AddLine(extra.empty() ? text : classlib::Format(L"%s %s", text.c_str(), extra.c_str()));
 }
 

@@ -68,6 +68,7 @@ public:
     long long receiveSize = 0, receivedBytes = 0;
     std::wstring receivePath; // the file the last receive was stored in
     std::vector<std::wstring> lines;
+    COLORREF lastPeerColour = 0; // the colour the peer's last text came in
 
     // Enter anywhere in the window sends the input box's text; Esc and Cancel are swallowed.
     BOOL PreTranslateMessage(MSG *msg) override;
@@ -85,6 +86,8 @@ private:
     void UpdateProgress(long long done, long long total);
     void EndReceive();
     void SavePlacement();
+    // The saved position ("MessageWindow_Pos") applied, or the window centred on a shown room frame.
+    void PlaceFromSavedPosition();
 
     classlib::UniqueHandle receiveFile;
 };

@@ -124,6 +124,8 @@ BOOL CRoomUserListDlg::OnInitDialog() {
     if (m_pMain && m_pMain->playerMode)
         ::EnableWindow(::GetDlgItem(m_hWnd, IDC_USERLIST_OPTIONS), FALSE);
     ::SetWindowTextW(m_hWnd, SessionText(L"IDMS_USERLIST").c_str());
+    BuildUserMenus(TRUE);
+    BuildOptionsMenu();
     ShowRows();
     UpdateCountTitle();
     RECT client{};
@@ -331,8 +333,6 @@ void CRoomUserListDlg::ApplyRightToAll(BOOL draw, BOOL value) {
     ShowRows();
 }
 
-void CRoomUserListDlg::BuildUserMenus(int) {}
-
 void CRoomUserListDlg::OnVoiceStateChanged(const uint32_t *state) {
     if (!state || !g_pConfDlg || !g_pConfDlg->roomUsers)
         return;
@@ -495,15 +495,6 @@ void CRoomUserListDlg::UpdateCountTitle() {
     }
     ::SetWindowTextW(label, title.c_str());
 }
-
-void CRoomUserListDlg::UpdateRoomRightsMenu() {}
-
-void CRoomUserListDlg::CloseRemoteAudioDialog(BOOL always, uint16_t channel) {
-    if (always || remoteAudioChannel == channel)
-        remoteAudioChannel = 0xFFFF;
-}
-
-void CRoomUserListDlg::RelayRemoteAudioSetting(BOOL, const uint8_t (&)[13]) {}
 
 void CRoomUserListDlg::StoreSelectedChannel() {
     if (!list.m_hWnd || !g_pConfDlg)
@@ -668,8 +659,28 @@ bool CRoomUserListDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
         return true;
     if (OnPaneMessage(message, wParam, lParam, result))
         return true;
+    if (message == WM_NOTIFY && lParam) {
+        const auto *header = reinterpret_cast<const NMHDR *>(lParam);
+        if (list.m_hWnd && header->hwndFrom == list.m_hWnd &&
+            (header->code == NM_RCLICK || header->code == NM_CLICK)) {
+            POINT at{};
+            ::GetCursorPos(&at);
+            if (header->code == NM_RCLICK) {
+                ShowUserContextMenu(at);
+            } else {
+                ::ScreenToClient(list.m_hWnd, &at);
+                OnListClick(at);
+            }
+            result = 0;
+            return true;
+        }
+    }
     if (message == WM_COMMAND) {
         const UINT id = LOWORD(wParam);
+        if (OnUserCommand(id)) {
+            result = 0;
+            return true;
+        }
         if (id == kCmdToggleFind || id == IDC_USERLIST_FINDCLOSE) {
             ToggleFindBox();
             result = 0;

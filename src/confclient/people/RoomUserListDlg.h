@@ -8,6 +8,7 @@
 
 #include "ImageListCtrl.h"
 #include "RichEditCtrlQX.h"
+#include "UserMenuRules.h"
 
 #include "room/FloatingPane.h"
 #include "shell/HBitmapButton.h"
@@ -17,9 +18,12 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct S_ROOMUSERINFO;
 
 class CRoomUserListDlg : public CVLConfDialog {
 public:
@@ -65,8 +69,39 @@ public:
     // For every row but control-right holders and the presenter: the draw (or talk) icon and the
     // record's right.
     void ApplyRightToAll(BOOL draw, BOOL value);
-    // The participant menus come with the participant commands; nothing is built yet.
-    void BuildUserMenus(int);
+    // The participant menus 1 (control right), 2 (room owner) and 3 (everybody else) from the
+    // room's options; menu 1 alone unless asked for the others.
+    void BuildUserMenus(int withMenu2);
+    // The options menu under button 1409: invite, call, find, sort and the room-wide rights.
+    void BuildOptionsMenu();
+    // The menu for the selected participant with its items enabled and checked; null without
+    // a target or in player mode.
+    HMENU PrepareUserMenu();
+    void ShowUserContextMenu(POINT screen);
+    void OnOptionsButton();
+    // A command of the menus or the options button; false when the id is not one of them.
+    bool OnUserCommand(UINT id);
+    // A left click on the list: the board and voice columns toggle the rights.
+    void OnListClick(POINT client);
+    void ConfirmBanish(uint16_t channel, uint16_t userIndex, const std::wstring &name);
+    void GiveChief(uint16_t channel, uint16_t userIndex);
+    void TogglePresenter(uint16_t channel, uint16_t userIndex);
+    // The rights toggles: a channel, or kTargetChannel for the selected participant.
+    static constexpr uint16_t kTargetChannel = 0xFFFF;
+    void ToggleTalkRight(uint16_t channel);
+    void ToggleDrawRight(uint16_t channel);
+    void ToggleDesktopShareRight(uint16_t channel);
+    void ToggleShareRight(uint16_t channel);
+    void ToggleMediaShareRight(uint16_t channel);
+    void OpenMessageTo(uint16_t userIndex);
+    void OpenRemoteAudioControl(uint16_t channel);
+    void OnRoomRightsCommand(UINT id);
+    BOOL IsShareRunning() const;
+    // The participant of the selected row (the selection mark, also selected); null without.
+    S_ROOMUSERINFO *SelectedTarget();
+    usermenu::Options MenuOptions() const;
+    usermenu::Local MenuLocal() const;
+    usermenu::Target MenuTarget(const S_ROOMUSERINFO &user) const;
     void ChangePresiderRow(uint16_t newChief, uint16_t oldChief);
     void CloseRemoteAudioDialog(BOOL always, uint16_t channel);
     // The presenter's row to row 1; 0xFFFF: none.
@@ -109,6 +144,12 @@ public:
     int sortOrder = kByJoinTime;
     uint16_t speakerChannel = 0xFFFF;
     uint16_t remoteAudioChannel = 0xFFFF; // the channel of the open quick audio dialog
+    uint16_t remoteAudioUser = 0xFFFF;    // the user index it serves
+    std::array<classlib::UniqueMenu, 3> userMenus;
+    classlib::UniqueMenu optionsMenu;
+    HMENU sortMenu = nullptr; // owned by optionsMenu
+    HMENU authMenu = nullptr; // owned by optionsMenu
+    int authMenuPos = -1;
     BOOL findShown = FALSE;
     std::wstring title; // what 1153 shows
     CImageListCtrl list;
@@ -138,6 +179,8 @@ protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
 
 private:
+    void ToggleRight(uint16_t channel, int which);
+    static void ApplyMenuStates(HMENU menu, const usermenu::MenuStates &states);
     Row *FindRow(uint16_t channel);
     int RowIndex(uint16_t channel) const;
     // Rows 0 and 1 stay in place when a presenter exists, else row 0.

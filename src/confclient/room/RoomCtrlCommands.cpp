@@ -199,7 +199,7 @@ void CRoomCtrlDlg::OnFileMenuCommand(UINT id) {
         return;
     }
     case IDM_RC_RECORD:
-        LogNotAvailable(L"CRoomCtrlDlg", L"the record button's local recording choice is not built yet");
+        OnRecordButton();
         return;
     case IDM_RC_PUSHFILE:
         LogNotAvailable(L"CRoomCtrlDlg", L"starting a file push is not built yet");

@@ -108,6 +108,12 @@ bool RoomAllowsDesktopShare(const IConfDlg &s) {
 
 CRoomCtrlDlg::CRoomCtrlDlg(classlib::CWnd *) : CVLConfDialog(kTemplate, nullptr) {
     lampClock = [] { return static_cast<uint32_t>(::GetTickCount64() / 1000); };
+    recordTicks = [] { return static_cast<uint32_t>(::GetTickCount()); };
+    recordLocalTime = [] {
+        SYSTEMTIME now{};
+        ::GetLocalTime(&now);
+        return now;
+    };
     if (const IConfDlg *s = Session())
         videoView = s->videoView;
     BuildMenus();
@@ -120,7 +126,7 @@ CRoomCtrlDlg::~CRoomCtrlDlg() {
     if (g_pRoomCtrlDlg == this)
         g_pRoomCtrlDlg = nullptr;
     // Leaving the room ends its recording whole: closing record, head and index.
-    if (recording)
+    if (IConfDlg *s = Session(); s && s->conn && s->conn->GetRecordState() != 0)
         OnRecordEnd(4032);
     // The windows this one owns go first, while this object can still take their notices.
     CloseZoomInputDlg();
@@ -137,7 +143,7 @@ CRoomCtrlDlg::~CRoomCtrlDlg() {
     settingDlg = nullptr;
     EndPushReceive(FALSE);
     if (m_hWnd) {
-        ::KillTimer(m_hWnd, kRecordTimer);
+        ::KillTimer(m_hWnd, kRecordRetryTimer);
         ::KillTimer(m_hWnd, kPushTimer);
         ::KillTimer(m_hWnd, kBalloonTimer);
         ::KillTimer(m_hWnd, kAutoRecordTimer);
@@ -544,6 +550,9 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
         // The same as the File menu's item: the room's record kind picks file, MP4 or both.
         OnFileMenuCommand(id);
         return;
+    case IDC_RC_RECORD: // the button and File item 1149 alike
+        OnRecordButton();
+        return;
     case IDC_RC_SHARE:
     case IDM_RC_SHARE:
         // Built now, opened under the button once the click is over.
@@ -600,8 +609,11 @@ void CRoomCtrlDlg::DropMenu(int index, UINT) {
 
 void CRoomCtrlDlg::OnTimer(UINT_PTR id) {
     switch (id) {
-    case kRecordTimer:
-        UpdateConfTimeDisplay(TRUE, static_cast<int>((::GetTickCount() - recordStartTick) / 1000));
+    case kAutoRecordTimer:
+        OnAutoRecordTimer();
+        return;
+    case kRecordRetryTimer:
+        OnRecordRetryTimer();
         return;
     case kPushTimer:
         ::KillTimer(m_hWnd, kPushTimer);
@@ -611,10 +623,6 @@ void CRoomCtrlDlg::OnTimer(UINT_PTR id) {
         return;
     case kBalloonTimer:
         ShowTalkBalloon(FALSE);
-        return;
-    case kAutoRecordTimer:
-        ::KillTimer(m_hWnd, kAutoRecordTimer);
-        StartAutoRecord();
         return;
     case kLampTimer:
         ::KillTimer(m_hWnd, kLampTimer);
@@ -833,7 +841,12 @@ void CRoomCtrlDlg::UpdateMediaShareMenu() {
 
 void CRoomCtrlDlg::UpdateServerRecordItem() {
     const IConfDlg *s = Session();
-    SetItemState(IDM_RC_SERVERRECORD, s && s->recordAllowed && HasControl() && !PlayerMode());
+    if (!s || PlayerMode())
+        return;
+    // The one who started the server's MP4 recording may end it; otherwise the control right starts one.
+    const bool allowed = (s->confOption.U32(24) >> 22) & 1u;
+    const bool mine = s->mp4Recording ? s->mp4RecordRequested != 0 : s->HasControlRight(0xFFFF) != FALSE;
+    SetItemState(IDM_RC_SERVERRECORD, allowed && mine);
 }
 
 void CRoomCtrlDlg::UpdateShareButtons(BOOL sharerExists) {
@@ -1502,99 +1515,3 @@ void CRoomCtrlDlg::DialFromWeb(const std::wstring &kind, const std::wstring &num
 
 // ---------------------------------------------------------------------- time and recording
 
-void CRoomCtrlDlg::OnRecordEnd(WORD result) {
-    if (m_hWnd)
-        ::KillTimer(m_hWnd, kRecordTimer);
-    recording = FALSE;
-    if (IConfDlg *session = Session(); session && session->conn && session->conn->GetRecordState())
-        session->conn->StopRecord(result);
-    EnableButton(IDC_RC_RECORD, !PlayerMode());
-    SetButtonCheck(IDC_RC_RECORD, FALSE);
-    if (menu)
-        ::CheckMenuItem(menu, kRecordItem, MF_BYCOMMAND | MF_UNCHECKED);
-    IConfDlg *s = Session();
-    if (recordAnnounced && s && s->conn && s->myChannel != -1)
-        s->conn->SendRecordState(FALSE, static_cast<WORD>(s->myChannel));
-    recordAnnounced = FALSE;
-    const wchar_t *key = result == 4033   ? L"IDS_RECORD_END_FA"
-                         : result == 4034 ? L"IDS_RECORD_END_OF"
-                                          : nullptr;
-    if (key && s)
-        s->ShowMessageModeless(1, s->LoadText(key), 1, m_hWnd, 3, 0xFFFF);
-    AddLog(LOG_INFO, L"[OnRecordEnd] %u", result);
-}
-
-void CRoomCtrlDlg::StartRecording(const std::wstring &fileName, const std::wstring &path, int mode) {
-    IConfDlg *s = Session();
-    if (!s || !s->conn || s->conn->GetRecordState())
-        return;
-    SetButtonCheck(IDC_RC_RECORD, TRUE);
-    if (menu)
-        ::CheckMenuItem(menu, kRecordItem, MF_BYCOMMAND | MF_CHECKED);
-    autoRecordFile = fileName;
-    if (!s->conn->StartRecord(path.c_str(), mode)) {
-        AddLog(LOG_ERROR, L"[CMD_CONF_RECORD] cannot record to %s", path.c_str());
-        recording = TRUE; // so that the end below is told
-        OnRecordEnd(4033);
-        return;
-    }
-    recording = TRUE;
-    const std::wstring text = classlib::Format(s->LoadText(L"IDS_RECORD_END_ST").c_str(), fileName.c_str());
-    s->AddChatNotice(0, text);
-    AddLog(LOG_INFO, L"[CMD_CONF_RECORD] %s", text.c_str());
-    recordAnnounced = TRUE;
-    if (IsObserver())
-        s->conn->SendObserverRecord();
-    else if (s->myChannel != -1)
-        s->conn->SendRecordState(TRUE, static_cast<WORD>(s->myChannel));
-}
-
-std::wstring CRoomCtrlDlg::AutoRecordPath(const std::wstring &saveFolder, const std::wstring &presetBase,
-                                          const std::wstring &ext) {
-    std::wstring lower = ext;
-    for (wchar_t &c : lower)
-        c = static_cast<wchar_t>(::towlower(c));
-    const size_t slash = presetBase.find_last_of(L"\\/:");
-    const std::wstring name = slash == std::wstring::npos ? presetBase : presetBase.substr(slash + 1);
-    if (saveFolder.empty() || name.empty() || !IsPlainFileName(name) ||
-        !IsPlainFileName(name + L"." + lower) ||
-        (lower != L"vl" && lower != L"zt" && lower != L"wmv" && lower != L"mp4"))
-        return {};
-    std::wstring suffix;
-    for (int n = 1; ::GetFileAttributesW((saveFolder + L"\\" + name + suffix + L"." + lower).c_str()) !=
-                    INVALID_FILE_ATTRIBUTES;
-         ++n)
-        suffix = classlib::Format(L"_%d", n);
-    return saveFolder + L"\\" + name + suffix + L"." + lower;
-}
-
-void CRoomCtrlDlg::StartAutoRecord() {
-    IConfDlg *s = Session();
-    if (!s || PlayerMode() || (s->conn && s->conn->GetRecordState()))
-        return;
-    if (autoRecordDelay) {
-        if (m_hWnd)
-            ::SetTimer(m_hWnd, kAutoRecordTimer, 1000, nullptr);
-        return;
-    }
-    const std::wstring path =
-        AutoRecordPath(s->savePath, s->autoRecordSettings.fileName, s->autoRecordSettings.fileExt);
-    if (path.empty()) {
-        AddLog(LOG_ERROR, L"[CRoomCtrlDlg::StartAutoRecord] preset record path refused: %s.%s",
-               s->autoRecordSettings.fileName.c_str(), s->autoRecordSettings.fileExt.c_str());
-        recording = TRUE;
-        OnRecordEnd(4033);
-        return;
-    }
-    const std::wstring fileName = path.substr(path.find_last_of(L'\\') + 1);
-    const std::wstring ext = fileName.substr(fileName.rfind(L'.') + 1);
-    StartRecording(fileName, path, ext == L"wmv" ? 1 : ext == L"mp4" ? 2 : 0);
-}
-
-void CRoomCtrlDlg::StartRecordTimer() {
-    if (PlayerMode())
-        return;
-    recordStartTick = ::GetTickCount();
-    if (m_hWnd)
-        ::SetTimer(m_hWnd, kRecordTimer, 1000, nullptr);
-}

@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,9 @@ public:
     static constexpr int kFitPage = 8192;
     // Timers of the window.
     static constexpr UINT_PTR kPushTimer = 1250;
-    static constexpr UINT_PTR kRecordTimer = 1257;
+    static constexpr UINT_PTR kAutoRecordTimer = 1257;
     static constexpr UINT_PTR kBalloonTimer = 1252;
-    static constexpr UINT_PTR kAutoRecordTimer = 1256;
+    static constexpr UINT_PTR kRecordRetryTimer = 1256;
     static constexpr UINT kBalloonMs = 3000;
     // Posted to itself when the last push chunk was written on another thread.
     static constexpr UINT kMsgPushWritten = WM_APP + 1250;
@@ -317,17 +318,39 @@ public:
 
     // --- time and recording ---
     void OnConfTime(const BYTE *confHead);
+    // Ends the local recording and reports the result (4032 done, 4033 failed, 4034 size limit,
+    // 4058 the server's MP4 recording took over) to the server, the chat and the log.
     void OnRecordEnd(WORD result);
-    // Starts a recording of the room into `path` (mode 0 the client's own file; 1 WMV and 2 MP4
-    // are not available here and end at once with 4033).
+    // Starts a recording of the room into `path` (mode 0 the client's own file, 1 WMV, 2 MP4).
     void StartRecording(const std::wstring &fileName, const std::wstring &path, int mode);
+    // The record button and File item 1149: ends a running recording, else asks for the file.
+    void OnRecordButton();
+    // The proposed file: name (with its free suffix), folder and extension; for a manual
+    // recording also the stored filter index. FALSE when the page's preset path is refused.
+    BOOL MakeRecordFileName(BOOL bAuto, UINT *filterIndex, std::wstring &name, std::wstring &folder,
+                            std::wstring &ext);
+    // The page's preset path without extension as a full path inside the save folder, or none
+    // when it leaves the folder, names a device or stream, or the extension is not vl, zt,
+    // wmv or mp4.
+    static std::optional<std::wstring> PresetRecordBase(const std::wstring &saveFolder,
+                                                        const std::wstring &preset, const std::wstring &ext);
     void StartAutoRecord();
-    // The page's preset record path reduced to a free name inside the save folder: only the
-    // last part of the preset is kept, it must be a plain file name, and the extension one of
-    // vl, zt, wmv or mp4. Empty when refused.
-    static std::wstring AutoRecordPath(const std::wstring &saveFolder, const std::wstring &presetBase,
-                                       const std::wstring &ext);
     void StartRecordTimer();
+    // What the save dialog is given and answers.
+    struct RecordFileChoice {
+        std::wstring name, folder, ext, filter;
+        UINT filterIndex = 0;
+        std::wstring path; // the chosen file
+    };
+    // Asks for the record file; the save dialog unless a test answers in its place.
+    std::function<BOOL(RecordFileChoice &)> askRecordFile;
+    // The tick count in milliseconds and the local time the recording reads.
+    std::function<uint32_t()> recordTicks;
+    std::function<SYSTEMTIME()> recordLocalTime;
+    std::wstring recordFolder;   // the folder last chosen in the save dialog
+    std::wstring recordFileName; // the running recording's file name, for the chat texts
+    BOOL recordAnnounced = FALSE;
+    uint32_t scheduleStart = 0;
     void UpdateConfTimeDisplay(BOOL running, int seconds);
     // "%H:%M:%S" of a count of seconds.
     static std::wstring FormatClock(int seconds);
@@ -424,11 +447,6 @@ public:
     UINT shareBusy = 0;
     UINT shareStop = 0;
     BOOL closing = FALSE;
-    BOOL recording = FALSE;
-    BOOL recordAnnounced = FALSE;
-    BOOL autoRecordDelay = FALSE;
-    std::wstring autoRecordFile;
-    DWORD recordStartTick = 0;
     BOOL cameraOn = FALSE;
     BOOL cameraError = FALSE;
     BOOL presentation = FALSE;
@@ -515,6 +533,11 @@ protected:
     void OnTimer(UINT_PTR id);
 
 private:
+    std::wstring PlayerExtension() const;
+    BOOL AskRecordFileWithDialog(RecordFileChoice &choice);
+    void CheckRecordControls(BOOL check);
+    void OnAutoRecordTimer();
+    void OnRecordRetryTimer();
     // The zoom input's owner: it passes a check as TRUE or FALSE, which this maps to the menu
     // states of SetZoomCheck.
     class ZoomOwner final : public IZoomInputOwner {

@@ -135,8 +135,16 @@ void CRoomMainViewDlg::OnCallDialogMessage(WPARAM wParam) {
     }
     if (!callToTerminalEnabled && Session() && Session()->playerMode)
         return;
-    if (!callDlg)
-        callDlg = new CCallToHTerminal(this);
+    if (!callDlg) {
+        auto *pad = new CCallToHTerminal(this);
+        if (!pad->Create()) {
+            AddLog(LOG_ERROR, L"[CRoomMainViewDlg] the dial pad could not be created (%lu)",
+                   ::GetLastError());
+            delete pad;
+            return;
+        }
+        callDlg = pad;
+    }
 }
 
 void CRoomMainViewDlg::AttachPanes() {

@@ -3,7 +3,7 @@
 // rights by role, leaves, channel exchanges, pane labels, the first view-mode message that shows
 // the room, the room-wide rights, the conference clock and sounds, removals from the room, room
 // type changes, and bodies too short or naming channels beyond the tables.
-#include "ConnectedRoomFixture.h"
+#include "ParticipantRig.h"
 #include "WebPageWindow.h"
 
 #include "board/RoomAgendaListDlg.h"
@@ -31,84 +31,13 @@ using testsupport::WebPageWindow;
 namespace {
 
 constexpr wchar_t kAppName[] = L"VelmoraParticipantsTest";
-constexpr uint16_t kRoom = 7;
-constexpr uint32_t kJoinTime = 1000000;
-
-struct Member {
-    uint16_t channel = 0;
-    uint16_t userIndex = 0;
-    uint16_t userClass = 0;
-    uint32_t w0 = 0; // bits above the user class
-    uint32_t w4 = 0;
-    std::u16string id, name;
-};
-
-std::vector<uint8_t> State(const Member &m) {
-    S_CHANNELSTATE r;
-    r.Clear();
-    r.SetU32(0, m.userClass | m.w0);
-    r.SetU32(4, m.w4);
-    r.SetU16(12, m.channel);
-    r.SetU16(14, m.userIndex);
-    r.SetU16(16, kRoom);
-    r.SetU32(20, kJoinTime);
-    r.SetText(24, 32, m.id);
-    r.SetText(88, 32, m.name);
-    return {r.bytes.begin(), r.bytes.end()};
-}
-
-// The 26-byte head of 421 and 430/431.
-std::vector<uint8_t> Head(uint16_t type, uint32_t w14 = 0, uint32_t w18 = 0, uint32_t w22 = 0) {
-    S_CONFINFO h;
-    h.Clear();
-    h.SetU16(4, kRoom);
-    h.SetU16(6, 20);
-    h.SetU32(14, type | w14);
-    h.SetU32(18, w18);
-    h.SetU32(22, w22);
-    return {h.bytes.begin(), h.bytes.end()};
-}
-
-std::vector<uint8_t> U16s(std::initializer_list<uint16_t> values) {
-    std::vector<uint8_t> b;
-    for (uint16_t v : values) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    return b;
-}
-
-class Participants : public DispatchFixture {
+class Participants : public ParticipantRoom {
 protected:
-    Participants() : DispatchFixture(kAppName) {}
+    Participants() : ParticipantRoom(kAppName) {}
     void SetUp() override {
-        DispatchFixture::SetUp();
+        ParticipantRoom::SetUp();
         session->webWindows = {page.Handle()};
     }
-    void Join(const Member &m) {
-        const std::vector<uint8_t> body = State(m);
-        Message(wire::INFO_CONF_JOIN, body, static_cast<uint32_t>(body.size()));
-    }
-    // Opens room kRoom of the type on channel 0 as user 11 ("me"), up to the join's answer.
-    void Open(uint16_t type, const Member &own) {
-        S_CONFINFOEX conf;
-        conf.SetU16(S_CONFINFOEX::kRoomIndex, kRoom);
-        conf.SetU32(S_CONFINFOEX::kWord14, type);
-        conf.SetText(S_CONFINFOEX::kTitle, S_CONFINFOEX::kTitleUnits, u"Review");
-        session->confList.push_back(conf);
-        ASSERT_TRUE(session->EnterRoomUI(type, TRUE));
-        Message(wire::ACK_CONF_JOIN, State(own));
-        ASSERT_EQ(session->inRoom, 1u);
-    }
-    // Enters the room: the own 323 included, and the chair unless told otherwise.
-    void Enter(uint16_t type, const Member &own = {0, 11, 0, 0, 0, u"me", u"Me"}, bool chief = true) {
-        Open(type, own);
-        Join(own);
-        if (chief)
-            Message(wire::INFO_CONF_PRESIDER, U16s({0}));
-    }
-    // A policy that gives nobody the control right but the chief.
-    void ChiefAloneControls() { session->confOption.SetU32(4, session->confOption.U32(4) & ~(3u << 10)); }
     // The own camera, as the settings open it in the room (the join's answer closed it).
     void OpenOwnVideo() {
         ASSERT_TRUE(session->OpenMyCamera(320, 240, FALSE, FALSE));

@@ -104,7 +104,7 @@ TEST_F(RoomFixture, CallDialogOpensForTheWebAndCloses) {
     ctrl->DialFromWeb(L"1", L"0100-200");
     ASSERT_NE(frame->callDlg, nullptr);
     EXPECT_EQ(frame->callDlg->number, L"0100200");
-    EXPECT_FALSE(frame->callDlg->terminalCall);
+    EXPECT_EQ(frame->callDlg->DisplayText(), L"010-0200");
     ::SendMessageW(frame->m_hWnd, WM_ROOM_CALLDLG, 1, 0);
     EXPECT_EQ(frame->callDlg, nullptr);
     ::SendMessageW(frame->m_hWnd, WM_ROOM_CALLDLG, 0, 0);

@@ -62,30 +62,33 @@ protected:
     }
 };
 
-TEST(RoomRecordPath, PresetPathBecomesAFreeNameInTheSaveFolder) {
+TEST(RoomRecordPath, APresetPathIsKeptOnlyInsideTheSaveFolder) {
     testsupport::TempFolder save;
-    save.Touch(L"taken.vl");
     const struct {
         const char *name;
-        std::wstring base, ext, want; // want relative to the save folder; empty = refused
+        std::wstring preset, ext, want; // want relative to the save folder; empty = refused
     } rows[] = {
-        {"plain name", L"rec", L"vl", L"rec.vl"},
-        {"folder parts dropped", L"C:\\Windows\\System32\\rec", L"VL", L"rec.vl"},
-        {"forward slashes", L"../../up/rec", L"zt", L"rec.zt"},
-        {"taken name gets a number", L"taken", L"vl", L"taken_1.vl"},
-        {"wmv and mp4 kept", L"movie", L"wmv", L"movie.wmv"},
+        {"plain name", L"rec", L"vl", L"rec"},
+        {"a sub-folder with forward slashes", L"sub/rec", L"wmv", L"sub\\rec"},
+        {"absolute inside", save.File(L"in"), L"MP4", L"in"},
+        {"a climb that comes back", L"sub\\..\\rec", L"zt", L"rec"},
+        {"absolute outside", L"C:\\Windows\\System32\\rec", L"vl", L""},
+        {"climbing out", L"../../up/rec", L"zt", L""},
         {"other extension", L"rec", L"exe", L""},
         {"no extension", L"rec", L"", L""},
         {"device name", L"CON", L"vl", L""},
-        {"stream part", L"rec:evil", L"vl", L"evil.vl"},
-        {"nothing left", L"..\\", L"vl", L""},
+        {"stream part", L"rec:evil", L"vl", L""},
+        {"the folder itself", L"..\\", L"vl", L""},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);
-        const std::wstring got = CRoomCtrlDlg::AutoRecordPath(save.Path(), r.base, r.ext);
-        EXPECT_EQ(got, r.want.empty() ? std::wstring() : save.File(r.want));
+        const std::optional<std::wstring> got = CRoomCtrlDlg::PresetRecordBase(save.Path(), r.preset, r.ext);
+        if (r.want.empty())
+            EXPECT_FALSE(got.has_value()) << testing::PrintToString(got.value_or(L""));
+        else
+            EXPECT_EQ(got.value_or(L"(refused)"), save.File(r.want));
     }
-    EXPECT_EQ(CRoomCtrlDlg::AutoRecordPath(L"", L"rec", L"vl"), L"");
+    EXPECT_FALSE(CRoomCtrlDlg::PresetRecordBase(L"", L"rec", L"vl").has_value());
 }
 
 TEST_F(ConnectedRoomFixture, AutomaticRecordingStartsAndLeavingClosesTheFile) {
@@ -125,6 +128,7 @@ TEST_F(ConnectedRoomFixture, RefusedPresetEndsWithTheFailureText) {
     session->savePath = folder->Path();
     session->autoRecordSettings.fileName = L"rec";
     session->autoRecordSettings.fileExt = L"bat";
+    session->autoRecordSettings.startTrigger = 0xFFFF;
     ctrl->StartAutoRecord();
     EXPECT_EQ(conn->GetRecordState(), 0);
     EXPECT_EQ(::IsDlgButtonChecked(ctrl->m_hWnd, IDC_RC_RECORD), BST_UNCHECKED);

@@ -253,9 +253,13 @@ TEST_F(Talk, OneToOneTextsOffersAndRefusals) {
     CMessangeDlg *bob = Messenger(L"bob", 12);
     ASSERT_NE(bob, nullptr);
     ASSERT_FALSE(bob->lines.empty());
-    EXPECT_EQ(bob->lines.back(), std::wstring(1005, L'x'));
+    // The first six characters are the sender's colour; the rest is the message.
+    EXPECT_EQ(bob->lines.back(), L"Bob Marsh > " + std::wstring(999, L'x'));
     Message(wire::INFO_MSG_TEXT, Body().U32(3000).U16(12).U16(kOwnIndex).Text(L"short"));
     EXPECT_FALSE(HasLine(bob, L"short"));
+    Message(wire::INFO_MSG_TEXT, Body().U32(22).U16(12).U16(kOwnIndex).Text(L"00ff00hello"));
+    EXPECT_EQ(bob->lines.back(), L"Bob Marsh > hello");
+    EXPECT_EQ(bob->lastPeerColour, RGB(0, 0xFF, 0));
 
     const struct {
         uint32_t size;

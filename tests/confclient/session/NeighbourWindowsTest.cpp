@@ -157,8 +157,7 @@ TEST(NeighbourWindows, PhoneBookReachesTheOpenCallDialog) {
     EXPECT_EQ(call.phoneBook[1].type, L"2");
     call.SetNumberAndDial(L"1", L"0100-200");
     EXPECT_EQ(call.number, L"0100200");
-    EXPECT_FALSE(call.terminalCall);
-    EXPECT_FALSE(call.calling); // dialling is not built: no call is claimed
+    EXPECT_FALSE(call.callPending); // without a connection no call is claimed
     session.roomFrame = nullptr;
 }
 
@@ -238,7 +237,6 @@ TEST(NeighbourWindows, ClosingTheSetupDeletesItAndLetsTheStartGoOn) {
 TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
     nettest::LogCapture log;
     TestConfDlg session;
-    CCallToHTerminal dialPad(nullptr);
     CCamControlDlg cameraPad(nullptr);
     CRVideoDlg pane(CRVideoDlg::kRoomPane, 5, nullptr);
     CEBookDlg ebook(nullptr);
@@ -254,8 +252,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
         std::function<std::optional<BOOL>()> work;
         const char *line;
     } rows[] = {
-        {"dial", [&] { return dialPad.SetNumberAndDial(L"2", L"0100-200"), none; },
-         "[CCallToHTerminal::SetNumberAndDial] not available: dialling 0100200"},
         {"camera move", [&] { return cameraPad.MoveCamera(3), none; },
          "[CCamControlDlg::MoveCamera] not available: camera move 3"},
         {"preset store", [&] { return cameraPad.StorePreset(2), none; },
@@ -279,7 +275,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
         EXPECT_EQ(result.value_or(FALSE), FALSE);
         EXPECT_TRUE(log.WaitFor(std::string("[ERROR]    ") + row.line, 3000));
     }
-    EXPECT_FALSE(dialPad.calling);
     // The palette builds its canvas only from its own window's initialisation.
     palette.ShowTool(0, 5);
     EXPECT_EQ(palette.Canvas(), nullptr);
