@@ -29,6 +29,9 @@ public:
     // A window of the process (children included) of that class (any when empty) whose text
     // holds the given text (any when empty); null when none.
     static HWND FindWindowOf(DWORD process, const std::wstring &className, const std::wstring &contains);
+    // Types the path into a file dialog's name box (the edit alone, 1152, or inside the combo
+    // box, 1148) and presses its OK button; false when the dialog has no name box.
+    static bool FillFileDialog(HWND dialog, const std::wstring &path);
     // The text of a window of any process (a control's text comes from the control itself).
     static std::wstring WindowText(HWND window);
 
