@@ -235,12 +235,16 @@ int CRoomMediaShareViewDlg::OnReceiverFrameSize(WORD, const BYTE *data, UINT len
 
 BOOL CRoomMediaShareViewDlg::OnMediaFrame(WORD code, WORD channel, const BYTE *data, UINT length) {
     // The dispatch thread: the packet is copied and drained on the user-interface thread.
+    ::InterlockedIncrement(&receivedFrames);
     return handOver.Offer(code, channel, data, length) ? TRUE : FALSE;
 }
 
 void CRoomMediaShareViewDlg::OnMediaPosition() {
-    if (m_hWnd)
+    // From another thread (the receive thread) the refresh is only posted to the pane.
+    if (m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) != ::GetCurrentThreadId())
         ::PostMessageW(m_hWnd, kMsgRefresh, 0, 0);
+    else
+        RefreshThrottled();
 }
 
 void CRoomMediaShareViewDlg::Drain() {

@@ -66,6 +66,7 @@ public:
     DWORD lastRefreshTick = 0;
     int refreshes = 0;
     int keyFrames = 0;
+    volatile LONG receivedFrames = 0; // media-share packets offered (any thread)
     CMediaHandOver handOver;
     // The clock of the throttled refresh (GetTickCount by default).
     DWORD (*tickSource)() = nullptr;
