@@ -238,6 +238,12 @@ bool CSVideoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &
             return true;
         }
         break;
+    case kMediaShareCmd:
+        if (kind == 1) {
+            result = OnMediaShareCommand(wParam, lParam);
+            return true;
+        }
+        break;
     default:
         break;
     }

@@ -115,6 +115,16 @@ public:
     void SetMediaShareSource();
     void StopMedia();
 
+    // The media-share sender (kind 1), SVideoMediaShare.cpp: WM_MEDIASHARE_CMD codes 0 stop,
+    // 1 pause, 2 play, 3 open (lParam the path), 4 seek, 5 mute, 6 volume, 7 bitrate, 11
+    // relative seek; after each the tool bar gets 8 (4 and 11 echoed).
+    static constexpr UINT kMediaShareCmd = 0xFD6;
+    LRESULT OnMediaShareCommand(WPARAM code, LPARAM lParam);
+    // The play bits of the room's state word from the control's state; answers them (0..2).
+    int GetMediaPlayState();
+    void OnMediaPosition(const void *data, long length, long position) override;
+    void OnMediaEnd() override;
+
     BOOL PreTranslateMessage(MSG *msg) override;
     BOOL DestroyWindow() override;
 
@@ -155,6 +165,8 @@ private:
 
     void OnSize(int cx, int cy);
     void OnEraseBkgnd(HDC dc);
+    // Puts the state word (bit 0 aside) into the room's record and sends it (566).
+    void SendShareState(uint32_t word);
     std::wstring ProgramPath(const wchar_t *file) const;
     // The packets of one encoded frame; FALSE when the whole frame was dropped.
     BOOL SendPackets(const BYTE *main, const EncodeOutput *mainOut, const BYTE *sub,

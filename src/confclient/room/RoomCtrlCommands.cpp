@@ -202,7 +202,7 @@ void CRoomCtrlDlg::OnFileMenuCommand(UINT id) {
         OnRecordButton();
         return;
     case IDM_RC_PUSHFILE:
-        LogNotAvailable(L"CRoomCtrlDlg", L"starting a file push is not built yet");
+        OnPushFileCommand();
         return;
     case IDC_RC_CLOSE:
         OnCloseButton();

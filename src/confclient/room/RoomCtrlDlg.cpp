@@ -141,7 +141,7 @@ CRoomCtrlDlg::~CRoomCtrlDlg() {
     }
     delete settingDlg;
     settingDlg = nullptr;
-    EndPushReceive(FALSE);
+    OnPushWindowGone();
     if (m_hWnd) {
         ::KillTimer(m_hWnd, kRecordRetryTimer);
         ::KillTimer(m_hWnd, kPushTimer);
@@ -455,9 +455,15 @@ bool CRoomCtrlDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         result = 0;
         return true;
     case kMsgPushWritten:
-        ::SetTimer(m_hWnd, kPushTimer, 1000, nullptr);
+        SetPushEndTimer(wParam ? static_cast<UINT>(wParam) : 1000u);
         result = 0;
         return true;
+    case kMsgPushProgress:
+        result = OnPushProgress(wParam, lParam);
+        return true;
+    case WM_SIZE:
+        ApplyBarFit(LOWORD(lParam));
+        break;
     case WM_NETWORK_STATE:
         result = OnNetworkState(wParam, lParam);
         return true;
@@ -616,10 +622,7 @@ void CRoomCtrlDlg::OnTimer(UINT_PTR id) {
         OnRecordRetryTimer();
         return;
     case kPushTimer:
-        ::KillTimer(m_hWnd, kPushTimer);
-        pushSending = FALSE;
-        EnableFilePushItem(FALSE, TRUE);
-        AddLog(LOG_INFO, L"[CRoomCtrlDlg] file push sent: %ld bytes", pushSent);
+        FinishPush();
         return;
     case kBalloonTimer:
         ShowTalkBalloon(FALSE);
@@ -643,113 +646,6 @@ void CRoomCtrlDlg::OnTimer(UINT_PTR id) {
     default:
         return;
     }
-}
-
-// ---------------------------------------------------------------------- file push
-
-BOOL CRoomCtrlDlg::BeginReceivePushedFile(const std::wstring &name, uint32_t size, uint16_t senderChannel) {
-    EndPushReceive(FALSE);
-    std::wstring folder = Session() ? Session()->savePath : std::wstring();
-    if (folder.empty()) {
-        wchar_t temp[MAX_PATH + 1] = {};
-        const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
-        folder.assign(temp, n);
-    }
-    ReceivedFile made = CreateReceivedFile(folder, name);
-    if (made.refusal) {
-        AddLog(LOG_ERROR, L"[BeginReceivePushedFile] unusable file name \"%s\" (%s) from channel %u; dropped",
-               name.c_str(), made.refusal, senderChannel);
-        return FALSE;
-    }
-    pushReceive.path = made.path;
-    SetItemState(IDM_RC_PUSHFILE, FALSE);
-    if (!made.file) {
-        AddLog(LOG_ERROR, L"[BeginReceivePushedFile] %s cannot be created (%lu)", made.path.c_str(),
-               made.error);
-        EnableFilePushItem(FALSE, TRUE);
-        return FALSE;
-    }
-    pushReceive.file = made.file.Release();
-    pushReceive.size = size;
-    pushReceive.received = 0;
-    pushReceive.sender = senderChannel;
-    AddLog(LOG_INFO, L"[BeginReceivePushedFile] %s, %u bytes from channel %u", pushReceive.path.c_str(), size,
-           senderChannel);
-    if (size == 0)
-        EndPushReceive(TRUE);
-    return TRUE;
-}
-
-void CRoomCtrlDlg::EndPushReceive(BOOL completed) {
-    if (pushReceive.file == INVALID_HANDLE_VALUE)
-        return;
-    ::CloseHandle(pushReceive.file);
-    pushReceive.file = INVALID_HANDLE_VALUE;
-    if (!completed) {
-        // A half file is of no use to the user.
-        ::DeleteFileW(pushReceive.path.c_str());
-    }
-    AddLog(LOG_INFO, L"[CRoomCtrlDlg] pushed file %s: %s (%u of %u bytes)", pushReceive.path.c_str(),
-           completed ? L"received" : L"failed", pushReceive.received, pushReceive.size);
-    pushReceive.sender = 0xFFFF;
-    EnableFilePushItem(FALSE, TRUE);
-}
-
-void CRoomCtrlDlg::EnableFilePushItem(BOOL force, BOOL value) {
-    const IConfDlg *s = Session();
-    BOOL enable = FALSE;
-    if (!pushSending && pushReceive.file == INVALID_HANDLE_VALUE && !PlayerMode()) {
-        if (force)
-            enable = value;
-        else
-            enable = value && s && (IsChief() || HasControl()) && s->roomUserCount >= 2;
-    }
-    SetItemState(IDM_RC_PUSHFILE, enable);
-}
-
-void CRoomCtrlDlg::OnFilePushCanceledBySender(uint16_t senderChannel) {
-    IConfDlg *s = Session();
-    if (s) {
-        const std::wstring name = s->roomUsers ? s->roomUsers->GetName(senderChannel) : std::wstring();
-        s->AddChatNotice(4, FillText(Text(L"IDS_MSG_PUSH_MAN"), {name}));
-        s->AddChatNotice(4, Text(L"IDS_MSG_PUSHSEND_CANCEL"));
-    }
-    if (pushReceive.sender == senderChannel)
-        EndPushReceive(FALSE);
-}
-
-void CRoomCtrlDlg::OnPushDataSent(UINT bytes) {
-    ::InterlockedIncrement(&pushChunks);
-    ::InterlockedExchangeAdd(&pushSent, static_cast<LONG>(bytes));
-    if (bytes >= kPushBlock || !m_hWnd)
-        return;
-    // The last chunk: the window's timer is started on the window's own thread.
-    if (::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId())
-        ::SetTimer(m_hWnd, kPushTimer, 1000, nullptr);
-    else
-        ::PostMessageW(m_hWnd, kMsgPushWritten, 0, 0);
-}
-
-void CRoomCtrlDlg::OnPushedFileData(const BYTE *data, uint32_t length) {
-    if (pushReceive.file == INVALID_HANDLE_VALUE) {
-        AddLog(LOG_ERROR, L"[OnPushedFileData] %u bytes without a file being received; dropped", length);
-        return;
-    }
-    if (!data || length > pushReceive.size - pushReceive.received) {
-        AddLog(LOG_ERROR, L"[OnPushedFileData] %u bytes beyond the announced %u (have %u); the receive fails",
-               length, pushReceive.size, pushReceive.received);
-        EndPushReceive(FALSE);
-        return;
-    }
-    DWORD written = 0;
-    if (!::WriteFile(pushReceive.file, data, length, &written, nullptr) || written != length) {
-        AddLog(LOG_ERROR, L"[OnPushedFileData] short write (%lu)", ::GetLastError());
-        EndPushReceive(FALSE);
-        return;
-    }
-    pushReceive.received += length;
-    if (pushReceive.received == pushReceive.size)
-        EndPushReceive(TRUE);
 }
 
 // ---------------------------------------------------------------------- buttons and menus
@@ -1246,6 +1142,7 @@ BOOL CRoomCtrlDlg::DestroyWindow() {
     ShowTalkBalloon(FALSE);
     if (m_hWnd)
         ::KillTimer(m_hWnd, kLampTimer);
+    OnPushWindowGone();
     return CVLConfDialog::DestroyWindow();
 }
 

@@ -2,8 +2,8 @@
 // talk, speaker, camera, record, share and view-mode buttons, the clock and the network lamp.
 // Created by the session on room entry (template 129, no parent; the session keeps the one
 // pointer to it) and destroyed on leave. User-interface thread, except OnRecvVoice (the
-// connection's receive thread) and OnPushDataSent (any thread), which touch no window
-// state but the voice engine and counters.
+// connection's receive thread), which touches no window state but the voice engine, and the
+// file push's send thread (CFilePushSender).
 //
 // Every method is safe to call before the window is created and after it is gone: it then
 // changes only the state it keeps. The voice engine, the sharing programs and the desktop-share
@@ -14,6 +14,9 @@
 #include "room/BalloonTip.h"
 #include "room/RoomDrawTools.h"
 #include "room/ShareTargets.h"
+#include "room/FilePush.h"
+#include "room/FileSendCal.h"
+#include "room/RoomCtrlLayout.h"
 #include "room/RoomControlRules.h"
 #include "room/RoomResourceIds.h"
 #include "shell/BLBitmapButton.h"
@@ -33,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,7 +89,7 @@ public:
     static constexpr UINT_PTR kBalloonTimer = 1252;
     static constexpr UINT_PTR kRecordRetryTimer = 1256;
     static constexpr UINT kBalloonMs = 3000;
-    // Posted to itself when the last push chunk was written on another thread.
+    // Posted to itself to start the push's end timer from another thread (wParam the ms).
     static constexpr UINT kMsgPushWritten = WM_APP + 1250;
     // A full file-push data block; a shorter chunk is the last one.
     static constexpr UINT kPushBlock = 1372;
@@ -226,12 +230,71 @@ public:
     DWORD(WINAPI *voiceTick)() = &::GetTickCount;
     // ============================================================================ end of voice
 
-    // --- file push ---
+    // ============================================================ file push (RoomCtrlPush.cpp)
+    // Both ends of a file push: one push, sent or received, at a time. The send runs on a
+    // CFilePushSender thread; everything here runs on the user-interface thread.
+    static constexpr UINT kMsgPushProgress = 0xFBD; // CFileSendCal: percent, owned std::wstring*
+    static constexpr int kPushSlots = 100;
+    // File item 32786: the open dialog, then StartFilePush.
+    void OnPushFileCommand();
+    // Announces the file (520) and starts the send thread; FALSE when busy or unreadable.
+    BOOL StartFilePush(const std::wstring &path);
+    void CancelFilePush(BOOL notify);
+    // Item 32786: greyed while a push is busy or in player mode; else forcedFlags (0 enabled,
+    // 1 greyed) with force, or enabled with two users and the control or the draw right.
+    void EnableFilePushItem(BOOL force, UINT forcedFlags);
     BOOL BeginReceivePushedFile(const std::wstring &name, uint32_t size, uint16_t senderChannel);
-    void EnableFilePushItem(BOOL force, BOOL value);
+    void OnPushedFileData(uint16_t channel, const BYTE *data, uint32_t length);
     void OnFilePushCanceledBySender(uint16_t senderChannel);
     void OnPushDataSent(UINT bytes);
-    void OnPushedFileData(const BYTE *data, uint32_t length);
+    void EndReceivePushedFile(BOOL ok);
+    void AbortReceivePushedFile();
+    LRESULT OnPushProgress(WPARAM percent, LPARAM text);
+    // The connection is going: a running send is cancelled (with a chat notice) and joined
+    // before the connection object goes.
+    void OnPushConnectionLost();
+    // Timer 1250: the push is over; the state goes back to idle.
+    void FinishPush();
+    void SetPushEndTimer(UINT ms);
+    // The window goes: a send is cancelled without notice and joined, a receive abandoned.
+    void OnPushWindowGone();
+
+    std::unique_ptr<CFilePushSender> pushSender;
+    std::unique_ptr<CFileSendCal> sendProgress, receiveProgress;
+    classlib::CriticalSection pushLock; // the send thread's use of the connection
+    BOOL pushConnectionLost = FALSE;    // under pushLock
+    BOOL pushBusy = FALSE;
+    BOOL pushEnding = FALSE; // the end timer runs
+    BOOL pushSending = FALSE;
+    uint32_t pushSize = 0;
+    std::wstring pushFileName;
+    uint32_t pushSent = 0; // data bytes confirmed as sent
+    uint32_t pushChunks = 0;
+    // A file pushed to this user.
+    struct PushReceive {
+        HANDLE file = INVALID_HANDLE_VALUE;
+        std::wstring path;
+        std::wstring name;
+        uint32_t size = 0;
+        uint32_t received = 0;
+        uint16_t sender = 0xFFFF;
+        BOOL active = FALSE;
+        BOOL ended = FALSE;
+        int renameCounter = 1;
+    } pushReceive;
+    int lastPushPercent = -1; // the last progress shown
+    std::wstring lastPushProgressText;
+    int32_t pushSlotIndex = 0;
+    BOOL pushSlotsWrapped = FALSE;
+    // The pacing's clock and pause for the next send (tests set them).
+    std::function<DWORD()> pushTick;
+    std::function<void(DWORD)> pushSleep;
+    // ================================================================ end of file push
+
+    // The bar's fitting to its width (RoomCtrlLayout.cpp): the inputs as the window has them now,
+    // and their placements applied; WM_SIZE runs it.
+    BarFitInput GatherBarFitInput(int cx) const;
+    void ApplyBarFit(int cx);
 
     // --- buttons and menus ---
     void EnablePresenterButton(BOOL enable, BOOL check);
@@ -405,8 +468,6 @@ public:
     uint32_t confStartTime = 0;
     uint32_t ownStartTime = 0;
     CMemoDlg *memoDlg = nullptr;
-    BOOL pushSending = FALSE;
-    BOOL pushCancel = FALSE;
     // The network lamp: the last state received, the state shown and when it was shown.
     int lastNetworkState = 0;
     int lampShownState = 0;
@@ -458,16 +519,6 @@ public:
     int confSeconds = 0;
     std::wstring confTimeText;
     CConfTypeSelectDlg *roomTypePicker = nullptr;
-    // A file pushed to this user.
-    struct PushReceive {
-        HANDLE file = INVALID_HANDLE_VALUE;
-        std::wstring path;
-        uint32_t size = 0;
-        uint32_t received = 0;
-        uint16_t sender = 0xFFFF;
-    } pushReceive;
-    volatile LONG pushSent = 0; // bytes of the own file push written so far
-    volatile LONG pushChunks = 0;
 
     // ======================================================= menus, commands and clock
     // (RoomCtrlMenus.cpp, RoomCtrlCommands.cpp, RoomClock.cpp)
@@ -563,7 +614,6 @@ private:
     void OpenColourPicker(BOOL fromMenu);
     void DropMenu(int index, UINT button);
     void SetItemState(UINT id, BOOL enable, int check = -1);
-    void EndPushReceive(BOOL completed);
     void SetButtonCheck(UINT id, BOOL check) const;
     BOOL ButtonChecked(UINT id) const;
     void EnableButton(UINT id, BOOL enable) const;

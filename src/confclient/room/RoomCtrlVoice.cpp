@@ -559,9 +559,9 @@ void CRoomCtrlDlg::OnUserLeft(const S_CHANNELSTATE *leaver) {
     const uint16_t channel = leaver->U16(12);
     if (voice)
         voice->OnUserOut(leaver->U16(14));
-    if (pushReceive.file != INVALID_HANDLE_VALUE && pushReceive.sender == channel) {
+    if (pushReceive.active && !pushReceive.ended && pushReceive.sender == channel) {
         AddLog(LOG_INFO, L"[CRoomCtrlDlg::OnUserLeft] the pusher %u left; the receive ends", channel);
-        EndPushReceive(FALSE);
+        OnFilePushCanceledBySender(channel);
     }
 }
 

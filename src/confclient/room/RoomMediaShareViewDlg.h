@@ -1,17 +1,19 @@
-// The media-share view (template 11339, child of the room frame): the tool bar, the own
-// media-share sender and the receiver of another user's share. Created by the session on room
-// entry and destroyed on leave. User-interface thread; the session's media forwarder hands it
-// received packets on the connection's dispatch thread through OnMediaFrame, which touches no
-// window.
+// The media-share pane (template 11339, child of the room frame): the own media-share sender
+// (kind 1, not in player mode), the receiver of another user's share (kind -2) and the tool bar
+// along its bottom. Created by the session on room entry and destroyed on leave. User-interface
+// thread; the session's media forwarder hands it received media-share packets (2201) on the
+// connection's dispatch thread through OnMediaFrame, which only queues them for one posted drain,
+// and sound positions (2202) through OnMediaPosition, which only posts a refresh.
 #pragma once
 
+#include "media/MediaHandOver.h"
 #include "room/MediaShareToolDlg.h"
 #include "room/RoomResourceIds.h"
 #include "session/IConfDlg.h"
 #include "shell/VLConfDialog.h"
 
 #include <cstdint>
-#include <memory>
+#include <functional>
 
 class CSVideoDlg;
 class CRVideoDlg;
@@ -20,47 +22,60 @@ class CRoomMediaShareViewDlg : public CVLConfDialog, public IMediaReceiver {
 public:
     static constexpr UINT kTemplate = IDD_MEDIASHAREVIEW;
     static constexpr DWORD kRefreshPeriodMs = 1000;
-    // The media player's previous/next request: message 4054, wParam 11, lParam 1 or 2.
-    static constexpr WPARAM kPlayerSkip = 11;
+    // Posted to itself: received packets wait in the hand-over; a sound position arrived.
+    static constexpr UINT kMsgDrain = WM_APP + 1339;
+    static constexpr UINT kMsgRefresh = WM_APP + 1340;
     explicit CRoomMediaShareViewDlg(classlib::CWnd *roomFrame);
     ~CRoomMediaShareViewDlg() override;
 
     BOOL Create();
     BOOL OnInitDialog() override;
+    BOOL DestroyWindow() override;
 
-    // Its tool bar, its sender (not in player mode) and its receiver.
-    void CreateChildren();
+    // The tool bar, the sender (not in player mode) and the receiver; FALSE when one is missing.
+    BOOL CreateChildren();
     void EnableSend(BOOL on);
     int GetToolBarHeight() const;
     BOOL IsToolBarVisible() const;
-    // The sender's answer to a key-frame request; FALSE without a sender.
     BOOL MakeKeyFrame();
     void MovePane(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
-    // 20019 mute; 20017/20018 first ask the player for the previous/next item; 20014, 20015,
-    // 20017 and 20018 then go to the tool bar as that command. Nothing without a tool bar window.
+    // 20017/20018 become relative seeks, 20019 toggles mute; every id also reaches the tool bar.
     void OnMediaCommand(UINT id);
     int OnReceiverFrameSize(WORD channel, const BYTE *data, UINT length);
-    void OnShareStateChanged(BOOL started, uint16_t userIndex);
-    // At most one refresh a second, unless bit 0 of the media-share flags is set.
+    void OnShareStateChanged(BOOL joined, uint16_t userIndex);
     void RefreshThrottled();
+    void RefitViews();
+    void RefitReceiver(BOOL show);
     void SetSourceMode(int mode);
-    // Visible only in view mode 2, hidden while another user's shared desktop is shown.
+    void SetBitrateAt(uint16_t index, uint16_t kbps);
+    uint16_t GetBitrateIndex() const;
+    uint16_t GetBitrate() const;
+    void SelectBitrate(uint16_t index);
     void ShowForViewMode(int viewMode, int);
     void ShowToolBar(BOOL show);
-    void UpdateReceiverView(BOOL show);
+    void UpdateReceiverView(BOOL checkSharer);
     BOOL OnMediaFrame(WORD code, WORD channel, const BYTE *data, UINT length) override;
-    void OnMediaPosition() override { RefreshThrottled(); }
+    void OnMediaPosition() override;
 
     CMediaShareToolDlg *toolBar = nullptr; // owned
     CSVideoDlg *sender = nullptr;          // owned
+    CRVideoDlg *receiver = nullptr;        // owned
     BOOL sending = FALSE;
     int sourceMode = 0;
     BOOL visible = FALSE;
-    BOOL receiverShown = FALSE;
     DWORD lastRefreshTick = 0;
     int refreshes = 0;
-    volatile LONG receivedFrames = 0;
     int keyFrames = 0;
-    // The clock of RefreshThrottled (GetTickCount by default).
+    volatile LONG receivedFrames = 0; // media-share packets offered (any thread)
+    CMediaHandOver handOver;
+    // The clock of the throttled refresh (GetTickCount by default).
     DWORD (*tickSource)() = nullptr;
+
+protected:
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
+
+private:
+    void Layout(int cx, int cy);
+    void Drain();
+    DWORD Now() const;
 };

@@ -139,10 +139,11 @@
 #define IDC_MS_PAUSE 20015
 #define IDC_MS_STOP 20016
 #define IDC_MS_OPEN 20013
-#define IDC_MS_POSITION 2301
-#define IDC_MS_VOLUME 2302
-#define IDC_MS_TITLE 2303
-#define IDC_MS_TIME 2304
+#define IDC_MS_MUTE 20019
+#define IDC_MS_TIME 20022
+#define IDC_MS_TITLE 20023
+#define IDC_MS_SEEK 20024
+#define IDC_MS_VOLUME 20025
 
 // The memo: its rich text, the menu, minimise and close buttons.
 #define IDC_MEMO_EDIT 1140

@@ -144,6 +144,8 @@ void IConfDlg::OnDisconnected() {
     userListComplete = 0;
     userListStale = 0;
     confListComplete = 0;
+    if (roomCtrl)
+        roomCtrl->OnPushConnectionLost();
     if (inRoom && roomCtrl) {
         if (!playerMode) {
             const std::u16string code = currentConf.Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits);

@@ -427,7 +427,7 @@ void IConfDlg::OnUserQuit(const BYTE *body, uint32_t length) {
         if (roomCtrl) {
             roomCtrl->SetVoiceSend(0);
             roomCtrl->EnableFilePushItem(0, 1);
-            roomCtrl->pushCancel = TRUE;
+            roomCtrl->CancelFilePush(FALSE);
             if (roomCtrl->pushSending && txtChat) {
                 AddChatNotice(4, LoadText(L"IDS_MSG_PUSHSENDING_END"));
                 txtChat->CancelPushDisplay();

@@ -120,7 +120,7 @@ void IConfDlg::OnFilePushMessage(uint32_t code, const BYTE *body, uint32_t lengt
         AddLog(LOG_ERROR, L"[INFO_CONF_FILEPUSH_DATA] %u data bytes in a body of %u: dropped", extra, length);
         return;
     }
-    roomCtrl->OnPushedFileData(body + 2, extra);
+    roomCtrl->OnPushedFileData(wire::LoadLE16(body), body + 2, extra);
 }
 
 void IConfDlg::OnPresenterRequest(const BYTE *body, uint32_t length) {

@@ -73,25 +73,7 @@ protected:
             for (const WORD notice : {CBN_SELCHANGE, CBN_SELENDOK})
                 ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1136, notice), reinterpret_cast<LPARAM>(types));
         }
-        // The name box is an edit, alone (1152) or inside the combo box (1148) of the dialog.
-        struct Edits {
-            std::vector<HWND> found;
-        } edits;
-        ::EnumChildWindows(
-            dialog,
-            [](HWND c, LPARAM param) -> BOOL {
-                wchar_t cls[16] = {};
-                ::GetClassNameW(c, cls, 16);
-                const int id = ::GetDlgCtrlID(c);
-                if (std::wstring(cls) == L"Edit" && (id == 1148 || id == 1152))
-                    reinterpret_cast<Edits *>(param)->found.push_back(c);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&edits));
-        for (const HWND edit : edits.found)
-            ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+        ClientProcess::FillFileDialog(dialog, path);
     }
     // The whole file once it is there: the writer builds it in memory and writes it at once.
     std::string WaitForFile(const std::wstring &path, size_t atLeast) {

@@ -482,8 +482,8 @@ TEST_F(RoomFixture, PushedFileNamesAndSizesFromOutsideAreChecked) {
     ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"..\\..\\evil\\notes.txt", 8, 3));
     EXPECT_EQ(ctrl->pushReceive.path, folder->File(L"notes.txt"));
     EXPECT_FALSE(MenuEnabled(ctrl->menu, IDM_RC_PUSHFILE));
-    ctrl->OnPushedFileData(data, 5);
-    ctrl->OnPushedFileData(data + 5, 3);
+    ctrl->OnPushedFileData(3, data, 5);
+    ctrl->OnPushedFileData(3, data + 5, 3);
     EXPECT_EQ(testsupport::ReadFileBytes(folder->File(L"notes.txt")), std::string("\1\2\3\4\5\6\7\10", 8));
     EXPECT_EQ(ctrl->pushReceive.file, INVALID_HANDLE_VALUE);
 
@@ -497,10 +497,10 @@ TEST_F(RoomFixture, PushedFileNamesAndSizesFromOutsideAreChecked) {
     }
 
     ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"big.bin", 4, 3));
-    ctrl->OnPushedFileData(data, 8);
+    ctrl->OnPushedFileData(3, data, 8);
     EXPECT_EQ(ctrl->pushReceive.file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(::GetFileAttributesW(folder->File(L"big.bin").c_str()), INVALID_FILE_ATTRIBUTES);
-    ctrl->OnPushedFileData(data, 2); // nothing being received
+    ctrl->OnPushedFileData(3, data, 2); // nothing being received
 
     // The pusher leaving ends an unfinished receive.
     ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"left.bin", 4, 9));
@@ -517,7 +517,7 @@ TEST_F(RoomFixture, PushedFileNamesAndSizesFromOutsideAreChecked) {
 }
 
 // A second push of a name the folder already holds leaves the first file as it was and stores
-// the new one as "name (2).ext"; a failed receive removes only the file it made; a device name
+// the new one as "name(1).ext"; a failed receive removes only the file it made; a device name
 // is refused with a logged error and makes no file.
 TEST_F(RoomFixture, PushedFileNeverReplacesAStoredFileAndRefusesDeviceNames) {
     CreateRoom();
@@ -526,27 +526,27 @@ TEST_F(RoomFixture, PushedFileNeverReplacesAStoredFileAndRefusesDeviceNames) {
     const BYTE first[3] = {'o', 'n', 'e'}, second[3] = {'t', 'w', 'o'};
 
     ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"slides.pdf", 3, 3));
-    ctrl->OnPushedFileData(first, 3);
+    ctrl->OnPushedFileData(3, first, 3);
     ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"slides.pdf", 3, 4));
-    EXPECT_EQ(ctrl->pushReceive.path, pushFolder.File(L"slides (2).pdf"));
-    ctrl->OnPushedFileData(second, 3);
+    EXPECT_EQ(ctrl->pushReceive.path, pushFolder.File(L"slides(1).pdf"));
+    ctrl->OnPushedFileData(4, second, 3);
     EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides.pdf")), "one");
-    EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides (2).pdf")), "two");
+    EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides(1).pdf")), "two");
 
     // Too much data fails the third receive; its half file goes, the two stored ones stay.
     ASSERT_TRUE(ctrl->BeginReceivePushedFile(L"..\\slides.pdf", 2, 3));
-    EXPECT_EQ(ctrl->pushReceive.path, pushFolder.File(L"slides (3).pdf"));
-    ctrl->OnPushedFileData(first, 3);
+    EXPECT_EQ(ctrl->pushReceive.path, pushFolder.File(L"slides(2).pdf"));
+    ctrl->OnPushedFileData(3, first, 3);
     EXPECT_EQ(ctrl->pushReceive.file, INVALID_HANDLE_VALUE);
 
     EXPECT_FALSE(ctrl->BeginReceivePushedFile(L"CON.txt", 4, 3));
     EXPECT_EQ(ctrl->pushReceive.file, INVALID_HANDLE_VALUE);
-    ctrl->OnPushedFileData(first, 3); // dropped: nothing is being received
+    ctrl->OnPushedFileData(3, first, 3); // dropped: nothing is being received
 
     EXPECT_EQ(testsupport::FolderEntries(pushFolder.Path()),
-              (std::vector<std::wstring>{L"slides (2).pdf", L"slides.pdf"}));
+              (std::vector<std::wstring>{L"slides(1).pdf", L"slides.pdf"}));
     EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides.pdf")), "one");
-    EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides (2).pdf")), "two");
+    EXPECT_EQ(testsupport::ReadFileBytes(pushFolder.File(L"slides(1).pdf")), "two");
     EXPECT_NE(LogText().find("unusable file name \"CON.txt\" (a device name) from channel 3"),
               std::string::npos);
 }
@@ -612,7 +612,7 @@ TEST(RoomWindowsUncreated, EveryMethodIsSafeWithoutWindows) {
         ctrl.EnableFilePushItem(TRUE, TRUE);
         ctrl.OnFilePushCanceledBySender(3);
         ctrl.OnPushDataSent(100);
-        ctrl.OnPushedFileData(head, 4);
+        ctrl.OnPushedFileData(3, head, 4);
         ctrl.EnablePresenterButton(TRUE, TRUE);
         ctrl.EnableRecordControls(FALSE);
         ctrl.EnableRoomPropertyItems(TRUE);
@@ -716,11 +716,11 @@ TEST_F(RoomFixture, MenusHoldEveryItemWithItsText) {
     walk(alone.menu);
     walk(alone.zoomMenu);
     for (UINT id : std::initializer_list<UINT>{
-             32916, 32917, 32963, 32904, 32786, 1149,  32901, 1003,  1142,  1321,  1426,  32971, 1389,  1007,
-             1008,  32967, 32966, 32965, 1137,  1138,  1136,  1144,  1145,  1414,  32968, 1039,  1038,  32964,
-             32928, 32930, 32929, 33005, 32932, 32933, 32938, 32989, 32994, 32939, 32940, 1394,  1399,  1395,
-             1398,  32941, 32950, 32987, 32908, 32909, 32910, 32918, 32819, 32975, 32822, 20013, 20017,
-             20018, 20019, 1139,  1368,  1369,  32927, 32970, 32974, 32979}) {
+             32916, 32917, 32963, 32904, 32786, 1149,  32901, 1003,  1142,  1321,  1426,  32971, 1389,
+             1007,  1008,  32967, 32966, 32965, 1137,  1138,  1136,  1144,  1145,  1414,  32968, 1039,
+             1038,  32964, 32928, 32930, 32929, 33005, 32932, 32933, 32938, 32989, 32994, 32939, 32940,
+             1394,  1399,  1395,  1398,  32941, 32950, 32987, 32908, 32909, 32910, 32918, 32819, 32975,
+             32822, 20013, 20017, 20018, 20019, 1139,  1368,  1369,  32927, 32970, 32974, 32979}) {
         SCOPED_TRACE(id);
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end());
     }

@@ -72,86 +72,6 @@ TEST_F(RoomFixture, MemoWindowNoticesTyping) {
     EXPECT_EQ(memo.text, L"second");
 }
 
-namespace {
-struct PlayerCall {
-    WPARAM wParam;
-    LPARAM lParam;
-};
-std::vector<PlayerCall> g_playerCalls;
-
-LRESULT CALLBACK PlayerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == CMediaShareToolDlg::kPlayerMessage) {
-        g_playerCalls.push_back({wParam, lParam});
-        return wParam == 6 ? static_cast<LRESULT>(lParam & 0xFFFF) + 1000 : 0;
-    }
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-classlib::UniqueWindow MakePlayer() {
-    WNDCLASSW cls = {};
-    cls.lpfnWndProc = &PlayerProc;
-    cls.hInstance = ::GetModuleHandleW(nullptr);
-    cls.lpszClassName = L"RoomTestMediaPlayer";
-    ::RegisterClassW(&cls);
-    return classlib::UniqueWindow(::CreateWindowExW(0, L"RoomTestMediaPlayer", L"", WS_POPUP, 0, 0, 1, 1,
-                                                    nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
-}
-} // namespace
-
-// Previous and next first ask the media player to skip (4054, wParam 11, lParam 1 or 2); the
-// volume keys step by ten within 0..100 and ask the player, or answer the value without one.
-TEST_F(RoomFixture, MediaShareCommandsReachThePlayerAndTheToolBar) {
-    CreateRoom();
-    CRoomMediaShareViewDlg view(frame.get());
-    view.OnMediaCommand(IDM_RC_MEDIA_NEXT); // no tool bar yet: nothing, no crash
-    ASSERT_TRUE(view.Create());
-    ASSERT_NE(view.toolBar, nullptr);
-    ASSERT_NE(view.toolBar->m_hWnd, nullptr);
-    EXPECT_EQ(::GetParent(view.toolBar->m_hWnd), view.m_hWnd);
-    classlib::UniqueWindow player = MakePlayer();
-    view.toolBar->mediaPlayer = player.Get();
-    view.toolBar->mediaPlayerId = 2;
-    g_playerCalls.clear();
-
-    view.OnMediaCommand(IDM_RC_MEDIA_PREVIOUS);
-    view.OnMediaCommand(IDM_RC_MEDIA_NEXT);
-    view.OnMediaCommand(IDM_RC_MEDIA_PLAY); // straight to the tool bar
-    ASSERT_EQ(g_playerCalls.size(), 2u);
-    EXPECT_EQ(g_playerCalls[0].wParam, 11u);
-    EXPECT_EQ(g_playerCalls[0].lParam, 1);
-    EXPECT_EQ(g_playerCalls[1].lParam, 2);
-    view.OnMediaCommand(IDM_RC_MEDIA_MUTE);
-    EXPECT_TRUE(view.toolBar->muted);
-
-    struct Row {
-        UINT volume;
-        BOOL up;
-        UINT current;
-        int sent;
-    } rows[] = {{65535, TRUE, 95, 100}, {65535, FALSE, 5, 0}, {65535, TRUE, 40, 50}, {70, FALSE, 40, 70}};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.sent);
-        g_playerCalls.clear();
-        view.toolBar->volume = row.current;
-        EXPECT_EQ(view.toolBar->SetVolume(row.volume, row.up), 1000 + row.sent);
-        ASSERT_EQ(g_playerCalls.size(), 1u);
-        EXPECT_EQ(g_playerCalls[0].wParam, 6u);
-        EXPECT_EQ(g_playerCalls[0].lParam, (2 << 16) | row.sent);
-        EXPECT_EQ(view.toolBar->volume, row.current); // the bar does not store it
-    }
-    view.toolBar->mediaPlayer = nullptr;
-    view.toolBar->volume = 95;
-    EXPECT_EQ(view.toolBar->SetVolume(65535, TRUE), 100);
-
-    ::ShowWindow(frame->m_hWnd, SW_SHOWNA);
-    ::ShowWindow(view.m_hWnd, SW_SHOWNA);
-    view.ShowToolBar(FALSE);
-    EXPECT_FALSE(view.IsToolBarVisible());
-    view.ShowToolBar(TRUE);
-    EXPECT_TRUE(view.IsToolBarVisible());
-    EXPECT_GT(view.GetToolBarHeight(), 0);
-}
-
 TEST_F(RoomFixture, MediaShareRefreshIsThrottledToOneASecond) {
     static DWORD now = 5000;
     CRoomMediaShareViewDlg view(nullptr);
@@ -164,9 +84,10 @@ TEST_F(RoomFixture, MediaShareRefreshIsThrottledToOneASecond) {
     now += 1;
     view.RefreshThrottled();
     EXPECT_EQ(view.refreshes, 2);
-    session->mediaShare.SetU32(528, 1); // bit 0: every refresh goes through
+    session->mediaShare.SetU32(528, 1); // bit 0: the picture refreshes itself, nothing here
+    now += 5000;
     view.RefreshThrottled();
-    EXPECT_EQ(view.refreshes, 3);
+    EXPECT_EQ(view.refreshes, 2);
 }
 
 // The show/hide button toggles the side pane, records it in the side-pane bits of the first

@@ -161,38 +161,17 @@ TEST(NeighbourWindows, PhoneBookReachesTheOpenCallDialog) {
     session.roomFrame = nullptr;
 }
 
-namespace {
-LRESULT CALLBACK PlayerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == CMediaShareToolDlg::kPlayerMessage && wParam == 6)
-        return 1000 + (lParam >> 16) * 100000 + (lParam & 0xFFFF); // echoes id and volume
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
-}
-} // namespace
-
-TEST(NeighbourWindows, MediaShareVolumeStepsAndThePlayersAnswer) {
-    CMediaShareToolDlg bar(nullptr);
-    bar.volume = 95;
+// The volume keys and the volume step: ten up or down, kept within 0..100.
+TEST(NeighbourWindows, MediaShareVolumeSteps) {
     struct Case {
-        UINT volume;
+        int current;
         BOOL up;
         int expected;
-    } unsent[] = {{65535, TRUE, 100}, {65535, FALSE, 85}, {40, TRUE, 40}};
-    for (const Case &c : unsent)
-        EXPECT_EQ(bar.SetVolume(c.volume, c.up), c.expected);
-    bar.volume = 5;
-    EXPECT_EQ(bar.SetVolume(65535, FALSE), 0);
-    EXPECT_EQ(bar.volume, 5u); // not stored here
-
-    WNDCLASSW cls = {};
-    cls.lpfnWndProc = &PlayerProc;
-    cls.hInstance = ::GetModuleHandleW(nullptr);
-    cls.lpszClassName = L"TestMediaPlayer";
-    ::RegisterClassW(&cls);
-    classlib::UniqueWindow player(::CreateWindowExW(0, L"TestMediaPlayer", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
-                                                    nullptr, ::GetModuleHandleW(nullptr), nullptr));
-    bar.mediaPlayer = player.Get();
-    bar.mediaPlayerId = 3;
-    EXPECT_EQ(bar.SetVolume(65535, TRUE), 1000 + 300000 + 15);
+    } cases[] = {{95, TRUE, 100}, {85, FALSE, 75}, {5, FALSE, 0}, {100, TRUE, 100}, {0, TRUE, 10}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.current);
+        EXPECT_EQ(CMediaShareToolDlg::StepVolume(c.current, c.up), c.expected);
+    }
 }
 
 TEST(NeighbourWindows, VideoGridPanesAndVisibleCount) {

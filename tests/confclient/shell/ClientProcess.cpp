@@ -285,3 +285,27 @@ HWND ClientProcess::FindControl(DWORD process, int id, const std::wstring &class
     search.id = id;
     return FindWindowIn(search);
 }
+
+bool ClientProcess::FillFileDialog(HWND dialog, const std::wstring &path) {
+    struct Edits {
+        std::vector<HWND> found;
+    } edits;
+    ::EnumChildWindows(
+        dialog,
+        [](HWND c, LPARAM param) -> BOOL {
+            wchar_t cls[16] = {};
+            ::GetClassNameW(c, cls, 16);
+            const int id = ::GetDlgCtrlID(c);
+            if (std::wstring(cls) == L"Edit" && (id == 1148 || id == 1152))
+                reinterpret_cast<Edits *>(param)->found.push_back(c);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&edits));
+    for (const HWND edit : edits.found)
+        ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    if (edits.found.empty())
+        return false;
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+    return true;
+}

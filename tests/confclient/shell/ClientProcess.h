@@ -33,6 +33,9 @@ public:
     static HWND FindHolderOf(DWORD process, int control);
     // A child window of the process with that control id and class (any when empty).
     static HWND FindControl(DWORD process, int id, const std::wstring &className = {});
+    // Types the path into a file dialog's name box (the edit alone, 1152, or inside the combo
+    // box, 1148) and presses its OK button; false when the dialog has no name box.
+    static bool FillFileDialog(HWND dialog, const std::wstring &path);
     // The text of a window of any process (a control's text comes from the control itself).
     static std::wstring WindowText(HWND window);
 

@@ -1,0 +1,272 @@
+// Through the real program: Velmora.exe in a room of its own on the stand-in server with a
+// participant the server made. The File popup's push item, chosen by keys while the popup is
+// tracked, and the open dialog filled in from here send a file as an offer and paced chunks; a
+// file the participant pushes is stored beside an older one of the same name in "SavePath".
+#include "ClientFixture.h"
+#include "Lobby.h"
+#include "Rooms.h"
+
+#include "net/wire/WireBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kTimeout = 20000;
+constexpr uint16_t kOffer = 520, kOfferInfo = 521, kData = 524, kDataInfo = 525;
+
+DWORD ProcessOf(HWND w) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(w, &process);
+    return process;
+}
+
+struct Search {
+    DWORD process;
+    const wchar_t *className;
+    int control; // a control the window holds, 0 for any
+    HWND exclude;
+    HWND found;
+};
+
+BOOL CALLBACK Match(HWND top, LPARAM p) {
+    auto *s = reinterpret_cast<Search *>(p);
+    wchar_t cls[32] = {};
+    ::GetClassNameW(top, cls, 32);
+    if (top != s->exclude && ProcessOf(top) == s->process && ::IsWindowVisible(top) &&
+        (!s->className || std::wstring(cls) == s->className) &&
+        (!s->control || ::GetDlgItem(top, s->control))) {
+        s->found = top;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible top-level window of the process of that class holding that control.
+HWND FindTop(DWORD process, const wchar_t *className, int control, HWND exclude = nullptr) {
+    Search s{process, className, control, exclude, nullptr};
+    ::EnumWindows(Match, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+BOOL CALLBACK MatchChild(HWND child, LPARAM p) {
+    auto *s = reinterpret_cast<Search *>(p);
+    if (::GetDlgItem(child, s->control)) {
+        s->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A child window (at any depth) of the top-level windows of the process holding that control.
+HWND FindChildHolder(DWORD process, int control) {
+    struct Tops {
+        DWORD process;
+        std::vector<HWND> found;
+    } tops{process, {}};
+    ::EnumWindows(
+        [](HWND top, LPARAM p) -> BOOL {
+            auto *t = reinterpret_cast<Tops *>(p);
+            if (ProcessOf(top) == t->process)
+                t->found.push_back(top);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tops));
+    for (const HWND top : tops.found) {
+        Search s{process, nullptr, control, nullptr, nullptr};
+        ::EnumChildWindows(top, MatchChild, reinterpret_cast<LPARAM>(&s));
+        if (s.found)
+            return s.found;
+    }
+    return nullptr;
+}
+
+std::string Pattern(size_t n) {
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<char>((i * 13 + i / 509) & 0xFF);
+    return bytes;
+}
+
+class MediaClient : public RealClientTest {
+protected:
+    void SetUp() override {
+        RealClientTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The room offers the push item (option word 20 bit 4) and media sharing (mode 3).
+        std::vector<uint8_t> options = server.OptionsRecord();
+        wire::StoreLE32(options.data() + 20, wire::LoadLE32(options.data() + 20) | (1u << 4));
+        options[46] = static_cast<uint8_t>((options[46] & ~3u) | 3u);
+        server.SetOptionsRecord(options);
+        WriteRegString(HKEY_CURRENT_USER, ClientProcess::kAppKey, L"SavePath", saved.Path().c_str());
+        lobby.Install();
+        rooms.Install();
+    }
+    std::string Log() { return ClientProcess::ReadTodaysLog(program.Path()); }
+    // The client's open dialog: the name box is an edit alone (1152) or inside a combo box (1148).
+    HWND OpenDialog() const {
+        const HWND dialog = FindTop(client.Id(), L"#32770", 1148, main);
+        return dialog ? dialog : FindTop(client.Id(), L"#32770", 1152, main);
+    }
+    // The open dialog, once shown, takes the path and is confirmed.
+    bool ChooseInOpenDialog(const std::wstring &path) {
+        return page.WaitFor([&] { return OpenDialog() != nullptr; }, kTimeout) &&
+               ClientProcess::FillFileDialog(OpenDialog(), path);
+    }
+
+    // The client in a room of its own with the participant "Bo Lind" (user index 9).
+    void EnterRoomWithParticipant() {
+        ASSERT_TRUE(client.Start(program.Path(), Login()));
+        ASSERT_TRUE(page.WaitFor(
+            [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 242) > 0; }, kTimeout));
+        main = client.WaitForWindow(L"Velmora", kTimeout);
+        ASSERT_NE(main, nullptr);
+        page.SendCommand(main, 400, L"2\nM-1\nMedia room\n");
+        ASSERT_TRUE(page.WaitFor(
+            [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; }, kTimeout))
+            << Log();
+        const auto snapshot = rooms.Snapshot();
+        ASSERT_EQ(snapshot.size(), 1u);
+        peerChannel = rooms.AddTestMember(snapshot[0].roomIndex, {9, 0, 0, u"bo", u"Bo Lind"});
+        ASSERT_NE(peerChannel, 0xFFFF);
+        ASSERT_TRUE(
+            page.WaitFor([&] { return (bar = FindTop(client.Id(), nullptr, 1376)) != nullptr; }, kTimeout))
+            << Log();
+    }
+
+    testsupport::RegistryValueGuard saveGuard{HKEY_CURRENT_USER, ClientProcess::kAppKey, L"SavePath"};
+    testsupport::TempFolder saved, files;
+    standin::Lobby lobby{server};
+    standin::Rooms rooms{server, &lobby};
+    HWND main = nullptr, bar = nullptr;
+    uint16_t peerChannel = 0xFFFF;
+};
+
+TEST_F(MediaClient, PushesAFileInPacedChunksAndStoresAPushedFileUnderAFreeName) {
+    EnterRoomWithParticipant();
+    if (HasFatalFailure())
+        return;
+    const std::string bytes = Pattern(200000);
+    const std::wstring path = files.File(L"slides.bin");
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, bytes));
+
+    // The File button tracks its popup; Down moves through its items, Enter chooses one.
+    ::PostMessageW(bar, WM_COMMAND, MAKEWPARAM(1376, BN_CLICKED), 0);
+    HWND popup = nullptr;
+    ASSERT_TRUE(
+        page.WaitFor([&] { return (popup = FindTop(client.Id(), L"#32768", 0)) != nullptr; }, kTimeout))
+        << Log();
+    // Open, Save, Print, Memo (the separator is passed over), then the push item.
+    for (int i = 0; i < 5; ++i)
+        ::PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+
+    ASSERT_TRUE(ChooseInOpenDialog(path)) << Log();
+
+    standin::ServerPacket offer;
+    ASSERT_TRUE(server.WaitForPacket(kOffer, kTimeout, &offer)) << Log();
+    ASSERT_EQ(offer.body.size(), 526u);
+    EXPECT_EQ(wire::LoadLE32(offer.body.data() + 2), 200000u);
+    EXPECT_EQ(standin::TextField(offer.body, 6, 260), u"slides.bin");
+    const uint16_t own = wire::LoadLE16(offer.body.data());
+    ASSERT_TRUE(page.WaitFor([&] { return server.CountOf(kData) >= 146; }, kTimeout)) << Log();
+    std::string sent;
+    size_t chunks = 0, full = 0;
+    for (const standin::ServerPacket &p : server.Received()) {
+        if (p.code != kData)
+            continue;
+        ASSERT_GE(p.body.size(), 2u);
+        EXPECT_EQ(wire::LoadLE16(p.body.data()), own);
+        ++chunks;
+        full += p.body.size() == 2 + 1372 ? 1 : 0;
+        sent.append(p.body.begin() + 2, p.body.end());
+    }
+    EXPECT_EQ(chunks, 146u);
+    EXPECT_EQ(full, 145u);
+    EXPECT_TRUE(sent == bytes);
+
+    // The participant pushes "a.txt"; the one in the save folder stays, the new one is "a(1).txt".
+    ASSERT_TRUE(testsupport::WriteFileBytes(saved.File(L"a.txt"), "older"));
+    const std::string pushed = Pattern(3000);
+    std::vector<uint8_t> body(526, 0);
+    wire::StoreLE16(body.data(), peerChannel);
+    wire::StoreLE32(body.data() + 2, static_cast<uint32_t>(pushed.size()));
+    const std::u16string name = u"a.txt";
+    for (size_t i = 0; i < name.size(); ++i)
+        wire::StoreLE16(body.data() + 6 + 2 * i, name[i]);
+    // The end of the own push leaves the window idle before the offer arrives.
+    ASSERT_TRUE(page.WaitFor(
+        [&] { return Log().find("file push slides.bin: 200000 of 200000") != std::string::npos; }, kTimeout))
+        << Log();
+    ASSERT_TRUE(server.Send(kOfferInfo, body));
+    for (size_t at = 0; at < pushed.size(); at += 1372) {
+        const size_t n = std::min<size_t>(1372, pushed.size() - at);
+        std::vector<uint8_t> chunk(2 + n);
+        wire::StoreLE16(chunk.data(), peerChannel);
+        std::memcpy(chunk.data() + 2, pushed.data() + at, n);
+        ASSERT_TRUE(server.Send(kDataInfo, chunk));
+    }
+    ASSERT_TRUE(
+        page.WaitFor([&] { return testsupport::ReadFileBytes(saved.File(L"a(1).txt")) == pushed; }, kTimeout))
+        << Log();
+    EXPECT_EQ(testsupport::ReadFileBytes(saved.File(L"a.txt")), "older");
+}
+
+// Open in the media-share tool bar, the file chosen in the open dialog: the record (564), the
+// state (566) and the file's sound (2202) reach the server; Play keeps it playing.
+TEST_F(MediaClient, SharesAMediaFileFromTheToolBar) {
+    EnterRoomWithParticipant();
+    if (HasFatalFailure())
+        return;
+    const std::wstring path = files.File(L"clip.avi");
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, "a pretend film"));
+    HWND toolBar = nullptr;
+    ASSERT_TRUE(
+        page.WaitFor([&] { return (toolBar = FindChildHolder(client.Id(), 20013)) != nullptr; }, kTimeout))
+        << Log();
+    // The server gives the local user (channel 0, the room's opener) every right, media sharing
+    // among them; Open is pressed again until that notice has been taken.
+    ASSERT_TRUE(server.Send(411, {0, 0, 0x1F, 0}));
+    auto refusals = [&] {
+        size_t n = 0;
+        const std::string log = Log();
+        for (size_t at = log.find("no media-share right"); at != std::string::npos;
+             at = log.find("no media-share right", at + 1))
+            ++n;
+        return n;
+    };
+    bool shown = false;
+    for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
+        const size_t before = refusals();
+        ::PostMessageW(toolBar, WM_COMMAND, MAKEWPARAM(20013, BN_CLICKED), 0);
+        page.WaitFor([&] { return OpenDialog() != nullptr || refusals() > before; }, kTimeout);
+        shown = OpenDialog() != nullptr;
+    }
+    ASSERT_TRUE(shown) << Log();
+    ASSERT_TRUE(ChooseInOpenDialog(path)) << Log();
+
+    standin::ServerPacket record;
+    ASSERT_TRUE(server.WaitForPacket(564, kTimeout, &record)) << Log();
+    ASSERT_EQ(record.body.size(), 532u);
+    EXPECT_EQ(standin::TextField(record.body, 8, 260), u"clip.avi");
+    ::PostMessageW(toolBar, WM_COMMAND, MAKEWPARAM(20014, BN_CLICKED), 0);
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            for (const standin::ServerPacket &p : server.Received())
+                if (p.code == 566 && p.body.size() == 4 && (wire::LoadLE32(p.body.data()) & 0xCu) == 8u)
+                    return true;
+            return false;
+        },
+        kTimeout))
+        << Log();
+    standin::ServerPacket sound;
+    ASSERT_TRUE(server.WaitForPacket(2202, kTimeout, &sound)) << Log();
+    EXPECT_FALSE(sound.body.empty());
+}
+
+} // namespace

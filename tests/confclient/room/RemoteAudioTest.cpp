@@ -1,0 +1,95 @@
+// The remote audio dialog from its template: replies fill it, each change sends the whole record
+// as a set record, an unchanged slider sends nothing.
+#include "RoomFixture.h"
+
+#include "room/SettingDlgQuick.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using roomtest::RoomFixture;
+using Record = CSettingDlg_Quck::Record;
+
+Record Reply(uint8_t boost, uint8_t talk, uint8_t mute, uint8_t video, uint16_t target = 7) {
+    return Record{
+        1,    0,    3,     0, static_cast<uint8_t>(target), static_cast<uint8_t>(target >> 8), 40, 60, boost,
+        talk, mute, video, 12};
+}
+
+class RemoteAudioTest : public RoomFixture {
+protected:
+    void SetUp() override {
+        RoomFixture::SetUp();
+        dialog = new CSettingDlg_Quck(L"Bo Lind", nullptr);
+        dialog->relay = [this](const Record &r) { sent.push_back(r); };
+        dialog->onGone = [this] { dialog = nullptr; };
+        ASSERT_TRUE(dialog->Create());
+        dialog->target = 7;
+    }
+    void TearDown() override {
+        if (dialog)
+            dialog->DestroyWindow(); // deletes itself
+        RoomFixture::TearDown();
+    }
+    bool Enabled(UINT id) const {
+        return ::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, static_cast<int>(id))) != FALSE;
+    }
+    CSettingDlg_Quck *dialog = nullptr;
+    std::vector<Record> sent;
+};
+
+TEST_F(RemoteAudioTest, RepliesFillTheDialog) {
+    EXPECT_FALSE(Enabled(IDC_RA_SPEAKER));
+    EXPECT_FALSE(dialog->talkSwitch.IsEnabled());
+    struct Row {
+        const char *name;
+        Record reply;
+        bool taken, speaker, mic, talkEnabled, talkChecked, muteChecked, boost, rate;
+    } rows[] = {
+        {"another target", Reply(2, 2, 2, 2, 8), false, false, false, false, false, false, false, false},
+        {"talk 1: no voice", Reply(0, 1, 3, 0), true, true, false, false, false, false, false, false},
+        {"talking, muted, video sent", Reply(2, 2, 2, 2), true, true, true, true, true, true, true, true},
+        {"mute 0 leaves the speaker as it was", Reply(3, 3, 0, 3), true, true, true, true, false, true, true,
+         true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(dialog->OnReply(row.reply) != FALSE, row.taken);
+        EXPECT_EQ(Enabled(IDC_RA_SPEAKER), row.speaker);
+        EXPECT_EQ(Enabled(IDC_RA_MIC), row.mic);
+        EXPECT_EQ(dialog->talkSwitch.IsEnabled() != FALSE, row.talkEnabled);
+        EXPECT_EQ(dialog->talkSwitch.GetCheck() == BST_CHECKED, row.talkChecked);
+        EXPECT_EQ(dialog->muteSwitch.GetCheck() == BST_CHECKED, row.muteChecked);
+        EXPECT_EQ(dialog->boostCheck.IsEnabled() != FALSE, row.boost);
+        EXPECT_EQ(Enabled(IDC_RA_RATE), row.rate);
+    }
+    EXPECT_TRUE(sent.empty());
+}
+
+// In a document room the video section stays disabled whatever the reply says.
+TEST_F(RemoteAudioTest, DocumentRoomKeepsTheVideoSectionDisabled) {
+    session->roomType = 8;
+    ASSERT_TRUE(session->IsDocumentRoom());
+    dialog->OnReply(Reply(2, 2, 3, 2));
+    EXPECT_FALSE(Enabled(IDC_RA_RATE));
+}
+
+TEST_F(RemoteAudioTest, ChangesSendTheWholeRecordAsKindTwo) {
+    dialog->OnReply(Reply(3, 2, 3, 2));
+    dialog->talkSwitch.SetCheck(BST_UNCHECKED);
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RA_TALK, BN_CLICKED), 0);
+    dialog->micSlider.SetPos(55);
+    ::SendMessageW(dialog->m_hWnd, CBitmapSlider::kMsgMoved, IDC_RA_MIC, 55);
+    ::SendMessageW(dialog->m_hWnd, CBitmapSlider::kMsgMoved, IDC_RA_MIC, 55); // unchanged: nothing
+    dialog->videoStopCheck.SetCheck(BST_CHECKED);
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RA_VIDEOSTOP, BN_CLICKED), 0);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], (Record{2, 0, 3, 0, 7, 0, 40, 60, 3, 3, 3, 2, 12}));
+    EXPECT_EQ(sent[1], (Record{2, 0, 3, 0, 7, 0, 55, 60, 3, 3, 3, 2, 12}));
+    EXPECT_EQ(sent[2], (Record{2, 0, 3, 0, 7, 0, 55, 60, 3, 3, 3, 3, 12}));
+}
+
+} // namespace
