@@ -1,5 +1,5 @@
 // Template and control ids of the dial pad in the language resource library. Shared with the
-// stand-in library's people29.rc2, so keep it to macros windres can read.
+// stand-in library's callpad.rc2, so keep it to macros windres can read.
 #pragma once
 
 #define IDD_CALLPAD 11050

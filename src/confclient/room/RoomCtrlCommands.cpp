@@ -9,6 +9,7 @@
 #include "net/VLInterface.h"
 #include "people/RoomUserInfo.h"
 #include "room/ManageToolDlg.h"
+#include "room/MediaShareToolDlg.h"
 #include "room/MemoDlg.h"
 #include "room/RoomMainViewDlg.h"
 #include "room/RoomMediaShareViewDlg.h"
@@ -224,8 +225,11 @@ void CRoomCtrlDlg::ShowMemoWindow(BOOL show) {
 void CRoomCtrlDlg::OnOpenButton() {
     IConfDlg *s = Session();
     if (s && s->viewMode == CRoomMainViewDlg::kViewMediaShare) {
-        LogNotAvailable(L"CRoomCtrlDlg::OnOpenButton",
-                        L"opening a media file from the tool bar is not built yet");
+        // The media-share view opens a media file, as its tool bar's own Open does.
+        if (s->mediaShareView && s->mediaShareView->toolBar)
+            s->mediaShareView->toolBar->OpenMediaFile(L"");
+        else
+            AddLog(LOG_ERROR, L"[CRoomCtrlDlg::OnOpenButton] no media-share tool bar to open a file with");
         return;
     }
     OpenBoardDocument();

@@ -146,8 +146,11 @@ void CRoomCtrlDlg::CancelFilePush(BOOL notify) {
 }
 
 void CRoomCtrlDlg::OnPushDataSent(UINT bytes) {
-    if (!sendProgress || !pushSender || pushSender->Cancelled())
+    if (!sendProgress || !pushSender || pushSender->Cancelled()) {
+        AddLog(LOG_INFO, L"[CRoomCtrlDlg::OnPushDataSent] %u bytes sent with no push running: not counted",
+               bytes);
         return;
+    }
     pushSender->OnChunkSent();
     pushSent += bytes;
     ++pushChunks;

@@ -673,7 +673,7 @@ TEST_F(AgendaPanel, TwoDroppedFilesOpenTheFirstAndAFolderOpensNothing) {
     ::SendMessageW(panel->m_hWnd, WM_DROPFILES, reinterpret_cast<WPARAM>(drop({folder->Path()})), 0);
     EXPECT_EQ(Calls().find(L"1: "), std::wstring::npos);
     ASSERT_FALSE(session->modalTexts.empty());
-    EXPECT_EQ(session->modalTexts.back(), L"A folder cannot be opened on the board.");
+    EXPECT_EQ(session->modalTexts.back(), session->LoadText(L"IDS_MSG_FILETRANS_OPENFAILED"));
 }
 
 TEST_F(AgendaPanel, EnterAndEscNeverCloseThePanelAndTheDeleteKeyDeletes) {

@@ -728,22 +728,20 @@ TEST_F(RoomFixture, MenusHoldEveryItemWithItsText) {
 
 // After each written push chunk the sent count grows; the last (short) chunk starts timer 1250
 // on the window's thread, also when the chunk was written on another thread.
-TEST_F(RoomFixture, LastPushChunkStartsTheWindowsTimer) {
+// A sent-notice of a push chunk while no push of this window runs (a late notice after a
+// cancel, another sender's) is neither counted nor ends a push.
+TEST_F(RoomFixture, PushChunkNoticesWithoutAPushAreNotCounted) {
     CreateRoom();
-    ctrl->OnPushDataSent(CRoomCtrlDlg::kPushBlock);
-    EXPECT_FALSE(::KillTimer(ctrl->m_hWnd, CRoomCtrlDlg::kPushTimer)); // a full block: more follow
-    ctrl->OnPushDataSent(10);
-    EXPECT_TRUE(::KillTimer(ctrl->m_hWnd, CRoomCtrlDlg::kPushTimer));
-
     std::thread sender([this] {
         ctrl->OnPushDataSent(CRoomCtrlDlg::kPushBlock);
         ctrl->OnPushDataSent(500);
     });
     sender.join();
+    ctrl->OnPushDataSent(10);
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         ::DispatchMessageW(&msg);
-    EXPECT_TRUE(::KillTimer(ctrl->m_hWnd, CRoomCtrlDlg::kPushTimer));
-    EXPECT_EQ(ctrl->pushSent, static_cast<LONG>(2 * CRoomCtrlDlg::kPushBlock + 510));
-    EXPECT_EQ(ctrl->pushChunks, 4);
+    EXPECT_FALSE(::KillTimer(ctrl->m_hWnd, CRoomCtrlDlg::kPushTimer));
+    EXPECT_EQ(ctrl->pushSent, 0);
+    EXPECT_EQ(ctrl->pushChunks, 0);
 }

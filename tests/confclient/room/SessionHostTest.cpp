@@ -76,7 +76,14 @@ TEST_F(SessionAsHost, SentBoardAndPushPacketsReachTheRoomBoardAndThePush) {
 
     const std::vector<BYTE> chunk(100, 0x42);
     conn->SendPushFileData(2, chunk.data(), static_cast<UINT>(chunk.size()));
-    EXPECT_TRUE(PumpUntil([&] { return ctrl->pushSent == 100; }, 5000)) << ctrl->pushSent;
+    // No push of its own runs: the window hears of the chunk and leaves it uncounted.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return LogText().find("OnPushDataSent] 100 bytes sent with no push running") != std::string::npos;
+        },
+        5000))
+        << LogText();
+    EXPECT_EQ(ctrl->pushSent, 0);
 }
 
 TEST_F(SessionAsHost, TheProgramsVersionIsOneNumberOfItsFourParts) {

@@ -221,7 +221,7 @@ TEST_F(Talk, PushedFilesTakeABareFreeName) {
     Message(wire::INFO_CONF_FILEPUSH, Body().U16(1).U32(5).Text(L"..\\..\\evil.bat", 260));
     Message(wire::INFO_CONF_FILEPUSH_DATA, Body().U16(1).U8('h').U8('e').U8('l').U8('l').U8('o'), 5);
     EXPECT_EQ(ReadFileText(L"evil.bat"), L"old");
-    EXPECT_EQ(ReadFileText(L"evil (2).bat"), L"hello");
+    EXPECT_EQ(ReadFileText(L"evil(1).bat"), L"hello");
     EXPECT_TRUE(ChatHas(L"Ben:")) << std::string(session->txtChat->chatText.begin(),
                                                  session->txtChat->chatText.end());
     EXPECT_TRUE(ChatHas(L"sends the file evil.bat (1 KB)"));

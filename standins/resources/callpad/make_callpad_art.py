@@ -2,7 +2,7 @@
 """Writes the pictures of the dial pad: its body, its key, call, hang-up, backspace, tab and
 add-number buttons (normal, pressed, hover, disabled). Every picture is drawn here.
 
-    make_people29_art.py OUTPUT_FOLDER
+    make_callpad_art.py OUTPUT_FOLDER
 """
 import os
 import sys

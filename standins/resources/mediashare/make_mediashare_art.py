@@ -2,7 +2,7 @@
 """Writes the pictures of the media-share tool bar, the remote audio dialog and the room control
 bar's background: flat framed pictures of their real sizes, each of a colour of its own.
 
-    make_media30_art.py OUTPUT_FOLDER
+    make_mediashare_art.py OUTPUT_FOLDER
 """
 import os
 import sys
