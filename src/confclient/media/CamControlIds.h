@@ -1,5 +1,5 @@
 // Control ids and pictures of the camera control pad (template 452). Shared with the stand-in
-// library's cam41.rc2, so keep it to macros windres can read.
+// library's campad.rc2, so keep it to macros windres can read.
 #pragma once
 
 #define IDC_CAM_UP 1363

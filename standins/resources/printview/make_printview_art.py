@@ -3,7 +3,7 @@
 GIF of eight frames, a dot going round, 100 ms each, looping) and the small plain buttons of the
 print view. Every picture is drawn here.
 
-    make_print33_art.py OUTPUT_FOLDER
+    make_printview_art.py OUTPUT_FOLDER
 """
 import math
 import os
