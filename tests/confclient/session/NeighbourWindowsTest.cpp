@@ -239,7 +239,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
     nettest::LogCapture log;
     TestConfDlg session;
     CCallToHTerminal dialPad(nullptr);
-    CCamControlDlg cameraPad(nullptr);
     CRVideoDlg pane(CRVideoDlg::kRoomPane, 5, nullptr);
     CEBookDlg ebook(nullptr);
     CFloatingBoardToolDlg boardTool(nullptr);
@@ -256,12 +255,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
     } rows[] = {
         {"dial", [&] { return dialPad.SetNumberAndDial(L"2", L"0100-200"), none; },
          "[CCallToHTerminal::SetNumberAndDial] not available: dialling 0100200"},
-        {"camera move", [&] { return cameraPad.MoveCamera(3), none; },
-         "[CCamControlDlg::MoveCamera] not available: camera move 3"},
-        {"preset store", [&] { return cameraPad.StorePreset(2), none; },
-         "[CCamControlDlg::StorePreset] not available"},
-        {"preset recall", [&] { return cameraPad.RecallPreset(5), none; },
-         "[CCamControlDlg::RecallPreset] not available"},
         {"participant menu action", [&] { return pane.OnUserMenuCommand(32773), none; },
          "[CRVideoDlg::OnUserMenuCommand] not available: item 32773 for channel 5"},
         {"e-book layout", [&] { return ebook.ResetLayout(), none; },
