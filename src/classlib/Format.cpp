@@ -68,9 +68,9 @@ std::optional<std::wstring> FormatIntegers(const std::wstring &format, std::init
         if (end >= format.size() || !std::wcschr(L"diuxX", format[end]) || format[end] == L'\0' ||
             next == values.end() || end - i > 16)
             return std::nullopt;
-        const std::wstring spec = format.substr(i, end - i + 1);
+        const std::wstring conversion = format.substr(i, end - i + 1);
         wchar_t piece[64] = {};
-        ::_snwprintf(piece, 63, spec.c_str(), *next++);
+        ::_snwprintf(piece, 63, conversion.c_str(), *next++);
         out += piece;
         i = end + 1;
     }

@@ -111,7 +111,17 @@ bool SendEvent(HWND to, HWND from, ULONG_PTR code, const std::string &text) {
 
 bool HandleLifetime(HWND window, UINT message, WPARAM wParam, HWND client) {
     if (message == WM_TIMER && wParam == kWatchTimer) {
-        if (client && !::IsWindow(client))
+        // The client's process is watched as well as its window: a killed client's window
+        // handle can be taken by the next client's.
+        static HANDLE clientProcess = nullptr;
+        if (!clientProcess && client) {
+            DWORD id = 0;
+            ::GetWindowThreadProcessId(client, &id);
+            if (id)
+                clientProcess = ::OpenProcess(SYNCHRONIZE, FALSE, id);
+        }
+        const bool processGone = clientProcess && ::WaitForSingleObject(clientProcess, 0) == WAIT_OBJECT_0;
+        if (client && (processGone || !::IsWindow(client)))
             ::DestroyWindow(window);
         return true;
     }

@@ -652,17 +652,21 @@ TEST_F(RoomServices, RoomQueriesAnswerByTypeViewAndPanes) {
               std::string::npos);
 }
 
-TEST_F(RoomServices, DesktopVideoNeedsATerminalAndIsNotAvailableHere) {
+// The desktop goes out as video only while a phone or hardware terminal is in the room.
+TEST_F(RoomServices, DesktopVideoNeedsATerminal) {
     CreateRoom();
     EXPECT_FALSE(session->StartDesktopVideo(TRUE)); // no terminal in the room
-    users.FindByChannel(kOtherChannel)->terminalType = 4;
-    EXPECT_FALSE(session->StartDesktopVideo(TRUE));
     EXPECT_EQ(session->desktopVideo, nullptr);
+    users.FindByChannel(kOtherChannel)->terminalType = 4;
+    EXPECT_TRUE(session->StartDesktopVideo(TRUE));
+    EXPECT_NE(session->desktopVideo, nullptr);
     EXPECT_TRUE(session->StartDesktopVideo(FALSE));
+    EXPECT_EQ(session->desktopVideo, nullptr);
     const std::string log = LogText();
-    const std::string line = "[StartDesktopVideo] not available";
-    ASSERT_NE(log.find(line), std::string::npos);
-    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos); // only with the terminal
+    const std::string started = "[DesktopVideo] started with preset";
+    ASSERT_NE(log.find(started), std::string::npos);
+    EXPECT_EQ(log.find(started, log.find(started) + 1), std::string::npos); // only with the terminal
+    EXPECT_NE(log.find("[DesktopVideo] stopped"), std::string::npos);
 }
 
 TEST_F(RoomServices, TheOwnVideoPausesForAShareOutsideTheVisiblePanes) {

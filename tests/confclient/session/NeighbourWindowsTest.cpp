@@ -216,7 +216,6 @@ TEST(NeighbourWindows, ClosingTheSetupDeletesItAndLetsTheStartGoOn) {
 TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
     nettest::LogCapture log;
     TestConfDlg session;
-    CCamControlDlg cameraPad(nullptr);
     CRVideoDlg pane(CRVideoDlg::kRoomPane, 5, nullptr);
     CEBookDlg ebook(nullptr);
     CFloatingBoardToolDlg boardTool(nullptr);
@@ -231,12 +230,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
         std::function<std::optional<BOOL>()> work;
         const char *line;
     } rows[] = {
-        {"camera move", [&] { return cameraPad.MoveCamera(3), none; },
-         "[CCamControlDlg::MoveCamera] not available: camera move 3"},
-        {"preset store", [&] { return cameraPad.StorePreset(2), none; },
-         "[CCamControlDlg::StorePreset] not available"},
-        {"preset recall", [&] { return cameraPad.RecallPreset(5), none; },
-         "[CCamControlDlg::RecallPreset] not available"},
         {"participant menu action", [&] { return pane.OnUserMenuCommand(32773), none; },
          "[CRVideoDlg::OnUserMenuCommand] not available: item 32773 for channel 5"},
         {"e-book layout", [&] { return ebook.ResetLayout(), none; },

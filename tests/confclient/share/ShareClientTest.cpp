@@ -235,7 +235,7 @@ TEST_F(ShareClient, OverAFullScreenDockedShareTheViewerChoosesWhichRoomControlsS
     const HWND bar = ClientProcess::FindHolderOf(client.Id(), 1364);
     ASSERT_NE(bar, nullptr);
 
-    // F5 on the room frame: presentation, the frame covers its monitor (beside the side pane).
+    // F5 on the room frame: presentation, the frame covers its monitor.
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST), &monitor));
@@ -245,7 +245,7 @@ TEST_F(ShareClient, OverAFullScreenDockedShareTheViewerChoosesWhichRoomControlsS
             RECT r{};
             ::GetWindowRect(frame, &r);
             const RECT &m = monitor.rcMonitor;
-            return r.top == m.top && r.bottom == m.bottom && r.right == m.right;
+            return r.left <= m.left && r.top <= m.top && r.right >= m.right && r.bottom >= m.bottom;
         },
         kTimeout))
         << Log();
@@ -260,6 +260,10 @@ TEST_F(ShareClient, OverAFullScreenDockedShareTheViewerChoosesWhichRoomControlsS
     EXPECT_EQ(placed.top, monitor.rcWork.top);
     EXPECT_EQ(placed.left, monitor.rcWork.left);
     EXPECT_EQ(placed.right - placed.left, monitor.rcWork.right - monitor.rcWork.left);
+
+    // The viewer ends with the share, not outliving the test.
+    ::PostMessageW(viewer, kViewerTestEvent, 5026, 0);
+    EXPECT_TRUE(page.WaitFor([&] { return !::IsWindow(viewer); }, kTimeout));
 }
 
 TEST_F(ShareClient, TheOwnDesktopIsSharedThroughTheSharerProgram) {
