@@ -143,10 +143,11 @@ protected:
         HWND control = nullptr;
         page.WaitFor(
             [&] {
-                const HWND pane =
-                    ClientProcess::FindWindowWithText(client.Id(), L"RVideo" + std::to_wstring(channel));
-                // The control's own window inside its host in the pane.
-                if (pane && (::GetWindowLongW(pane, GWL_STYLE) & WS_VISIBLE))
+                const HWND pane = ClientProcess::FindWindowWithText(
+                    client.Id(), L"RVideo" + std::to_wstring(channel), true);
+                // The control's own window inside its host in the pane; the hidden media-share
+                // pane holds windows of the same texts.
+                if (pane)
                     if (HWND host = ::GetDlgItem(pane, kReceiveControl))
                         control = ::GetWindow(host, GW_CHILD);
                 return control != nullptr;
@@ -245,7 +246,7 @@ TEST_F(OwnVideoSend, TheCameraGoesToTheRoomAtTheRoomsRateWithItsSubStreamAndItsS
     EXPECT_EQ(sub.back().head.initHeight, 144);
 
     // The own video stopped from its window: 470 with the stop bit, then the still picture.
-    const HWND own = ClientProcess::FindWindowWithText(client.Id(), L"SVideo");
+    const HWND own = ClientProcess::FindWindowWithText(client.Id(), L"SVideo", true);
     ASSERT_NE(own, nullptr);
     const size_t before = server.Received().size();
     ASSERT_TRUE(::PostMessageW(own, WM_COMMAND, CSVideoDlg::kCmdVideoStop, 0));

@@ -200,7 +200,17 @@ struct WindowSearch {
     bool exact;
     HWND found = nullptr;
     int id = 0; // a control id to match, 0 for any
+    bool visibleOnly = false;
 };
+
+// The window and every parent below its top-level window are shown; the top-level window
+// itself may be hidden (a test client's frame need not be on screen).
+bool ShownInItsTopWindow(HWND w) {
+    for (; w && (::GetWindowLongW(w, GWL_STYLE) & WS_CHILD); w = ::GetParent(w))
+        if (!(::GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE))
+            return false;
+    return true;
+}
 
 BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
     auto *s = reinterpret_cast<WindowSearch *>(p);
@@ -209,6 +219,8 @@ BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
     if (!s->className.empty() && s->className != cls)
         return TRUE;
     if (s->id != 0 && ::GetDlgCtrlID(w) != s->id)
+        return TRUE;
+    if (s->visibleOnly && !ShownInItsTopWindow(w))
         return TRUE;
     const std::wstring text = s->text.empty() && !s->exact ? std::wstring() : ClientProcess::WindowText(w);
     if (s->exact ? text == s->text : text.find(s->text) != std::wstring::npos) {
@@ -265,14 +277,15 @@ std::wstring ClientProcess::WindowText(HWND w) {
     return text;
 }
 
-HWND ClientProcess::FindWindowWithText(DWORD process, const std::wstring &text) {
-    return FindWindowIn({process, {}, text, true});
+HWND ClientProcess::FindWindowWithText(DWORD process, const std::wstring &text, bool visibleOnly) {
+    WindowSearch search{process, {}, text, true};
+    search.visibleOnly = visibleOnly;
+    return FindWindowIn(search);
 }
 
 HWND ClientProcess::FindWindowOf(DWORD process, const std::wstring &className, const std::wstring &contains) {
     return FindWindowIn({process, className, contains, false});
 }
-
 
 HWND ClientProcess::FindHolderOf(DWORD process, int control) {
     HolderSearch s{process, control};

@@ -25,7 +25,8 @@ public:
     // Today's log file of the client whose program folder this is.
     static std::string ReadTodaysLog(const std::wstring &folder);
     // A window of the process with exactly that text, child windows included; null when none.
-    static HWND FindWindowWithText(DWORD process, const std::wstring &text);
+    // visibleOnly takes only a window shown within its top-level window.
+    static HWND FindWindowWithText(DWORD process, const std::wstring &text, bool visibleOnly = false);
     // A window of the process (children included) of that class (any when empty) whose text
     // holds the given text (any when empty); null when none.
     static HWND FindWindowOf(DWORD process, const std::wstring &className, const std::wstring &contains);

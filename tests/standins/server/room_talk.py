@@ -44,6 +44,7 @@ def utf16(text, units=None):
 
 
 def peer_text(sender, text):
+    """A one-to-one text as the server relays it: the sender's colour (RRGGBB) comes first."""
     body = utf16(text)
     return struct.pack("<IHH", len(body), sender, 0) + body
 
@@ -62,11 +63,11 @@ def commands():
         f"send 502 0 {hexed(struct.pack('<I', 0x10))}",
         f"send 521 0 {hexed(push)}",
         f"send 525 0 {hexed(struct.pack('<H', 1) + b'hello')}",
-        f"send 612 0 {hexed(peer_text(BOB, 'Hello Amy'))}",
+        f"send 612 0 {hexed(peer_text(BOB, '0000ffHello Amy'))}",
         f"send 622 0 {hexed(offer)}",
         f"send 652 0 {hexed(invite)}",
         f"send 652 0 {hexed(invite)}",
-        f"send 612 0 {hexed(peer_text(CY_LOBBY, 'after the invitation'))}",
+        f"send 612 0 {hexed(peer_text(CY_LOBBY, '000000after the invitation'))}",
         "send 802 105 -",
         "send 802 0 -",
         "openchat {r} 0",
