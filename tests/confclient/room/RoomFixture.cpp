@@ -85,6 +85,10 @@ void RoomFixture::CreateRoom() {
     session->roomCtrl = ctrl.get();
 }
 
+std::string RoomFixture::LogSoFar() const {
+    return testsupport::ReadFileBytes(folder->File(L"Log\\room_20261217.log"));
+}
+
 std::string RoomFixture::LogText() {
     if (log) {
         g_pClientLog = nullptr;

@@ -64,6 +64,8 @@ protected:
     void CreateRoom();
     // Stops the captured log and answers what it wrote.
     std::string LogText();
+    // The log as written so far, the log left running (for waiting on a line).
+    std::string LogSoFar() const;
 
     static std::wstring Journal(CBLBoard2 &board);
     static void ClearJournal(CBLBoard2 &board);

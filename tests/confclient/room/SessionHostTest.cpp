@@ -79,7 +79,8 @@ TEST_F(SessionAsHost, SentBoardAndPushPacketsReachTheRoomBoardAndThePush) {
     // No push of its own runs: the window hears of the chunk and leaves it uncounted.
     EXPECT_TRUE(PumpUntil(
         [&] {
-            return LogText().find("OnPushDataSent] 100 bytes sent with no push running") != std::string::npos;
+            return LogSoFar().find("OnPushDataSent] 100 bytes sent with no push running") !=
+                   std::string::npos;
         },
         5000))
         << LogText();
