@@ -9,6 +9,7 @@
 #include "library/BLCodecAbstract.h"
 #include "net/VLInterface.h"
 #include "people/RoomUserInfo.h"
+#include "people/RoomUserListDlg.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
 
@@ -438,16 +439,62 @@ void CRVideoDlg::ShowUserMenu(POINT screen) {
 
 void CRVideoDlg::OnUserMenuCommand(UINT item) {
     IConfDlg *s = g_pConfDlg;
-    // The camera pad aims at this pane's participant; the other items belong to the participant menus.
-    if (item == 32915 && s && channel != 0xFFFF) {
+    if (!s || channel == 0xFFFF)
+        return;
+    // The camera pad aims at this pane's participant.
+    if (item == 32915) {
         s->ShowCamControl();
         s->SetCamControlTarget(channel, 0);
         if (s->camControlPad)
             s->camControlPad->ShowPad(SW_SHOW);
         return;
     }
-    LogNotAvailable(L"CRVideoDlg::OnUserMenuCommand",
-                    classlib::Format(L"item %u for channel %u", item, channel));
+    // The other items are the participant list's operations, aimed at this pane's participant.
+    CRoomUserListDlg *list = s->userList;
+    const S_ROOMUSERINFO *found = s->roomUsers ? s->roomUsers->FindByChannel(channel) : nullptr;
+    if (!list || !found) {
+        AddLog(LOG_ERROR, L"[CRVideoDlg] item %u: no participant list or no participant on channel %u", item,
+               channel);
+        return;
+    }
+    const S_ROOMUSERINFO user = *found;
+    switch (item) {
+    case 32789:
+        list->OpenMessageTo(user.userIndex);
+        break;
+    case 32907:
+        list->OpenRemoteAudioControl(channel);
+        break;
+    case 32902:
+        s->RequestRemoteControl(user.userIndex);
+        break;
+    case 32772:
+        list->GiveChief(channel, user.userIndex);
+        break;
+    case 33002:
+        list->TogglePresenter(channel, user.userIndex);
+        break;
+    case 32773:
+        list->ConfirmBanish(channel, user.userIndex, user.name);
+        break;
+    case 32774:
+        list->ToggleTalkRight(channel);
+        break;
+    case 32775:
+        list->ToggleDrawRight(channel);
+        break;
+    case 32903:
+        list->ToggleDesktopShareRight(channel);
+        break;
+    case 32912:
+        list->ToggleShareRight(channel);
+        break;
+    case 32988:
+        list->ToggleMediaShareRight(channel);
+        break;
+    default:
+        break; // not an item of the participant menu
+    }
 }
 
 int CRVideoDlg::OnVideoMouse(const MSG &message) {

@@ -1,6 +1,7 @@
 // End to end: the real Velmora.exe in a room of its own with a scripted second participant on
 // the stand-in server. The participant list's call item opens the dial pad, whose digit keys
-// and call button put 800 on the server and whose hang-up puts 810.
+// and call button put 800 on the server and whose hang-up puts 810; the talk item of the
+// participant's video pane puts his rights (410).
 #include "ClientFixture.h"
 
 #include "Lobby.h"
@@ -117,6 +118,28 @@ TEST_F(ParticipantActions, TheCallItemOpensTheDialPadThatDialsAndHangsUp) {
     ASSERT_TRUE(page.WaitFor([&] { return ::IsWindowVisible(::GetDlgItem(pad, 11158)) != FALSE; }, kTimeout));
     ::PostMessageW(::GetDlgItem(pad, 11158), BM_CLICK, 0, 0);
     EXPECT_TRUE(page.WaitFor([&] { return server.CountOf(wire::CMD_PHONE_HANGUP) == 1; }, kTimeout)) << Log();
+}
+
+TEST_F(ParticipantActions, TheVideoPanesTalkItemSendsThePanesParticipantsRights) {
+    EnterRoomWithParticipant();
+    if (HasFatalFailure())
+        return;
+    HWND pane = nullptr;
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            return (pane = ClientProcess::FindWindowWithText(
+                        client.Id(), L"RVideo" + std::to_wstring(peerChannel), true)) != nullptr;
+        },
+        kTimeout))
+        << Log();
+    ::PostMessageW(pane, WM_COMMAND, 32774, 0);
+    ASSERT_TRUE(page.WaitFor([&] { return server.CountOf(wire::CMD_CONF_USERRIGHT) == 1; }, kTimeout))
+        << Log();
+    standin::ServerPacket rights;
+    ASSERT_TRUE(server.WaitForPacket(wire::CMD_CONF_USERRIGHT, 0, &rights));
+    ASSERT_EQ(rights.body.size(), 4u);
+    const uint32_t word = wire::LoadLE32(rights.body.data());
+    EXPECT_EQ(word & 0xFFFFu, peerChannel); // the pane's participant, though no list row is selected
 }
 
 } // namespace

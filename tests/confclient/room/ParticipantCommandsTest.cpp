@@ -3,6 +3,7 @@
 // room-wide rights; and the menu that opens for the selected row, read from the real window.
 #include "ParticipantRig.h"
 
+#include "media/RVideoDlg.h"
 #include "net/wire/SenderBodies.h"
 #include "net/wire/WireBytes.h"
 #include "people/RoomUserInfo.h"
@@ -147,6 +148,45 @@ TEST_F(ParticipantCommands, RightsTogglesSendAllFiveWithOneInverted) {
             static_cast<int>(r.share), static_cast<int>(r.media), r.channel);
         EXPECT_EQ(body, want);
     }
+}
+
+// A video pane's participant menu acts on the pane's own participant, whichever row the list
+// has selected.
+TEST_F(ParticipantCommands, AVideoPanesMenuActsOnThePanesParticipant) {
+    EnterWithTwoOthers();
+    Select(2);
+    CRVideoDlg pane(CRVideoDlg::kRoomPane, 1, nullptr);
+
+    pane.OnUserMenuCommand(usermenu::kGiveChief);
+    std::vector<uint8_t> body = Sent(wire::CMD_CONF_PRESIDER);
+    ASSERT_GE(body.size(), 2u);
+    EXPECT_EQ(U16At(body, 0), 1);
+
+    pane.OnUserMenuCommand(usermenu::kGivePresenter);
+    body = Sent(wire::CMD_CONF_SET_PRESENTER);
+    ASSERT_EQ(body.size(), 6u);
+    EXPECT_EQ(U16At(body, 0), 21);
+
+    User(1).talkRight = 1;
+    User(1).drawRight = 0;
+    pane.OnUserMenuCommand(usermenu::kTalk);
+    EXPECT_EQ(Sent(wire::CMD_CONF_USERRIGHT), wire::body::UserRights(0, 0, 0, 0, 0, 1));
+
+    session->modalAnswer = 1;
+    pane.OnUserMenuCommand(usermenu::kBanish);
+    body = Sent(wire::CMD_CONF_BANISH);
+    ASSERT_EQ(body.size(), 152u);
+    EXPECT_EQ(U16At(body, 12), 1);
+    EXPECT_EQ(U16At(body, 14), 21);
+
+    // An item outside the menu, or a pane whose channel holds nobody, sends nothing.
+    server.ClearReceived();
+    pane.OnUserMenuCommand(40000);
+    CRVideoDlg empty(CRVideoDlg::kRoomPane, 9, nullptr);
+    empty.OnUserMenuCommand(usermenu::kGiveChief);
+    EXPECT_TRUE(Sent(wire::CMD_CONF_PRESIDER).empty());
+    for (uint16_t code : {wire::CMD_CONF_USERRIGHT, wire::CMD_CONF_BANISH, wire::CMD_CONF_SET_PRESENTER})
+        EXPECT_EQ(server.CountOf(code), 0u) << code;
 }
 
 TEST_F(ParticipantCommands, RoomWideDrawRightCarriesEveryOtherField) {

@@ -216,7 +216,6 @@ TEST(NeighbourWindows, ClosingTheSetupDeletesItAndLetsTheStartGoOn) {
 TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
     nettest::LogCapture log;
     TestConfDlg session;
-    CRVideoDlg pane(CRVideoDlg::kRoomPane, 5, nullptr);
     CEBookDlg ebook(nullptr);
     CFloatingBoardToolDlg boardTool(nullptr);
     CShareDrawToolDlg palette(nullptr);
@@ -230,8 +229,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
         std::function<std::optional<BOOL>()> work;
         const char *line;
     } rows[] = {
-        {"participant menu action", [&] { return pane.OnUserMenuCommand(32773), none; },
-         "[CRVideoDlg::OnUserMenuCommand] not available: item 32773 for channel 5"},
         {"e-book layout", [&] { return ebook.ResetLayout(), none; },
          "[CEBookDlg::ResetLayout] not available"},
         {"board tool buttons", [&] { return boardTool.ArrangeButtons(TRUE), none; },
