@@ -1,9 +1,13 @@
 #include "RoomVideoViewTopDlg.h"
 
 #include "RoomVideoViewDlg.h"
+#include "classlib/WinApp.h"
+#include "room/MediaShareToolDlg.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
 #include "shell/ConfClientApp.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +40,7 @@ BOOL CRoomVideoViewTopDlg::Create() {
 
 BOOL CRoomVideoViewTopDlg::OnInitDialog() {
     CVLConfDialog::OnInitDialog();
+    LoadSkin();
     if (const IConfDlg *s = g_pConfDlg; s && ownerKind == 0) {
         title = s->LoadText(L"IDMS_VIDEOVIEW");
         if (HWND text = ::GetDlgItem(m_hWnd, kTitle))
@@ -43,6 +48,57 @@ BOOL CRoomVideoViewTopDlg::OnInitDialog() {
     }
     ShowMaximizeOrRestore();
     return TRUE;
+}
+
+void CRoomVideoViewTopDlg::LoadSkin() {
+    IConfDlg *s = g_pConfDlg;
+    const HINSTANCE library = classlib::AfxGetResourceHandle();
+    const struct {
+        CBLPictureEx *picture;
+        const wchar_t *file;
+        UINT id;
+    } pictures[] = {{&picLeft, L"dlg_title2_L.gif", 10923},
+                    {&picMiddle, L"dlg_title_M.gif", 10925},
+                    {&picRight, L"dlg_title_R.gif", 10924},
+                    {&picBar, L"back_ctrldlg_Bar.gif", 10890}};
+    for (const auto &p : pictures)
+        if (!(s && s->LoadSkinImage(p.file, p.picture)) &&
+            !p.picture->LoadFromResource(library, L"BACKIMAGE", p.id))
+            AddLog(LOG_ERROR, L"[CRoomVideoViewTopDlg] neither %s nor BACKIMAGE %u could be loaded", p.file,
+                   p.id);
+    const struct {
+        CBLBitmapButton *button;
+        UINT id, normal, pressed, hover, disabled;
+    } buttons[] = {{&presentationButton, kPresentation, 10899, 10900, 10902, 10901},
+                   {&maximizeButton, kMaximize, 10894, 10895, 10896, 0},
+                   {&restoreButton, kRestore, 10891, 10892, 10893, 0},
+                   {&closeButton, kClose, 369, 368, 10025, 0}};
+    for (const auto &b : buttons)
+        if (b.button->SubclassDlgItem(b.id, m_hWnd))
+            b.button->SetBitmaps(b.normal, b.pressed, b.hover, b.disabled);
+    if (minimizeButton.SubclassDlgItem(kMinimize, m_hWnd))
+        minimizeButton.SetBitmaps(370, 371, 10028, 0);
+    if (titleStatic.SubclassDlgItem(kTitle, m_hWnd)) {
+        titleStatic.SetTextColor(RGB(86, 96, 124));
+        const std::wstring height = s ? s->LoadText(L"IDS_MAM_FONTSIZE") : std::wstring();
+        const std::wstring face = s ? s->LoadText(L"IDS_DEFAULT_FONT") : std::wstring();
+        titleStatic.SetFontWeight(_wtoi(height.c_str()), face.c_str(), 600, 0);
+    }
+}
+
+void CRoomVideoViewTopDlg::EraseBackground(HDC dc) {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    ExcludeVisibleChildren(m_hWnd, dc);
+    picLeft.Draw(dc, 0, 0);
+    picMiddle.Draw(dc, picLeft.width - 1, -1, client.right - picLeft.width, picMiddle.height);
+    // The separator stands just right of the presentation button.
+    if (HWND button = ::GetDlgItem(m_hWnd, kPresentation); button && ::IsWindowVisible(button)) {
+        RECT r{};
+        ::GetWindowRect(button, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&r), 2);
+        picBar.Draw(dc, r.right, r.top + 2, 8, std::max(0L, r.bottom - r.top - 4));
+    }
 }
 
 BOOL CRoomVideoViewTopDlg::DestroyWindow() {
@@ -339,6 +395,10 @@ bool CRoomVideoViewTopDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case WM_SIZE:
         OnSize(LOWORD(lParam), HIWORD(lParam));
         break;
+    case WM_ERASEBKGND:
+        EraseBackground(reinterpret_cast<HDC>(wParam));
+        result = TRUE;
+        return true;
     default:
         break;
     }

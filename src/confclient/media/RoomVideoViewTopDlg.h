@@ -8,6 +8,10 @@
 // replaced (tests).
 #pragma once
 
+#include "shell/BLBitmapButton.h"
+#include "shell/BLPictureEx.h"
+#include "shell/BLStatic.h"
+#include "shell/HBitmapButton.h"
 #include "shell/VLConfDialog.h"
 
 #include <windows.h>
@@ -75,6 +79,9 @@ private:
     void OnLButtonDblClk(int x, int y);
     void OnSize(int cx, int cy);
     void ShowMaximizeOrRestore();
+    // The skin: the strip's four pictures, the buttons' bitmaps and the title's font and colour.
+    void LoadSkin();
+    void EraseBackground(HDC dc);
     uint32_t Now() const;
     POINT CursorPos() const;
     HWND OwnerWindow() const { return owner ? owner->m_hWnd : nullptr; }
@@ -83,4 +90,8 @@ private:
     CursorSource cursor;
     PointerSink pointer;
     bool timerOn = false;
+    CBLPictureEx picLeft, picMiddle, picRight, picBar;
+    CBLBitmapButton presentationButton, maximizeButton, restoreButton, closeButton;
+    CHBitmapButton minimizeButton;
+    CBLStatic titleStatic;
 };

@@ -15,6 +15,9 @@
 #include "people/RoomUserInfo.h"
 #include "session/RoomInfo.h"
 
+#include "classlib/WinApp.h"
+#include "shell/BLPictureEx.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -448,6 +451,54 @@ protected:
     POINT cursor{0, 0};
     std::vector<BOOL> shown;
 };
+
+// The strip paints its skin: the left picture at its corner, the separator just right of the
+// presentation button; its title takes the bold title font.
+TEST_F(VideoStrip, TheStripIsPaintedFromItsPicturesAndTheTitleIsBold) {
+    RECT client{};
+    ::GetClientRect(strip->m_hWnd, &client);
+    const HDC screen = ::GetDC(nullptr);
+    const HDC dc = ::CreateCompatibleDC(screen);
+    const HBITMAP surface = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ::ReleaseDC(nullptr, screen);
+    const HGDIOBJ old = ::SelectObject(dc, surface);
+    RECT all{0, 0, client.right, client.bottom};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ::SendMessageW(strip->m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    // The same pictures drawn on their own give the colours to expect.
+    const auto pictureColour = [](UINT id, int x, int y) {
+        CBLPictureEx picture;
+        EXPECT_TRUE(picture.LoadFromResource(classlib::AfxGetResourceHandle(), L"BACKIMAGE", id)) << id;
+        const HDC probe = ::CreateCompatibleDC(nullptr);
+        const HBITMAP bits = ::CreateBitmap(picture.width, picture.height, 1, 32, nullptr);
+        const HGDIOBJ was = ::SelectObject(probe, bits);
+        picture.Draw(probe, 0, 0);
+        const COLORREF c = ::GetPixel(probe, x, y);
+        ::SelectObject(probe, was);
+        ::DeleteObject(bits);
+        ::DeleteDC(probe);
+        return c;
+    };
+    EXPECT_EQ(::GetPixel(dc, 2, client.bottom / 2), pictureColour(10923, 2, client.bottom / 2));
+    RECT button{};
+    ::GetWindowRect(::GetDlgItem(strip->m_hWnd, CRoomVideoViewTopDlg::kPresentation), &button);
+    ::MapWindowPoints(nullptr, strip->m_hWnd, reinterpret_cast<POINT *>(&button), 2);
+    // The separator is drawn 8 wide from 2 below the button's top: its picture's own middle.
+    EXPECT_EQ(::GetPixel(dc, button.right + 4, (button.top + button.bottom) / 2),
+              pictureColour(10890, 4, 15));
+    // Above the title, the middle picture (drawn from one pixel above the strip).
+    EXPECT_EQ(::GetPixel(dc, client.right / 2, 2), pictureColour(10925, 1, 3));
+    ::SelectObject(dc, old);
+    ::DeleteObject(surface);
+    ::DeleteDC(dc);
+
+    const HWND title = ::GetDlgItem(strip->m_hWnd, CRoomVideoViewTopDlg::kTitle);
+    LOGFONTW font{};
+    ASSERT_NE(
+        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(title, WM_GETFONT, 0, 0)), sizeof font, &font),
+        0);
+    EXPECT_EQ(font.lfWeight, 600);
+}
 
 TEST_F(VideoStrip, F5EntersPresentationEscLeavesItAndEscOutsideIsIgnored) {
     Key(VK_ESCAPE);
