@@ -1,4 +1,6 @@
 #include "RoomCtrlDlg.h"
+
+#include "board/PreviewDlg.h"
 #include "session/ConfTypeSelectDlg.h"
 #include "session/RoomTypeTable.h"
 
@@ -1233,6 +1235,7 @@ BOOL CRoomCtrlDlg::DestroyWindow() {
     ShowTalkBalloon(FALSE);
     if (m_hWnd)
         ::KillTimer(m_hWnd, kLampTimer);
+    CPreviewDlg::SaveAndDestroy(preview);
     return CVLConfDialog::DestroyWindow();
 }
 

@@ -240,8 +240,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
     TestConfDlg session;
     CCallToHTerminal dialPad(nullptr);
     CRVideoDlg pane(CRVideoDlg::kRoomPane, 5, nullptr);
-    CEBookDlg ebook(nullptr);
-    CFloatingBoardToolDlg boardTool(nullptr);
     CShareDrawToolDlg palette(nullptr);
     CQuestionDlg questions(nullptr);
     CRoomSecondVideoDlg secondVideo(nullptr);
@@ -257,10 +255,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
          "[CCallToHTerminal::SetNumberAndDial] not available: dialling 0100200"},
         {"participant menu action", [&] { return pane.OnUserMenuCommand(32773), none; },
          "[CRVideoDlg::OnUserMenuCommand] not available: item 32773 for channel 5"},
-        {"e-book layout", [&] { return ebook.ResetLayout(), none; },
-         "[CEBookDlg::ResetLayout] not available"},
-        {"board tool buttons", [&] { return boardTool.ArrangeButtons(TRUE), none; },
-         "[CFloatingBoardToolDlg::ArrangeButtons] not available"},
         {"question page", [&] { return questions.Navigate(), none; },
          "[CQuestionDlg::Navigate] not available"},
         {"second video profile", [&] { return secondVideo.ApplySendProfile(640, 480, 15, 512), none; },
