@@ -34,3 +34,9 @@ LRESULT HitTestResizeBorder(classlib::CWnd *window) {
         return HTCAPTION;
     return HitTestResizeBorderAt(rect, point);
 }
+
+const wchar_t *ResizeCursorOf(LRESULT edge) {
+    static const wchar_t *const kShapes[] = {IDC_SIZEWE,   IDC_SIZEWE, IDC_SIZENS,   IDC_SIZENWSE,
+                                             IDC_SIZENESW, IDC_SIZENS, IDC_SIZENESW, IDC_SIZENWSE};
+    return edge >= HTLEFT && edge <= HTBOTTOMRIGHT ? kShapes[edge - HTLEFT] : nullptr;
+}

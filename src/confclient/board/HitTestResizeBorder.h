@@ -12,3 +12,5 @@
 // coordinates.
 LRESULT HitTestResizeBorderAt(const RECT &window, POINT point);
 LRESULT HitTestResizeBorder(classlib::CWnd *window);
+// The system sizing cursor of an edge of HitTestResizeBorder (null for any other answer).
+const wchar_t *ResizeCursorOf(LRESULT edge);

@@ -395,10 +395,8 @@ void CRoomAgendaListDlg::OnEndLabelEdit(const NMTVDISPINFOW &info, LRESULT &resu
             m_pMain->ShowMessageModeless(1, s->LoadText(L"IDMS_AGENDALIST_ERR_RENAME"), 1, m_hWnd, 0, 0xFFFF);
         return;
     }
-    // Renaming goes through the board's move-and-rename requests, which come with the tree's
-    // drag and drop; until then the title stays as the board has it.
-    AddLog(LOG_INFO, L"[CRoomAgendaListDlg] rename not available: \"%s\" keeps its title",
-           tree.GetItemText(info.item.hItem).c_str());
+    // The board renames the item and confirms with its event 22, which sets the tree's title.
+    tree.RenameFocusedItem(title);
 }
 
 void CRoomAgendaListDlg::OnDropFiles(HDROP drop) {

@@ -1,5 +1,6 @@
 #include "TreeCtrlFolder.h"
 
+#include "board/TreeSelection.h"
 #include "board/wire/AgendaRecord.h"
 #include "people/RoomUserInfo.h"
 #include "session/IConfDlg.h"
@@ -563,19 +564,9 @@ BOOL CTreeCtrlFolder::OnLeftButton(UINT message, WPARAM, LPARAM lParam) {
         return TRUE;
     }
     // A plain click makes the item the one selected; Ctrl adds it to the selection or takes it
-    // out. Ranges, rubber bands and dragging come with the tree's full selection model.
+    // out; Shift selects the range from the anchor (with Ctrl, adds it).
     ::SetFocus(m_hWnd);
-    if (KeyDown(VK_CONTROL)) {
-        const BOOL selected = !IsItemSelected(item);
-        SetFocusedItem(item);
-        SetItemSelected(item, selected);
-        return TRUE;
-    }
-    ClearSelection();
-    SetItemSelected(item, TRUE);
-    SetFocusedItem(item);
-    NotifySelection();
-    return TRUE;
+    return OnSelectionClick(item, KeyDown(VK_SHIFT), KeyDown(VK_CONTROL));
 }
 
 BOOL CTreeCtrlFolder::OnRightButton(LPARAM lParam) {
@@ -608,11 +599,8 @@ LRESULT CTreeCtrlFolder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         // Typing does not search the titles.
         return 0;
     case WM_KEYDOWN:
-        if (multiSelect && wParam == VK_DELETE) {
-            if (GetSelectedCount() > 0)
-                Post(WM_FOLDERTREE_DELETE, 0, reinterpret_cast<LPARAM>(this));
+        if (multiSelect && OnSelectionKey(wParam))
             return 0;
-        }
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -787,4 +775,105 @@ bool CComboBoxFolder::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT
         return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------------- selection rules
+
+std::vector<HTREEITEM> CTreeCtrlFolder::VisibleItems() const {
+    std::vector<HTREEITEM> items;
+    for (HTREEITEM item = Next(nullptr, TVGN_ROOT); item; item = Next(item, TVGN_NEXTVISIBLE))
+        items.push_back(item);
+    return items;
+}
+
+namespace {
+
+int PositionOf(const std::vector<HTREEITEM> &items, HTREEITEM item) {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+BOOL CTreeCtrlFolder::OnSelectionKey(WPARAM key) {
+    using Key = TreeSelection::Key;
+    Key which = Key::Other;
+    switch (key) {
+    case VK_PRIOR:
+        which = Key::PageUp;
+        break;
+    case VK_NEXT:
+        which = Key::PageDown;
+        break;
+    case VK_END:
+        which = Key::End;
+        break;
+    case VK_HOME:
+        which = Key::Home;
+        break;
+    case VK_LEFT:
+        which = Key::Left;
+        break;
+    case VK_RIGHT:
+        which = Key::Right;
+        break;
+    case VK_UP:
+        which = Key::Up;
+        break;
+    case VK_DOWN:
+        which = Key::Down;
+        break;
+    case VK_DELETE:
+        which = Key::Delete;
+        break;
+    case 'A':
+        which = Key::A;
+        break;
+    default:
+        return FALSE;
+    }
+    const std::vector<HTREEITEM> items = VisibleItems();
+    TreeSelection model = ReadSelection(items);
+    const int rows = std::max(1, static_cast<int>(TreeView_GetVisibleCount(m_hWnd)) - 1);
+    const TreeSelection::Outcome out = model.OnKey(which, KeyDown(VK_SHIFT), KeyDown(VK_CONTROL), rows);
+    if (out.passOn)
+        return FALSE;
+    WriteSelection(items, model);
+    if (out.postDelete)
+        Post(WM_FOLDERTREE_DELETE, 0, reinterpret_cast<LPARAM>(this));
+    if (out.notify)
+        NotifySelection();
+    return TRUE;
+}
+
+BOOL CTreeCtrlFolder::OnSelectionClick(HTREEITEM item, bool shift, bool ctrl) {
+    const std::vector<HTREEITEM> items = VisibleItems();
+    TreeSelection model = ReadSelection(items);
+    const TreeSelection::Outcome out = model.OnClick(PositionOf(items, item), shift, ctrl);
+    WriteSelection(items, model);
+    if (out.notify)
+        NotifySelection();
+    return TRUE;
+}
+
+TreeSelection CTreeCtrlFolder::ReadSelection(const std::vector<HTREEITEM> &items) const {
+    std::vector<int> pages;
+    for (HTREEITEM item : items)
+        pages.push_back(GetItemId(item));
+    TreeSelection model(pages);
+    for (size_t i = 0; i < items.size(); ++i)
+        model.selected[i] = IsItemSelected(items[i]) != FALSE;
+    model.caret = PositionOf(items, GetFocusedItem());
+    model.anchor = PositionOf(items, rememberedItem);
+    return model;
+}
+
+void CTreeCtrlFolder::WriteSelection(const std::vector<HTREEITEM> &items, const TreeSelection &model) {
+    for (size_t i = 0; i < items.size(); ++i)
+        SetItemSelected(items[i], model.selected[i] ? TRUE : FALSE);
+    if (model.caret >= 0)
+        SetFocusedItem(items[static_cast<size_t>(model.caret)]);
+    rememberedItem = model.anchor >= 0 ? items[static_cast<size_t>(model.anchor)] : nullptr;
 }

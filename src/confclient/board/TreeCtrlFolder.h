@@ -9,6 +9,7 @@
 // exactly as long as the item.
 #pragma once
 
+#include "TreeSelection.h"
 #include "shell/BCMenu.h"
 
 #include "classlib/SubclassWnd.h"
@@ -67,6 +68,19 @@ public:
 };
 
 class CComboBoxFolder;
+
+// Where the tree's reorder and rename requests go: the room's board, refusals to an information
+// box. Tests put a recorder in its place.
+class CAgendaBoardRequests {
+public:
+    virtual ~CAgendaBoardRequests() = default;
+    virtual void MoveAgendaItems(const std::wstring &target, const std::vector<uint8_t> &record);
+    virtual void RenameAgendaItem(const std::wstring &fileName, const std::vector<uint8_t> &record);
+    // A refused request: the text of key in a modeless information box.
+    virtual void Refuse(const wchar_t *key);
+    // TRUE while the board receives a page-list transfer.
+    virtual BOOL BoardReceiving() const;
+};
 
 class CTreeCtrlFolder : public classlib::CSubclassWnd {
 public:
@@ -132,6 +146,22 @@ public:
     // Places and shows a drop-down tree; its owner's caption stays active.
     void ShowDropDown(int x, int y, int cx, int cy);
 
+    // Reordering and renaming. The tree never changes its own order or titles here: it checks
+    // the request and hands the board its record; the board answers with events 10 and 22.
+    // Collects the selected items in visible order as the dragged items; FALSE when folders are
+    // mixed with pages (nothing is collected then).
+    BOOL CollectDraggedItems();
+    const std::vector<HTREEITEM> &DraggedItems() const { return draggedItems; }
+    // FALSE, with its message, when target is one of the dragged items.
+    BOOL IsValidDropTarget(HTREEITEM target);
+    // Sends the dragged items' move onto target (null: below the last item); TRUE when sent.
+    // A refusal shows its text and changes no stored record.
+    BOOL MoveDraggedItems(HTREEITEM target);
+    // Sends the rename of the focused item to title (1 to 31 characters); TRUE when sent.
+    BOOL RenameFocusedItem(const std::wstring &title);
+    // Null: the room's board and information boxes.
+    void SetBoardRequests(CAgendaBoardRequests *requests) { boardRequests = requests; }
+
     // A copy of the last page collected for a drag, selected again after the board's rebuild.
     AgendaItemRecord storedRecord;
 
@@ -151,6 +181,12 @@ private:
     BOOL MayEditPages() const;
     BOOL OnLeftButton(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL OnRightButton(LPARAM lParam);
+    // Multi-selection keys and clicks through the selection rules; FALSE: the tree-view's own.
+    BOOL OnSelectionKey(WPARAM key);
+    BOOL OnSelectionClick(HTREEITEM item, bool shift, bool ctrl);
+    std::vector<HTREEITEM> VisibleItems() const;
+    TreeSelection ReadSelection(const std::vector<HTREEITEM> &items) const;
+    void WriteSelection(const std::vector<HTREEITEM> &items, const TreeSelection &model);
     HTREEITEM HitItem(LPARAM lParam, UINT *flags) const;
 
     struct ImageListTraits {
@@ -167,6 +203,8 @@ private:
     CComboBoxFolder *comboBox = nullptr;
     BCMenu contextMenu;
     POINT pressPoint = {-1, -1};
+    std::vector<HTREEITEM> draggedItems;
+    CAgendaBoardRequests *boardRequests = nullptr;
 };
 
 // The board preview's page list: an owner-drawn combo box whose drop-down is a single-selection

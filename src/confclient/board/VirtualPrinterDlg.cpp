@@ -1,6 +1,7 @@
 #include "VirtualPrinterDlg.h"
 
 #include "board/BLBoard2.h"
+#include "board/WindowKit.h"
 #include "board/HitTestResizeBorder.h"
 #include "net/RegistryHelpers.h"
 #include "room/RoomMainViewDlg.h"
@@ -429,12 +430,10 @@ void CVirtualPrinterDlg::OnMouseMove(POINT) {
 BOOL CVirtualPrinterDlg::SetEdgeCursor() {
     if (::IsZoomed(m_hWnd))
         return FALSE;
-    const LPCWSTR shapes[] = {IDC_SIZEWE,   IDC_SIZEWE, IDC_SIZENS,   IDC_SIZENWSE,
-                              IDC_SIZENESW, IDC_SIZENS, IDC_SIZENESW, IDC_SIZENWSE};
-    const LRESULT edge = resizeEdge ? resizeEdge : HitTestResizeBorder(this);
-    if (edge < HTLEFT || edge > HTBOTTOMRIGHT)
+    const wchar_t *shape = ResizeCursorOf(resizeEdge ? resizeEdge : HitTestResizeBorder(this));
+    if (!shape)
         return FALSE;
-    ::SetCursor(::LoadCursorW(nullptr, shapes[edge - HTLEFT]));
+    ::SetCursor(::LoadCursorW(nullptr, shape));
     return TRUE;
 }
 
@@ -483,14 +482,7 @@ void CVirtualPrinterDlg::OnPaint() {
     const int saved = ::SaveDC(dc);
     // The board draws the pages itself; the visible controls paint their own areas.
     ::ExcludeClipRect(dc, 9, 36, client.right - 18, client.bottom - 54);
-    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (!::IsWindowVisible(child))
-            continue;
-        RECT r{};
-        ::GetWindowRect(child, &r);
-        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&r), 2);
-        ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
-    }
+    ExcludeVisibleChildren(m_hWnd, dc);
     const int titleHeight = TitleHeight();
     if (picturesLoaded) {
         titleLeft.Draw(dc, 0, 0);

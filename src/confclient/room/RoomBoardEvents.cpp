@@ -7,6 +7,7 @@
 #include "board/RoomAgendaListDlg.h"
 #include "board/FileUploadStateDlg.h"
 #include "board/FloatingBoardToolDlg.h"
+#include "board/PreviewDlg.h"
 #include "board/VirtualPrinterDlg.h"
 #include "media/MediaWindows.h"
 #include "net/VLInterface.h"
@@ -197,6 +198,8 @@ void CRoomMainViewDlg::OnBoardAgendaItems(short mode, const void *item) {
     AddLog(LOG_DEBUG, L"[Conference Board] agenda items, mode %d", static_cast<int>(mode));
     if (IConfDlg *s = Session(); s && s->agendaList)
         s->agendaList->AddAgendaItems(mode, item);
+    if (IConfDlg *s = Session(); s && s->roomCtrl && s->roomCtrl->preview)
+        s->roomCtrl->preview->OnAgendaChanged(mode, static_cast<const AgendaItemRecord *>(item));
     if (webDrawPending) {
         webDrawPending = FALSE;
         if (IConfDlg *s = Session(); s && s->roomCtrl)
@@ -214,11 +217,15 @@ void CRoomMainViewDlg::OnBoardAgendaItemDeleted(long index) {
         s->agendaList->FlushPendingNames();
     else
         s->agendaList->tree.DeleteItemByIndex(static_cast<int>(index), FALSE);
+    if (index != 0 && s->roomCtrl && s->roomCtrl->preview)
+        s->roomCtrl->preview->PageList().DeleteItemByIndex(static_cast<int>(index), FALSE);
 }
 
 void CRoomMainViewDlg::OnBoardItemRenamed(const void *record) {
     if (IConfDlg *s = Session(); s && s->agendaList && record)
         s->agendaList->tree.RenameItem(record);
+    if (IConfDlg *s = Session(); s && s->roomCtrl && s->roomCtrl->preview && record)
+        s->roomCtrl->preview->PageList().DropDown().RenameItem(record);
 }
 
 void CRoomMainViewDlg::OnBoardPageChanged(long page) {
@@ -344,6 +351,36 @@ void CRoomMainViewDlg::OnBoardToolChanged(short tool) {
     if (!s || !s->floatingBoardTool)
         return;
     AddLog(LOG_DEBUG, L"[Conference Board] tool %d chosen on the board", static_cast<int>(tool));
+    CRoomCtrlDlg *ctrl = s->roomCtrl;
+    int button = 0;
+    // The board also confirms a tool the client gave it; that echo runs no command back, or the
+    // pen command would set the tool again without end.
+    static bool echo = false;
+    if (tool == 0) {
+        const bool highlighter = ctrl && ctrl->highlighterOn;
+        button = highlighter ? 1393 : 1392;
+        if (ctrl && !echo) {
+            echo = true;
+            ctrl->OnDrawToolCommand(FALSE, highlighter ? 32930 : 32928);
+            echo = false;
+        }
+    } else if (tool == 2) {
+        button = 1395;
+    } else if (tool == 6) {
+        button = 1389;
+    }
+    if (button)
+        s->floatingBoardTool->SelectToolButton(button);
+}
+
+void CRoomMainViewDlg::OnBoardEbookListItem(short list, short add, const std::wstring &text) {
+    if (IConfDlg *s = Session(); s && s->ebook)
+        s->ebook->OnBoardListItem(list, add, text);
+}
+
+void CRoomMainViewDlg::OnBoardEbookPosition(const std::wstring &title, long level, long step, long page) {
+    if (IConfDlg *s = Session(); s && s->ebook)
+        s->ebook->OnBoardPosition(title, level, step, page, board);
 }
 
 void CRoomMainViewDlg::OnBoardKeyDown(long key) {
@@ -359,9 +396,8 @@ void CRoomMainViewDlg::OnBoardKeyDown(long key) {
 }
 
 void CRoomMainViewDlg::OnBoardToolButtonClick(HWND button) {
-    IConfDlg *s = Session();
-    if (s && s->floatingBoardTool)
-        AddLog(LOG_DEBUG, L"[Conference Board] palette button %p clicked", static_cast<void *>(button));
+    if (IConfDlg *s = Session(); s && s->floatingBoardTool)
+        s->floatingBoardTool->OnButtonHandle(button);
 }
 
 // ---------------------------------------------------------------------- browser events
@@ -389,6 +425,11 @@ void CRoomMainViewDlg::OnBrowserEvent(DISPID id, const classlib::ControlEventArg
                            args.At(1).AsString().value_or(L""));
         return;
     }
+    case 105: // CommandStateChange (command, enable)
+        if (IConfDlg *s = Session(); s && s->floatingBoardTool)
+            s->floatingBoardTool->OnBrowserCommandState(static_cast<int>(args.At(0).AsLong().value_or(0)),
+                                                        args.At(1).AsBool().value_or(FALSE));
+        return;
     case 259: { // DocumentComplete (dispatch, address)
         const auto object = args.At(0).AsAddress();
         board.OnBrowserDocumentComplete(object ? reinterpret_cast<IDispatch *>(*object) : nullptr,

@@ -4,6 +4,7 @@
 #include "RoomCtrlMenus.h"
 
 #include "board/FileDialogs.h"
+#include "board/PreviewDlg.h"
 #include "board/RoomAgendaListDlg.h"
 #include "media/MediaWindows.h"
 #include "net/VLInterface.h"
@@ -335,7 +336,7 @@ void CRoomCtrlDlg::OnViewMenuCommand(UINT id) {
 }
 
 void CRoomCtrlDlg::OnPreviewCommand() {
-    LogNotAvailable(L"CRoomCtrlDlg::OnPreviewCommand", L"the board's page preview is not built yet");
+    CPreviewDlg::Toggle(preview, MenuItemChecked(menu, 1142));
 }
 
 void CRoomCtrlDlg::OnToolMenuCommand(UINT id) {

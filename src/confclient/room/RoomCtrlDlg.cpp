@@ -1,4 +1,6 @@
 #include "RoomCtrlDlg.h"
+
+#include "board/PreviewDlg.h"
 #include "session/ConfTypeSelectDlg.h"
 #include "session/RoomTypeTable.h"
 
@@ -1143,6 +1145,7 @@ BOOL CRoomCtrlDlg::DestroyWindow() {
     if (m_hWnd)
         ::KillTimer(m_hWnd, kLampTimer);
     OnPushWindowGone();
+    CPreviewDlg::SaveAndDestroy(preview);
     return CVLConfDialog::DestroyWindow();
 }
 

@@ -62,6 +62,8 @@ class CRoomCtrlDlg;
 // destructor; the window-capture hook reaches the window through it.
 extern CRoomCtrlDlg *g_pRoomCtrlDlg;
 
+class CPreviewDlg;
+
 class CRoomCtrlDlg : public CVLConfDialog, public IMediaReceiver {
 public:
     static constexpr UINT kTemplate = IDD_ROOMCTRL;
@@ -456,6 +458,7 @@ public:
     // of the Draw menu's zoom items. Owned.
     HMENU menu = nullptr;
     HMENU zoomMenu = nullptr;
+    CPreviewDlg *preview = nullptr; // the board page preview, made on first use (View item 1142)
     HMENU shareTargetMenu = nullptr;
     std::array<HMENU, 6> popups{}; // File, Tool, Draw, View, Invite, Conference call (parts of menu)
 

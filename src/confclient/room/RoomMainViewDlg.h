@@ -114,6 +114,8 @@ public:
                            short rotationLock) override;
     void OnBoardZoomChanged(BOOL flag, short zoom, short value) override;
     void OnBoardToolChanged(short tool) override;
+    void OnBoardEbookListItem(short list, short add, const std::wstring &text) override;
+    void OnBoardEbookPosition(const std::wstring &title, long level, long step, long page) override;
     void OnBoardKeyDown(long key) override;
     void OnBoardToolButtonClick(HWND button) override;
     // The text key of a board error code; empty for codes without one.

@@ -2,6 +2,7 @@
 // the panel when the conference server has replied. User-interface thread.
 #include "ConfClientDlg.h"
 #include "PanelSessionHost.h"
+#include "DestroyOwned.h"
 #include "RoomTypeTable.h"
 
 #include "board/WhiteBoardDlg.h"
@@ -64,12 +65,7 @@ LRESULT CConfClientDlg::OnControlAgent(WPARAM request, LPARAM value) {
         OnPanelCameraInput();
         break;
     case PanelReqWhiteBoard:
-        if (panelWhiteBoard) {
-            if (panelWhiteBoard->m_hWnd)
-                ::DestroyWindow(panelWhiteBoard->m_hWnd);
-            delete panelWhiteBoard;
-            panelWhiteBoard = nullptr;
-        }
+        DestroyOwned(panelWhiteBoard);
         if (value != 0) {
             panelWhiteBoard = new CWhiteBoardDlg(roomFrame);
             if (!panelWhiteBoard->Create(CWhiteBoardDlg::kTemplate, roomFrame))

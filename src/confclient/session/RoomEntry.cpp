@@ -180,6 +180,8 @@ void IConfDlg::DestroyRoomWindows() {
     DestroyOwned(userList);
     DestroyOwned(manageTool);
     DestroyOwned(playerDlg);
+    // The white screen is the room frame's child; it never outlives the room.
+    DestroyOwned(panelWhiteBoard);
     DestroyOwned(roomFrame);
 }
 

@@ -2,7 +2,10 @@
 // window states the participants report, and the participant control menus.
 #include "IConfDlg.h"
 
+#include "DestroyOwned.h"
+
 #include "board/ShareDrawToolDlg.h"
+#include "board/WhiteBoardDlg.h"
 
 #include "media/MediaWindows.h"
 #include "net/VLInterface.h"
@@ -246,6 +249,8 @@ void IConfDlg::CloseDrawTool(BOOL destroy) {
     if (!shareDrawTool)
         return;
     shareDrawTool->ShowTool(0, 0);
+    // The white screen serves the annotation and goes with its palette.
+    DestroyOwned(panelWhiteBoard);
     // While the board notification library is loaded the palette serves it and stays.
     if (destroy && !boardNotifyLib) {
         if (shareDrawTool->m_hWnd)

@@ -618,7 +618,7 @@ TEST_F(AgendaPanel, ADeleteQuestionWithoutOneCountIsShownAsItIsAndObserversCanno
     EXPECT_EQ(Calls().find(L"34:"), std::wstring::npos);
 }
 
-TEST_F(AgendaPanel, ARenameOfOneTo31CharactersIsKeptForTheBoardOthersAreRefused) {
+TEST_F(AgendaPanel, ARenameOfOneTo31CharactersGoesToTheBoardOthersAreRefused) {
     Add({Record(1, 0, L"x", L"Old")});
     CTreeCtrlFolder &t = panel->tree;
     const HTREEITEM item = t.FindItemByIndex(0);
@@ -641,8 +641,10 @@ TEST_F(AgendaPanel, ARenameOfOneTo31CharactersIsKeptForTheBoardOthersAreRefused)
         for (const HWND box : boxes)
             ::DestroyWindow(box);
     }
-    EXPECT_EQ(Calls().find(L"50:"), std::wstring::npos);
-    EXPECT_NE(LogText().find("rename not available"), std::string::npos);
+    // The accepted titles go to the board (method 50), each with its own title; the refused do not.
+    const std::wstring calls = Calls();
+    EXPECT_NE(calls.find(L"50: bstr \"x\""), std::wstring::npos) << calls;
+    EXPECT_EQ(calls.find(L"50:"), calls.find(L"50: bstr \"x\"")) << calls;
 }
 
 TEST_F(AgendaPanel, TwoDroppedFilesOpenTheFirstAndAFolderOpensNothing) {

@@ -216,8 +216,6 @@ TEST(NeighbourWindows, ClosingTheSetupDeletesItAndLetsTheStartGoOn) {
 TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
     nettest::LogCapture log;
     TestConfDlg session;
-    CEBookDlg ebook(nullptr);
-    CFloatingBoardToolDlg boardTool(nullptr);
     CShareDrawToolDlg palette(nullptr);
     CQuestionDlg questions(nullptr);
     CRoomSecondVideoDlg secondVideo(nullptr);
@@ -229,10 +227,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
         std::function<std::optional<BOOL>()> work;
         const char *line;
     } rows[] = {
-        {"e-book layout", [&] { return ebook.ResetLayout(), none; },
-         "[CEBookDlg::ResetLayout] not available"},
-        {"board tool buttons", [&] { return boardTool.ArrangeButtons(TRUE), none; },
-         "[CFloatingBoardToolDlg::ArrangeButtons] not available"},
         {"question page", [&] { return questions.Navigate(), none; },
          "[CQuestionDlg::Navigate] not available"},
         {"second video profile", [&] { return secondVideo.ApplySendProfile(640, 480, 15, 512), none; },
