@@ -1,8 +1,8 @@
 #include "RoomVideoViewTopDlg.h"
 
 #include "RoomVideoViewDlg.h"
+#include "board/WindowKit.h"
 #include "classlib/WinApp.h"
-#include "room/MediaShareToolDlg.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
 #include "shell/ConfClientApp.h"

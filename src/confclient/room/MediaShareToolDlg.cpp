@@ -1,5 +1,6 @@
 #include "MediaShareToolDlg.h"
 
+#include "board/WindowKit.h"
 #include "media/SVideoDlg.h"
 #include "room/RoomControls.h"
 #include "room/RoomCtrlDlg.h"
@@ -562,17 +563,6 @@ void CMediaShareToolDlg::Layout(int cx) {
         seekSlider.SetRange(0, Session()->mediaShare.U16(6), FALSE);
     if (::IsWindowVisible(m_hWnd))
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
-}
-
-void ExcludeVisibleChildren(HWND window, HDC dc) {
-    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (!::IsWindowVisible(child))
-            continue;
-        RECT r{};
-        ::GetWindowRect(child, &r);
-        ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT *>(&r), 2);
-        ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
-    }
 }
 
 void DrawMediaShareFrame(HWND window, HDC dc) {

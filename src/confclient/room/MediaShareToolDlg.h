@@ -22,9 +22,6 @@ class CRoomMediaShareViewDlg;
 class CSVideoDlg;
 class CRVideoDlg;
 
-// Keeps the visible children of the window out of the DC's clip region, so that a background
-// drawn next leaves them alone.
-void ExcludeVisibleChildren(HWND window, HDC dc);
 // The one-pixel frame of the media-share windows round the client area, without a fill.
 void DrawMediaShareFrame(HWND window, HDC dc);
 

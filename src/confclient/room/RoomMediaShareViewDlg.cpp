@@ -1,5 +1,6 @@
 #include "RoomMediaShareViewDlg.h"
 
+#include "board/WindowKit.h"
 #include "media/MediaWindows.h"
 #include "net/VLInterface.h"
 #include "room/RoomCtrlDlg.h"
