@@ -115,15 +115,6 @@ void IConfDlg::SendOwnCameraState() {
                           static_cast<int>(camState2.ownVideoStop), static_cast<WORD>(myChannel));
 }
 
-void IConfDlg::SetSecondVideoCaptureSize(int index) {
-    captureSizeSecond = static_cast<uint32_t>(index);
-    WriteRegDword(HKEY_CURRENT_USER, AppRegistryKey().c_str(), L"CaptureSizeSecondVideo", captureSizeSecond);
-    SIZE size{static_cast<LONG>(secondWidth), static_cast<LONG>(secondHeight)};
-    CaptureSizeIndexToSize(&size, index);
-    secondWidth = static_cast<uint32_t>(size.cx);
-    secondHeight = static_cast<uint32_t>(size.cy);
-}
-
 void IConfDlg::SetFramerate(BOOL noSave, WORD fps, int bitrate) {
     if (IsDocumentRoom())
         return;

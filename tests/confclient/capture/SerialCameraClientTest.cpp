@@ -79,15 +79,7 @@ TEST_F(SerialCameraClient, ARemoteRecallAsksForPowerAndRecallsTheCamerasMemory) 
         [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; }, kTimeout))
         << Log();
     // The own camera opened and its serial camera answered: its type (3) goes to the server.
-    ASSERT_TRUE(page.WaitFor(
-        [&] {
-            for (const standin::ServerPacket &p : server.Received())
-                if (p.code == 470 && p.body.size() >= 4 &&
-                    ((wire::LoadLE32(p.body.data()) >> 18) & 0xFu) == 3)
-                    return true;
-            return false;
-        },
-        kTimeout))
+    ASSERT_TRUE(page.WaitFor([&] { return testsupport::ServerHeardCameraType(server, 3); }, kTimeout))
         << Log() << "\ncamera: " << camera.Frames().size() << " frames, " << camera.failedReads
         << " failed reads";
     const size_t inquiries = CountFrames(kPowerInquiry);

@@ -3,7 +3,10 @@
 // power inquiries and keeps every frame it is sent. The client is given the first port.
 #pragma once
 
+#include "ConfServer.h"
+
 #include "classlib/Unique.h"
+#include "net/wire/WireBytes.h"
 
 #include <windows.h>
 
@@ -161,5 +164,13 @@ private:
     }
     std::string pidFile;
 };
+
+// The server has had command 470 giving the own camera this type (bits 18 to 21).
+inline bool ServerHeardCameraType(const standin::ConfServer &server, uint32_t type) {
+    for (const standin::ServerPacket &p : server.Received())
+        if (p.code == 470 && p.body.size() >= 4 && ((wire::LoadLE32(p.body.data()) >> 18) & 0xFu) == type)
+            return true;
+    return false;
+}
 
 } // namespace testsupport
