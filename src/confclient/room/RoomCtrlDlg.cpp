@@ -141,8 +141,13 @@ CRoomCtrlDlg::~CRoomCtrlDlg() {
         else
             delete dialog;
     }
-    delete settingDlg;
-    settingDlg = nullptr;
+    if (CSettingDlg *dialog = std::exchange(settingDlg, nullptr)) {
+        dialog->parent = nullptr;
+        if (dialog->m_hWnd)
+            dialog->DestroyWindow(); // deletes itself
+        else
+            delete dialog;
+    }
     OnPushWindowGone();
     if (m_hWnd) {
         ::KillTimer(m_hWnd, kRecordRetryTimer);
@@ -506,6 +511,7 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
         OnZoomCommand(id);
         return;
     case IDM_RC_SETTINGS:
+    case kSettingsItem: // the Tool item, also when it comes as a command of its own
         ToggleSettingDlg();
         return;
     case IDM_RC_FLOATINGVIDEO: // the View item, also when it comes as a command of its own
@@ -1332,24 +1338,19 @@ void CRoomCtrlDlg::OnPropertyDlgGone(CPropertyDlg *dialog) {
 }
 
 void CRoomCtrlDlg::ToggleSettingDlg() {
-    if (settingDlg && settingDlg->m_hWnd) {
-        delete settingDlg; // its window goes with it
-        settingDlg = nullptr;
-        SetItemState(kSettingsItem, TRUE, 0);
+    if (settingDlg) {
+        settingDlg->DestroyWindow(); // the dialog deletes itself, clears the pointer and the item
         return;
     }
-    delete settingDlg; // a dialog whose window closed by itself
-    settingDlg = new (std::nothrow) CSettingDlg(this);
-    if (!settingDlg)
-        return;
-    if (!settingDlg->Create()) {
+    auto dialog = std::make_unique<CSettingDlg>(this);
+    if (!dialog->Create()) {
         AddLog(LOG_ERROR, L"[CRoomCtrlDlg::ToggleSettingDlg] the settings dialog could not be created (%lu)",
                ::GetLastError());
-        delete settingDlg;
-        settingDlg = nullptr;
         SetItemState(kSettingsItem, TRUE, 0);
         return;
     }
+    settingDlg = dialog.release();
+    settingDlg->ownsItself = TRUE;
     ::ShowWindow(settingDlg->m_hWnd, SW_SHOW);
     SetItemState(kSettingsItem, TRUE, 1);
 }

@@ -85,8 +85,7 @@ void IConfDlg::ReopenMyCamera() {
 void IConfDlg::StartMyCameraAgain() {
     const int device = static_cast<int>(ReadRegDword(HKEY_CURRENT_USER, kCommonKey, L"DeviceCamIndex", 0));
     if (myVideo && myVideo->StartCamera(device, FALSE)) {
-        camState.ownType = static_cast<uint8_t>(myVideo->GetCameraControlKind());
-        camState.ownVideoStop = 0;
+        camState.ownVideoStop = 0; // the window stored the camera's type
         UpdateVideoSendSize(0xFFFF);
         ChooseOwnSourceMode();
     } else {
@@ -114,15 +113,6 @@ void IConfDlg::SendOwnCameraState() {
     if (conn)
         conn->SendCamInfo(camState.ownType, static_cast<int>(camState.ownVideoStop), camState2.ownType,
                           static_cast<int>(camState2.ownVideoStop), static_cast<WORD>(myChannel));
-}
-
-void IConfDlg::SetSecondVideoCaptureSize(int index) {
-    captureSizeSecond = static_cast<uint32_t>(index);
-    WriteRegDword(HKEY_CURRENT_USER, AppRegistryKey().c_str(), L"CaptureSizeSecondVideo", captureSizeSecond);
-    SIZE size{static_cast<LONG>(secondWidth), static_cast<LONG>(secondHeight)};
-    CaptureSizeIndexToSize(&size, index);
-    secondWidth = static_cast<uint32_t>(size.cx);
-    secondHeight = static_cast<uint32_t>(size.cy);
 }
 
 void IConfDlg::SetFramerate(BOOL noSave, WORD fps, int bitrate) {
@@ -190,9 +180,9 @@ BOOL IConfDlg::OpenMyCamera(int width, int height, BOOL keepSize, BOOL noCamera)
     }
     if (noCamera)
         device = kNoDevice;
-    if (myVideo->StartCamera(device, FALSE)) {
-        camState.ownType = static_cast<uint8_t>(myVideo->GetCameraControlKind());
-    } else {
+    // A started camera has stored its type already: asking the window again would find the
+    // serial camera's 3 and answer 0.
+    if (!myVideo->StartCamera(device, FALSE)) {
         camState.ownType = 0;
         myVideo->ShowNoVideoPicture();
     }

@@ -165,6 +165,7 @@ void IConfDlg::OnConfJoinAck(const S_SERVERMSG *msg) {
     }
     myChannel = static_cast<int16_t>(channel);
     roomIndex = static_cast<int16_t>(own.U16(16));
+    const uint8_t announcedType = camState.ownType;
     if (!playerMode) {
         localUser.userIndex = own.U16(14);
         localUser.userLevel = own.U16(0);
@@ -181,6 +182,10 @@ void IConfDlg::OnConfJoinAck(const S_SERVERMSG *msg) {
     }
     if (conn)
         conn->SetRoomChannel(static_cast<WORD>(myChannel), static_cast<WORD>(roomIndex));
+    // The opening told the room the camera type of that moment; the camera opened again may
+    // have found its serial camera since (or lost it).
+    if (!playerMode && camState.ownType != announcedType)
+        SendOwnCameraState();
     S_CONFINFOEX conf = playerMode ? currentConf : GetConfInfo(static_cast<WORD>(roomIndex));
     if (!playerMode && conf.U16(S_CONFINFOEX::kRoomIndex) == static_cast<uint16_t>(roomIndex) &&
         Wide16(conf.Text(S_CONFINFOEX::kOpenerId, S_CONFINFOEX::kIdUnits)) == localUser.id)

@@ -458,6 +458,10 @@ public:
     static void CaptureSizeIndexToSize(SIZE *size, int index);
     void SetCaptureSize(int index, BOOL noSave);
     void SetSecondVideoCaptureSize(int index);
+    // The own (second) camera restarted from its saved device with the stored format (ApplySettings.cpp).
+    int ApplyVideoSettings();
+    int ApplySecondVideoSettings(BOOL reapply);
+    void ChooseSecondSourceMode();
     void SetFramerate(BOOL noSave, WORD fps, int bitrate);
     void SetSecondVideoFormat(BOOL noSave, int width, int height, int fps, WORD bitrateIndex);
     // Opens the own video window and its camera in the room; TRUE also when nothing is to be
