@@ -714,6 +714,47 @@ public:
             }
             return true;
         }
+        if (verb == L"rclick") {
+            // A right-button release on a bar control, then keys for the popup it tracks.
+            const HWND room = RoomControlWindow();
+            const HWND control =
+                room ? ::GetDlgItem(room, static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10)))
+                     : nullptr;
+            if (!control)
+                return Fail(L"no control " + field(1) + L" on the room control window");
+            ::PostMessageW(control, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 3));
+            ::PostMessageW(control, WM_RBUTTONUP, 0, MAKELPARAM(3, 3));
+            for (wchar_t k : field(2)) {
+                const WPARAM key = k == L'd' ? VK_DOWN : k == L'e' ? VK_RETURN : VK_ESCAPE;
+                ::PostMessageW(room, WM_KEYDOWN, key, 1);
+                ::PostMessageW(room, WM_KEYUP, key, 0xC0000001);
+            }
+            return true;
+        }
+        if (verb == L"dblclick") {
+            // A double click on the bar itself at a client point.
+            const HWND room = RoomControlWindow();
+            if (!room)
+                return Fail(L"no room control window");
+            const LPARAM at = MAKELPARAM(std::wcstol(field(1).c_str(), nullptr, 10),
+                                         std::wcstol(field(2).c_str(), nullptr, 10));
+            ::PostMessageW(room, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+            ::PostMessageW(room, WM_LBUTTONUP, 0, at);
+            return true;
+        }
+        if (verb == L"zoomed") {
+            // The room frame (the bar's owner) is maximised (1) or not (0).
+            const bool want = field(1) == L"1";
+            const bool reached = testsupport::PumpUntil(
+                [&] {
+                    const HWND room = RoomControlWindow();
+                    const HWND frame = room ? ::GetWindow(room, GW_OWNER) : nullptr;
+                    return frame && (::IsZoomed(frame) != FALSE) == want;
+                },
+                kStepTimeoutMs);
+            Journal(L"zoomed " + field(1) + (reached ? L" yes" : L" no"));
+            return reached || Fail(L"the room frame's maximised state is not " + field(1));
+        }
         if (verb == L"command" || verb == L"post" || verb == L"playerclick") {
             const HWND target = verb == L"playerclick" ? PlayerWindow() : RoomControlWindow();
             if (!target)
