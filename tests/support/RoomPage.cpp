@@ -502,15 +502,23 @@ public:
             return CloseRoom();
         if (verb == L"bar")
             return JournalBar();
-        if (verb == L"click") {
+        if (verb == L"click" || verb == L"rclick") {
+            // rclick: the right button, then keys for the popup the release tracks.
             const HWND room = RoomControlWindow();
             const HWND control =
                 room ? ::GetDlgItem(room, static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10)))
                      : nullptr;
             if (!control)
                 return Fail(L"no control " + field(1) + L" on the room control window");
-            ::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
-            ::PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+            const bool right = verb == L"rclick";
+            ::PostMessageW(control, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON,
+                           MAKELPARAM(3, 3));
+            ::PostMessageW(control, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+            for (wchar_t k : right ? field(2) : std::wstring()) {
+                const WPARAM key = k == L'd' ? VK_DOWN : k == L'e' ? VK_RETURN : VK_ESCAPE;
+                ::PostMessageW(room, WM_KEYDOWN, key, 1);
+                ::PostMessageW(room, WM_KEYUP, key, 0xC0000001);
+            }
             return true;
         }
         if (verb == L"windows") {
@@ -709,23 +717,6 @@ public:
                                    : k == L'u' ? VK_UP
                                    : k == L'e' ? VK_RETURN
                                                : VK_ESCAPE;
-                ::PostMessageW(room, WM_KEYDOWN, key, 1);
-                ::PostMessageW(room, WM_KEYUP, key, 0xC0000001);
-            }
-            return true;
-        }
-        if (verb == L"rclick") {
-            // A right-button release on a bar control, then keys for the popup it tracks.
-            const HWND room = RoomControlWindow();
-            const HWND control =
-                room ? ::GetDlgItem(room, static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10)))
-                     : nullptr;
-            if (!control)
-                return Fail(L"no control " + field(1) + L" on the room control window");
-            ::PostMessageW(control, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 3));
-            ::PostMessageW(control, WM_RBUTTONUP, 0, MAKELPARAM(3, 3));
-            for (wchar_t k : field(2)) {
-                const WPARAM key = k == L'd' ? VK_DOWN : k == L'e' ? VK_RETURN : VK_ESCAPE;
                 ::PostMessageW(room, WM_KEYDOWN, key, 1);
                 ::PostMessageW(room, WM_KEYUP, key, 0xC0000001);
             }

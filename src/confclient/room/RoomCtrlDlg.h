@@ -29,6 +29,7 @@
 #include "shell/VLConfDialog.h"
 #include "session/IConfDlg.h"
 
+#include "classlib/Gdi.h"
 #include "classlib/Lock.h"
 
 #include <array>
@@ -38,6 +39,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMemoDlg;
@@ -576,6 +578,11 @@ public:
     BOOL lectureEndSent = FALSE;
     uint32_t clockStart = 0, lectureStart = 0;
     int clockBase = 0;
+    // Gives every present item with an image its picture from the resource library (loaded
+    // once per image; the window keeps them while its menus live).
+    void ApplyMenuImages();
+    HBITMAP MenuImage(UINT image);
+    std::vector<std::pair<UINT, classlib::UniqueBitmap>> menuImages; // image id -> picture (null: missing)
     // ===================================================================== end of menus
     // ================================ window buttons, bar mouse and keys (RoomCtrlButtons.cpp)
     // The presentation (1414), maximise (1410), restore (1411) and minimise (1006) buttons. A

@@ -7,6 +7,8 @@
 
 #include "room/BalloonTip.h"
 
+#include "classlib/WinApp.h"
+
 #include <commctrl.h>
 
 #include <vector>
@@ -248,4 +250,57 @@ TEST_F(BarButtons, ArrowKeysInTheAddressBoxMoveTheCaret) {
         },
         3000))
         << start;
+}
+
+namespace {
+
+// The picture's pixels as 32-bit rows.
+std::vector<uint32_t> Pixels(HBITMAP bitmap) {
+    BITMAP info{};
+    if (!bitmap || !::GetObjectW(bitmap, sizeof info, &info))
+        return {};
+    BITMAPINFO header = {};
+    header.bmiHeader = {sizeof(BITMAPINFOHEADER), info.bmWidth, info.bmHeight, 1, 32, BI_RGB};
+    std::vector<uint32_t> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight);
+    const HDC screen = ::GetDC(nullptr);
+    ::GetDIBits(screen, bitmap, 0, info.bmHeight, pixels.data(), &header, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+} // namespace
+
+// The menus' items show the library's picture of their image id; items without one show none,
+// and every picture the menus ask for is in the library.
+TEST_F(roomtest::RoomFixture, MenuItemsCarryTheLibrarysPictures) {
+    CreateRoom();
+    struct Row {
+        UINT id;
+        UINT image; // 0: none
+    } rows[] = {
+        {32916, 10947}, {32963, 10948}, {32904, 10950}, {1003, 0},      {1142, 10951}, {1038, 11029},
+        {32918, 10953}, {1368, 10986},  {32964, 10957}, {32935, 10912}, {1398, 10916}, {32941, 0},
+    };
+    HBITMAP first = nullptr;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.id);
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_BITMAP;
+        ASSERT_TRUE(::GetMenuItemInfoW(ctrl->menu, row.id, FALSE, &info));
+        if (!row.image) {
+            EXPECT_EQ(info.hbmpItem, nullptr);
+            continue;
+        }
+        ASSERT_NE(info.hbmpItem, nullptr);
+        EXPECT_NE(info.hbmpItem, first); // one picture per image id
+        first = first ? first : info.hbmpItem;
+        classlib::UniqueBitmap library(
+            static_cast<HBITMAP>(::LoadImageW(classlib::AfxGetResourceHandle(), MAKEINTRESOURCEW(row.image),
+                                              IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+        const std::vector<uint32_t> want = Pixels(library.Get());
+        ASSERT_FALSE(want.empty());
+        EXPECT_EQ(Pixels(info.hbmpItem), want);
+    }
+    EXPECT_EQ(LogText().find("is not in the resource library"), std::string::npos) << LogText();
 }
