@@ -260,7 +260,12 @@ std::vector<uint32_t> Pixels(HBITMAP bitmap) {
     if (!bitmap || !::GetObjectW(bitmap, sizeof info, &info))
         return {};
     BITMAPINFO header = {};
-    header.bmiHeader = {sizeof(BITMAPINFOHEADER), info.bmWidth, info.bmHeight, 1, 32, BI_RGB};
+    header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    header.bmiHeader.biWidth = info.bmWidth;
+    header.bmiHeader.biHeight = info.bmHeight;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    header.bmiHeader.biCompression = BI_RGB;
     std::vector<uint32_t> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight);
     const HDC screen = ::GetDC(nullptr);
     ::GetDIBits(screen, bitmap, 0, info.bmHeight, pixels.data(), &header, DIB_RGB_COLORS);
@@ -272,7 +277,9 @@ std::vector<uint32_t> Pixels(HBITMAP bitmap) {
 
 // The menus' items show the library's picture of their image id; items without one show none,
 // and every picture the menus ask for is in the library.
-TEST_F(roomtest::RoomFixture, MenuItemsCarryTheLibrarysPictures) {
+using roomtest::RoomFixture;
+
+TEST_F(RoomFixture, MenuItemsCarryTheLibrarysPictures) {
     CreateRoom();
     struct Row {
         UINT id;
