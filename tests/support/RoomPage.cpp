@@ -502,15 +502,23 @@ public:
             return CloseRoom();
         if (verb == L"bar")
             return JournalBar();
-        if (verb == L"click") {
+        if (verb == L"click" || verb == L"rclick") {
+            // rclick: the right button, then keys for the popup the release tracks.
             const HWND room = RoomControlWindow();
             const HWND control =
                 room ? ::GetDlgItem(room, static_cast<int>(std::wcstol(field(1).c_str(), nullptr, 10)))
                      : nullptr;
             if (!control)
                 return Fail(L"no control " + field(1) + L" on the room control window");
-            ::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
-            ::PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+            const bool right = verb == L"rclick";
+            ::PostMessageW(control, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON,
+                           MAKELPARAM(3, 3));
+            ::PostMessageW(control, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+            for (wchar_t k : right ? field(2) : std::wstring()) {
+                const WPARAM key = k == L'd' ? VK_DOWN : k == L'e' ? VK_RETURN : VK_ESCAPE;
+                ::PostMessageW(room, WM_KEYDOWN, key, 1);
+                ::PostMessageW(room, WM_KEYUP, key, 0xC0000001);
+            }
             return true;
         }
         if (verb == L"windows") {
@@ -713,6 +721,30 @@ public:
                 ::PostMessageW(room, WM_KEYUP, key, 0xC0000001);
             }
             return true;
+        }
+        if (verb == L"dblclick") {
+            // A double click on the bar itself at a client point.
+            const HWND room = RoomControlWindow();
+            if (!room)
+                return Fail(L"no room control window");
+            const LPARAM at = MAKELPARAM(std::wcstol(field(1).c_str(), nullptr, 10),
+                                         std::wcstol(field(2).c_str(), nullptr, 10));
+            ::PostMessageW(room, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+            ::PostMessageW(room, WM_LBUTTONUP, 0, at);
+            return true;
+        }
+        if (verb == L"zoomed") {
+            // The room frame (the bar's owner) is maximised (1) or not (0).
+            const bool want = field(1) == L"1";
+            const bool reached = testsupport::PumpUntil(
+                [&] {
+                    const HWND room = RoomControlWindow();
+                    const HWND frame = room ? ::GetWindow(room, GW_OWNER) : nullptr;
+                    return frame && (::IsZoomed(frame) != FALSE) == want;
+                },
+                kStepTimeoutMs);
+            Journal(L"zoomed " + field(1) + (reached ? L" yes" : L" no"));
+            return reached || Fail(L"the room frame's maximised state is not " + field(1));
         }
         if (verb == L"command" || verb == L"post" || verb == L"playerclick") {
             const HWND target = verb == L"playerclick" ? PlayerWindow() : RoomControlWindow();

@@ -69,6 +69,51 @@ void CBalloonTip::ShowAt(const std::wstring &newText, int x, int y) {
     ::SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
 }
 
+const std::array<UINT, 27> CBalloonTip::kRoomTypeItems = {
+    32826, 32834, 32844, 32827, 32857, 32837, 32858, 32829, 32838, 32839, 32831, 32855, 32856, 32840,
+    32841, 33011, 32842, 32832, 33012, 33013, 32833, 32836, 32843, 32845, 32846, 32847, 32848,
+};
+
+const std::wstring *CBalloonTip::RoomTypeName(UINT id) const {
+    for (size_t i = 0; i < kRoomTypeItems.size(); ++i)
+        if (kRoomTypeItems[i] == id)
+            return &roomTypeNames[i];
+    return nullptr;
+}
+
+void CBalloonTip::OnMenuSelect(UINT id, UINT flags, HMENU menu) {
+    TOOLINFOW info;
+    FillTool(info);
+    if (flags & MF_POPUP) {
+        tracking = FALSE;
+        if (tip)
+            ::SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+        return;
+    }
+    PlaceAtMenuItem(menu, id);
+    if (const std::wstring *name = RoomTypeName(id))
+        SetText(*name, instance);
+    tracking = TRUE;
+    if (tip) {
+        FillTool(info);
+        ::SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+    }
+}
+
+void CBalloonTip::PlaceAtMenuItem(HMENU menu, UINT id) {
+    RECT item{};
+    bool found = false;
+    const int count = menu ? ::GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count && !found; ++i)
+        if (::GetMenuItemID(menu, i) == id)
+            found = ::GetMenuItemRect(toolWindow, menu, static_cast<UINT>(i), &item) != FALSE;
+    trackAt = found ? POINT{item.right + shift, item.bottom} : POINT{shift, 0};
+    if (!tip)
+        return;
+    ::SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(trackAt.x, trackAt.y));
+    ::SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void CBalloonTip::Hide() const {
     if (!tip)
         return;

@@ -23,13 +23,27 @@ public:
     void SetText(const std::wstring &text, HINSTANCE instance);
     void ShowAt(const std::wstring &text, int x, int y);
     void Hide() const;
+    // The room-type item highlighted in a menu: flags with MF_POPUP (the menu-closed
+    // notification 0xFFFF among them) end the tracking; any other item places the balloon at
+    // it, a room-type item also names its type, and the tracking starts.
+    void OnMenuSelect(UINT id, UINT flags, HMENU menu);
+    // The tracking position: the item's right edge plus the shift and its bottom edge, or
+    // (shift, 0) when the item is not found; the balloon is made topmost in place.
+    void PlaceAtMenuItem(HMENU menu, UINT id);
+    // The room-type name shown for a room-type item; null for another id.
+    const std::wstring *RoomTypeName(UINT id) const;
+    BOOL Tracking() const { return tracking; }
+    POINT TrackPosition() const { return trackAt; }
     HWND Window() const { return tip; }
     const wchar_t *Text() const { return text.data(); }
 
     int shift = 0;
+    // Places the balloon at the cursor instead of the menu item; nothing in the room sets it.
     BOOL placeAtCursor = FALSE;
-    // The room types' names in the order of the room-type menu.
+    // The room types' names in the order of kRoomTypeItems.
     std::array<std::wstring, 27> roomTypeNames;
+    // The room-type menu items whose names the balloon shows, in the order of roomTypeNames.
+    static const std::array<UINT, 27> kRoomTypeItems;
 
 private:
     void FillTool(TOOLINFOW &tool) const;
@@ -38,4 +52,6 @@ private:
     HWND toolWindow = nullptr;
     std::array<wchar_t, 260> text{};
     HINSTANCE instance = nullptr;
+    BOOL tracking = FALSE;
+    POINT trackAt{};
 };

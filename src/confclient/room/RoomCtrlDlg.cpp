@@ -423,6 +423,8 @@ std::wstring CRoomCtrlDlg::FormatClock(int seconds) {
 // ---------------------------------------------------------------------- messages
 
 bool CRoomCtrlDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+    if (OnBarMessage(message, wParam, lParam, result))
+        return true;
     // The owner-drawn buttons and the title draw and colour themselves.
     if ((message == WM_DRAWITEM || message == WM_MEASUREITEM || message == WM_CTLCOLORSTATIC ||
          message == WM_CTLCOLORBTN) &&
@@ -535,7 +537,7 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
         OnMuteButton();
         return;
     case IDM_RC_PRESENTATION:
-        TogglePresentationMode(TRUE, FALSE);
+        OnPresentationButton();
         return;
     case IDC_RC_VIEW_VIDEO:
     case IDC_RC_VIEW_BOARD:
@@ -545,8 +547,7 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
         OnViewModeButton(id);
         return;
     case IDC_RC_MINIMIZE:
-        if (s && s->roomFrame && s->roomFrame->m_hWnd)
-            ::ShowWindow(s->roomFrame->m_hWnd, SW_MINIMIZE);
+        OnMinimizeButton();
         return;
     case IDC_RC_CAMERA:
         OnCameraButton();
@@ -555,10 +556,10 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
         OnCloseButton();
         return;
     case IDC_RC_MAXIMIZE:
-        MaximizeMainView();
+        OnMaximizeButton();
         return;
     case IDC_RC_RESTORE:
-        RestoreMainView();
+        OnRestoreButton();
         return;
     case IDM_RC_SERVERRECORD:
         // The same as the File menu's item: the room's record kind picks file, MP4 or both.
@@ -1117,29 +1118,31 @@ LRESULT CRoomCtrlDlg::OnSliderMoved(WPARAM controlId, LPARAM) {
     return 0;
 }
 
+BOOL CRoomCtrlDlg::ViewButtonEaten(UINT id) const {
+    const int mode = ModeOfViewButton(id);
+    if (mode < 0)
+        return FALSE;
+    const IConfDlg *s = Session();
+    const bool docRoom = s && s->IsDocumentOrSeminarRoom(0);
+    bool eaten = PlayerMode();
+    if (!eaten && docRoom)
+        eaten = mode == 0 || !CanChangeViewInDocRoom();
+    else if (!eaten)
+        eaten = !CanChangeView();
+    if (!eaten && s && static_cast<int>(s->viewMode) == mode)
+        eaten = true;
+    return eaten ? TRUE : FALSE;
+}
+
 BOOL CRoomCtrlDlg::PreTranslateMessage(MSG *msg) {
-    if (toolTip.m_hWnd && msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST) {
-        MSG copy = *msg;
-        toolTip.RelayEvent(&copy);
-    }
-    if ((msg->message == WM_LBUTTONDOWN || msg->message == WM_MOUSEMOVE) && m_hWnd) {
-        const int mode = ModeOfViewButton(static_cast<UINT>(::GetDlgCtrlID(msg->hwnd)));
-        if (mode >= 0 && ::GetParent(msg->hwnd) == m_hWnd) {
-            const IConfDlg *s = Session();
-            const bool docRoom = s && s->IsDocumentOrSeminarRoom(0);
-            bool eaten = PlayerMode();
-            if (!eaten && docRoom)
-                eaten = mode == 0 || !CanChangeViewInDocRoom();
-            else if (!eaten)
-                eaten = !CanChangeView();
-            if (!eaten && s && static_cast<int>(s->viewMode) == mode)
-                eaten = true;
-            if (eaten)
-                return TRUE;
-        }
-    }
-    if (msg->message == WM_KEYDOWN && FilterBarKey(*msg))
+    switch (FilterBarMessage(*msg)) {
+    case BarFilter::Eaten:
         return TRUE;
+    case BarFilter::DialogOnly:
+        return CDialog::PreTranslateMessage(msg);
+    case BarFilter::Pass:
+        break;
+    }
     return CVLConfDialog::PreTranslateMessage(msg);
 }
 
@@ -1237,14 +1240,17 @@ void CRoomCtrlDlg::LeaveRoom() {
         AddLog(LOG_ERROR, L"[CRoomCtrlDlg::LeaveRoom] no session");
         return;
     }
-    s->PostQuitRoom(s->fullScreen ? FALSE : TRUE);
+    const bool maximized = s->roomFrame && s->roomFrame->m_hWnd && ::IsZoomed(s->roomFrame->m_hWnd);
+    s->PostQuitRoom(s->fullScreen || maximized ? FALSE : TRUE);
 }
 
 void CRoomCtrlDlg::MaximizeMainView() {
     IConfDlg *s = Session();
     const HWND frame = s && s->roomFrame ? s->roomFrame->m_hWnd : nullptr;
     if (frame) {
-        s->SaveRoomWindowRect(TRUE);
+        // The rectangle kept is the last unmaximised one, never a maximised frame's.
+        if (!::IsZoomed(frame) && !s->roomFrame->maximizedBeforePresentation)
+            s->SaveRoomWindowRect(TRUE);
         ::ShowWindow(frame, SW_MAXIMIZE);
     }
     mainViewMaximized = TRUE;

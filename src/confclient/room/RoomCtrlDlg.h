@@ -29,6 +29,7 @@
 #include "shell/VLConfDialog.h"
 #include "session/IConfDlg.h"
 
+#include "classlib/Gdi.h"
 #include "classlib/Lock.h"
 
 #include <array>
@@ -38,6 +39,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMemoDlg;
@@ -579,7 +581,42 @@ public:
     BOOL lectureEndSent = FALSE;
     uint32_t clockStart = 0, lectureStart = 0;
     int clockBase = 0;
+    // Gives every present item with an image its picture from the resource library (loaded
+    // once per image; the window keeps them while its menus live).
+    void ApplyMenuImages();
+    HBITMAP MenuImage(UINT image);
+    std::vector<std::pair<UINT, classlib::UniqueBitmap>> menuImages; // image id -> picture (null: missing)
     // ===================================================================== end of menus
+    // ================================ window buttons, bar mouse and keys (RoomCtrlButtons.cpp)
+    // The presentation (1414), maximise (1410), restore (1411) and minimise (1006) buttons. A
+    // chief outside player mode changes every participant's window; a right-button release on
+    // one of the first three lets him choose between everyone's and only his own (SyncMenu).
+    void OnPresentationButton();
+    void OnMaximizeButton();
+    void OnRestoreButton();
+    void OnMinimizeButton();
+    void ShowSyncMenu(HWND button);
+    // Tracks the session's SyncMenu at a screen point and answers the chosen command (0 none);
+    // tests answer in its place.
+    std::function<UINT(HMENU, POINT)> trackSyncMenu;
+    // The bar's top strip: 1 <= x < width and 1 <= y <= 31 in client coordinates.
+    static bool InTopStrip(POINT client, int width);
+    // A press in the top strip drags the room frame; a double click there maximises or restores
+    // it (locally only).
+    void OnBarLButtonDown(POINT client);
+    void OnBarLButtonDblClk(POINT client);
+    // WM_MENUSELECT: the room-type balloon follows the highlighted room-type item.
+    void OnMenuSelect(UINT id, UINT flags, HMENU menu);
+    // The bar's own messages handled before the dialog's (mouse and menu selection).
+    bool OnBarMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
+    // The bar's message filter in its order: tooltip relay, pane drag cursor and the presses on
+    // the share buttons and the frame's edge, view-mode buttons, end of a pane drag, SyncMenu,
+    // keys. TRUE eaten; FALSE passes to the room shortcuts; kDialogOnly skips them.
+    enum class BarFilter { Pass, Eaten, DialogOnly };
+    BarFilter FilterBarMessage(MSG &msg);
+    // A press or move on a view-mode button that may not change the view now.
+    BOOL ViewButtonEaten(UINT id) const;
+    // ========================================================= end of window buttons
 
 protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;

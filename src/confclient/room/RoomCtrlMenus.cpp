@@ -8,6 +8,7 @@
 #include "shell/ClientLog.h"
 
 #include "classlib/Format.h"
+#include "classlib/WinApp.h"
 
 #include <algorithm>
 #include <array>
@@ -516,6 +517,58 @@ void CRoomCtrlDlg::BuildRoomMenus() {
     for (size_t i = 0; i < roommenus::kPopupCount; ++i)
         ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popups[i]),
                       KeyText(kPopupCaptions[i]).c_str());
+    ApplyMenuImages();
+}
+
+namespace {
+// The command items with an image among the rows present in the room, submenus included.
+void CollectImages(std::span<const roommenus::MenuRow> rows, const roommenus::MenuContext &context,
+                   std::vector<std::pair<UINT, UINT>> &out) {
+    for (const roommenus::MenuRow &row : rows) {
+        if (!row.present(context))
+            continue;
+        if (!row.sub.empty())
+            CollectImages(row.sub, context, out);
+        else if (row.id > roommenus::kMediaShareSlot && row.image != 0)
+            out.emplace_back(row.id, row.image);
+    }
+}
+} // namespace
+
+HBITMAP CRoomCtrlDlg::MenuImage(UINT image) {
+    for (const auto &[id, picture] : menuImages)
+        if (id == image)
+            return picture.Get();
+    HBITMAP loaded = static_cast<HBITMAP>(::LoadImageW(
+        classlib::AfxGetResourceHandle(), MAKEINTRESOURCEW(image), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!loaded)
+        AddLog(LOG_ERROR, L"[CRoomCtrlDlg] menu picture %u is not in the resource library (%lu)", image,
+               ::GetLastError());
+    menuImages.emplace_back(image, classlib::UniqueBitmap(loaded));
+    return loaded;
+}
+
+void CRoomCtrlDlg::ApplyMenuImages() {
+    if (!menu)
+        return;
+    const roommenus::MenuContext context = GatherMenuContext();
+    std::vector<std::pair<UINT, UINT>> items;
+    for (size_t i = 0; i < roommenus::kPopupCount; ++i)
+        CollectImages(roommenus::Table(static_cast<roommenus::Popup>(i)), context, items);
+    if (mediaShareMenu)
+        CollectImages(roommenus::MediaShareRows(), context, items);
+    for (const auto &[id, image] : items) {
+        if (::GetMenuState(menu, id, MF_BYCOMMAND) == static_cast<UINT>(-1))
+            continue; // appended elsewhere or not at all
+        const HBITMAP picture = MenuImage(image);
+        if (!picture)
+            continue;
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_BITMAP;
+        info.hbmpItem = picture;
+        ::SetMenuItemInfoW(menu, id, FALSE, &info);
+    }
 }
 
 void CRoomCtrlDlg::BuildDrawToolMenu() {
