@@ -393,6 +393,8 @@ BOOL CMessangeDlg::AddMessageLine(int kind, const std::wstring &name, const std:
     for (messenger::Range &r : line.words)
         if (!r.Empty())
             r = {r.min + start, r.max + start};
+    if (out)
+        historyLines += messenger::LineBreaks(line.text);
     TrimHistory();
     if (out)
         ::SendMessageW(out, WM_VSCROLL, SB_BOTTOM, 0);
@@ -457,7 +459,8 @@ void CMessangeDlg::ToggleAfterLine(int kind, BOOL bSend, const messenger::Filled
 
 void CMessangeDlg::TrimHistory() {
     const HWND out = History();
-    if (!out)
+    // The whole text is read only when the count of lines says it is over.
+    if (!out || historyLines <= maxLines)
         return;
     GETTEXTLENGTHEX length{GTL_NUMCHARS | GTL_PRECISE, 1200};
     const LRESULT chars = ::SendMessageW(out, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0);
@@ -468,11 +471,12 @@ void CMessangeDlg::TrimHistory() {
     get.codepage = 1200;
     text.resize(static_cast<size_t>(::SendMessageW(out, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get),
                                                    reinterpret_cast<LPARAM>(text.data()))));
-    const long cut = messenger::TrimLength(text, kMaxLines, kTrimLines);
+    const long cut = messenger::TrimLength(text, maxLines, trimLines);
     if (cut <= 0)
         return;
     ::SendMessageW(out, EM_SETSEL, 0, cut);
     history.InsertTextAtSel(L"");
+    historyLines -= trimLines;
     for (Links &l : links) {
         bool any = false;
         for (messenger::Range &r : l.words) {

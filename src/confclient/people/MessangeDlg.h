@@ -130,7 +130,10 @@ public:
     BOOL inRoom = FALSE;
     BOOL deleteOnDestroy = FALSE;    // set by the session, which created the object with new
     std::vector<std::wstring> lines; // the texts of the lines added, in order
-    COLORREF lastPeerColour = 0;     // the colour the peer's last text came in
+    size_t historyLines = 0;         // line breaks in the history
+    // Past maxLines lines the first trimLines go.
+    size_t maxLines = kMaxLines, trimLines = kTrimLines;
+    COLORREF lastPeerColour = 0; // the colour the peer's last text came in
     // Window.
     BOOL active = FALSE, firstActivationPending = TRUE, minimisedByButton = FALSE, minimisedBySystem = FALSE;
     uint16_t flashCount = 0;

@@ -57,6 +57,17 @@ long TrimLength(std::wstring_view history, size_t maxLines, size_t cutLines) {
     return lines > maxLines ? static_cast<long>(cut) : 0;
 }
 
+size_t LineBreaks(std::wstring_view text) {
+    size_t breaks = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
+            ++i;
+        if (text[i] == L'\r' || text[i] == L'\n')
+            ++breaks;
+    }
+    return breaks;
+}
+
 std::wstring LastComponent(const std::wstring &name) {
     const size_t cut = name.find_last_of(L"\\/:");
     return cut == std::wstring::npos ? name : name.substr(cut + 1);

@@ -39,6 +39,9 @@ Range AfterTrim(Range range, long removed);
 // first `cutLines` lines ('\r' ends a line), 0 when it is not over.
 long TrimLength(std::wstring_view history, size_t maxLines, size_t cutLines);
 
+// The line breaks a rich edit makes of the text: "\r\n", a lone '\r' and a lone '\n' are one each.
+size_t LineBreaks(std::wstring_view text);
+
 // The incoming file's last component (after the last '\\', '/' or ':').
 std::wstring LastComponent(const std::wstring &name);
 

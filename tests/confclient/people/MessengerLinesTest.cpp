@@ -79,6 +79,8 @@ TEST(MessengerLines, TheThousandAndFirstLineCutsTheFirstTwoHundred) {
     const long cut = messenger::TrimLength(more, 1000, 200);
     ASSERT_GT(cut, 0);
     EXPECT_EQ(more.substr(static_cast<size_t>(cut), 9), L"line 200\r");
+    EXPECT_EQ(messenger::LineBreaks(L"a\r\nb\nc\rd"), 3u);
+    EXPECT_EQ(messenger::LineBreaks(L"\n*State\nx\r\n"), 3u);
     // An unfinished last line counts as a line too.
     EXPECT_GT(messenger::TrimLength(history + L"open", 1000, 200), 0);
 }

@@ -10,10 +10,13 @@
 #include "net/wire/SenderBodies.h"
 #include "people/FileSProgressDlg.h"
 #include "people/MessangeDlg.h"
+#include "net/RegistryHelpers.h"
 #include "people/RoomUserInfo.h"
 #include "session/LanguageTextTable.h"
 
 #include <gtest/gtest.h>
+
+#include <richedit.h>
 
 #include <deque>
 #include <mutex>
@@ -272,6 +275,95 @@ TEST_F(MessengerTransfer, OffersMeetingARunningTransferAreRefusedAndClosingWhile
     EXPECT_EQ(toBob.sent[0].code, 630);
     EXPECT_EQ(toBob.sent[0].body, wire::body::FileAnswer(kOwn, kBob, 0));
     EXPECT_EQ(session.messengers[1], nullptr);
+}
+
+TEST_F(MessengerTransfer, EnterSendsTheTypedTextUnlessItIsEmptyOrACommand) {
+    struct Case {
+        const char *name;
+        const wchar_t *typed;
+        const wchar_t *line; // the line the window shows, null: none
+        bool sent;           // 610 went out
+    } cases[] = {
+        {"an empty input does nothing", L"", nullptr, false},
+        {"the command word in capitals is answered here", L"/STATE", L"\n*State\n, 0, 1", false},
+        {"the command word and a blank is a text", L"/state ", L"Me > /state ", true},
+        {"a text goes out with the colour in front", L"hello", L"Me > hello", true},
+    };
+    session.chatColour = {0x01, 0x02, 0xfe};
+    const HWND input = ::GetDlgItem(sender->m_hWnd, 1064);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toAnn.sent.clear();
+        const size_t lines = sender->lines.size();
+        ::SetWindowTextW(input, c.typed);
+        MSG enter{input, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+        EXPECT_TRUE(sender->PreTranslateMessage(&enter));
+        EXPECT_EQ(sender->lines.size(), lines + (c.line ? 1u : 0u));
+        if (c.line) {
+            EXPECT_EQ(sender->lines.back(), c.line);
+        }
+        ASSERT_EQ(toAnn.sent.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            const std::wstring typed = c.typed;
+            EXPECT_EQ(toAnn.sent[0].body,
+                      wire::body::MessengerText(kOwn, kAnn,
+                                                u"0102fe" + std::u16string(typed.begin(), typed.end())));
+        }
+        EXPECT_EQ(neighbourtest::WindowText(input), L"");
+    }
+}
+
+// The window's own limits are made small here; the thousand and two hundred are the line rules'.
+TEST_F(MessengerTransfer, ALineOverTheLimitCutsTheFirstLinesAndTheLinksMoveWithTheirWords) {
+    EXPECT_EQ(sender->maxLines, 1000u);
+    EXPECT_EQ(sender->trimLines, 200u);
+    sender->maxLines = 30;
+    sender->trimLines = 6;
+    for (int i = 0; i < 10; ++i)
+        sender->AddMessageLine(CMessangeDlg::kNotice, L"", L"old line %s", FALSE, {std::to_wstring(i)});
+    sender->ShowIncomingEvent(CMessangeDlg::kInvitation, Text(L"IDS_MSG_INVITE_REQ"), L"Weekly", 4);
+    const messenger::Range before = sender->LinkRange(CMessangeDlg::kInviteLinks, 0);
+    for (int i = 0; i < 19; ++i)
+        sender->AddMessageLine(CMessangeDlg::kNotice, L"", L"new line %s", FALSE, {std::to_wstring(i)});
+    EXPECT_EQ(sender->LinkRange(CMessangeDlg::kInviteLinks, 0), before); // 30 lines: nothing cut yet
+    sender->AddMessageLine(CMessangeDlg::kNotice, L"", L"the last", FALSE);
+    const messenger::Range after = sender->LinkRange(CMessangeDlg::kInviteLinks, 0);
+    ASSERT_TRUE(sender->IsLinkShown(CMessangeDlg::kInviteLinks));
+    ASSERT_LT(after.min, before.min);
+    // The stored range still holds the word, and it is still a link.
+    const HWND history = ::GetDlgItem(sender->m_hWnd, 1017);
+    wchar_t word[8] = {};
+    TEXTRANGEW range{{after.min, after.max}, word};
+    ::SendMessageW(history, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(std::wstring(word), Text(L"IDS_MSG_YES"));
+    CHARRANGE select{after.min, after.max};
+    ::SendMessageW(history, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&select));
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    ::SendMessageW(history, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    EXPECT_TRUE(format.dwEffects & CFE_LINK);
+    // The first 6 lines went: the history starts at old line 6.
+    std::wstring start(16, L'\0');
+    TEXTRANGEW first{{0, 13}, start.data()};
+    ::SendMessageW(history, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&first));
+    EXPECT_EQ(std::wstring(start.c_str()), L"old line 6\rol");
+    // A click on the moved word is still the invitation's Yes.
+    session.inRoom = 1;
+    sender->OnLinkClicked(after);
+    EXPECT_EQ(sender->lines.back(), Text(L"IDS_MSG_MAM_INVITE_ALREADYCONF"));
+}
+
+TEST_F(MessengerTransfer, ClosingMaximisedStoresTheRestoreRectangle) {
+    testsupport::RegistryValueGuard guard{HKEY_CURRENT_USER, session.AppRegistryKey(), L"MessageWindow_Pos"};
+    ::SetWindowPos(sender->m_hWnd, nullptr, 40, 30, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(sender->m_hWnd, WM_COMMAND, MAKEWPARAM(1061, BN_CLICKED), 0);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(sender->m_hWnd, 1061)));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(sender->m_hWnd, 1063)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ::IsZoomed(sender->m_hWnd) != FALSE; }, 3000));
+    ::SendMessageW(sender->m_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, session.AppRegistryKey().c_str(), L"MessageWindow_Pos", L""),
+              L"40,30,400,300");
+    EXPECT_EQ(session.messengers[0], nullptr);
 }
 
 class RecordingSession : public NeighbourSession {
