@@ -113,8 +113,8 @@ TEST(Dialog, MissingTemplateFailsModalRun) {
 }
 
 namespace {
-constexpr UINT kTemplateWithEdit = 383; // an input box (1031) among buttons
-constexpr int kInput = 1031;
+constexpr UINT kTemplateWithEdit = 499; // an input box (1502) among buttons
+constexpr int kInput = 1502;
 constexpr UINT kFinish = WM_APP + 9;
 
 // A modeless dialog that records the commands its keyboard interface gives it.
@@ -160,6 +160,8 @@ void PostKey(HWND window, WPARAM key) {
 TEST(MessageRouting, EveryWindowGetsItsKeysFirstAndTheMainWindowWhatIsLeft) {
     UniqueModule library(::LoadLibraryW((testsupport::BinFolder() + L"\\Dialex_Eng.dll").c_str()));
     ASSERT_TRUE(library);
+    // The template's spin button is a common control.
+    UniqueModule controls(::LoadLibraryW(L"comctl32.dll"));
     AfxSetResourceHandle(library.Get());
     CWinApp app;
     MainWindow mainWnd;

@@ -30,10 +30,20 @@
 #define IDC_CHAT_ONOFF 1439
 #define IDC_CHAT_ALPHA 1434
 
-// The one-to-one messenger: conversation, input, the send control, the file-send button and the
-// transfer progress.
-#define IDC_MSG_OUTPUT 1030
-#define IDC_MSG_INPUT 1031
-#define IDC_MSG_SEND 1040
+// The one-to-one messenger: the hidden title strip, the peer's name, the history, the input,
+// save, send a file, invite, minimise, maximise, restore and close; the transfer bar's template,
+// its file name and its bar.
+#define IDC_MSG_TITLE 1069
+#define IDC_MSG_PEERNAME 1033
+#define IDC_MSG_HISTORY 1017
+#define IDC_MSG_INPUT 1064
+#define IDC_MSG_SAVE 1065
 #define IDC_MSG_FILESEND 1041
-#define IDC_MSG_PROGRESS 1043
+#define IDC_MSG_INVITE 1040
+#define IDC_MSG_MINIMIZE 1006
+#define IDC_MSG_MAXIMIZE 1061
+#define IDC_MSG_RESTORE 1063
+#define IDC_MSG_CLOSE 1062
+#define IDD_FILESPROGRESS 382
+#define IDC_FILESPROGRESS_NAME 1075
+#define IDC_FILESPROGRESS_BAR 382

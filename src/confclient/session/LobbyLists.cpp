@@ -122,7 +122,8 @@ void IConfDlg::OpenMessengerWindow(size_t slot, WORD user, const std::wstring &i
                                    int kind) {
     if (messengers[slot])
         return;
-    auto window = std::make_unique<CMessangeDlg>(nullptr, kind);
+    // Kinds 3 and 4 are the local user's own openings.
+    auto window = std::make_unique<CMessangeDlg>(kind == 3 || kind == 4, nullptr);
     if (!window->CreateWindowFromTemplate()) {
         // The peer keeps the slot; its events find no window until the conversation is released.
         AddLog(LOG_ERROR, L"[OpenMessengerSlot] the message window for %s could not be created", id.c_str());
@@ -133,7 +134,7 @@ void IConfDlg::OpenMessengerWindow(size_t slot, WORD user, const std::wstring &i
     dlg->deleteOnDestroy = TRUE;
     messengers[slot] = dlg;
     dlg->SetPeerIndex(user);
-    dlg->OpenConversation(id, name, static_cast<uint16_t>(slot), kind);
+    dlg->OpenConversation(id, name, static_cast<uint16_t>(slot), kind == 3 || kind == 4);
     dlg->SetRoomIndex(inRoom ? TRUE : FALSE, static_cast<uint16_t>(roomIndex));
     const HWND hwnd = dlg->m_hWnd;
     ::ShowWindow(hwnd, SW_SHOW);
@@ -195,14 +196,13 @@ void IConfDlg::DeliverToMessenger(int kind, WORD user, const std::wstring &text,
         ::SetForegroundWindow(window->m_hWnd);
         ::ShowWindow(window->m_hWnd, SW_RESTORE);
     }
-    if (setOffer) {
-        window->fileOffer = offerValue;
-        window->offeredFileName = offeredFileName;
+    if (setOffer && kind == 7) {
+        window->incomingSize = offerValue;
+        window->incomingName = offeredFileName;
+        window->incomingOfferPending = TRUE;
     }
-    if (kind == 7)
-        window->offerPending = 1;
-    if (kind != 4 && (existing || !text.empty()))
-        window->ShowIncomingEvent(kind, text, extra, value);
+    if (kind != 4 && (existing || !text.empty() || kind == 8))
+        window->ShowIncomingEvent(kind, text, extra, static_cast<uint16_t>(value));
     if (kind == 4)
         window->InvitePeer(localUser.id, localUser.name, id, name, static_cast<uint16_t>(roomIndex));
     if (kind == 7)

@@ -110,28 +110,28 @@ void IConfDlg::OnPeerMessage(uint32_t code, const BYTE *body, uint32_t length, u
                    offered.c_str(), sender);
             return;
         }
-        const std::wstring text =
-            FillText(LoadText(L"IDS_MSG_FILESEND_REQ"), {name, std::to_wstring(OfferKilobytes(size))});
+        const S_ENTIRE_USER *user = FindLobbyUserByIndex(sender);
+        const WORD slot = FindMessengerSlot(user ? Wide(user->Id()) : std::wstring(), sender);
+        if (slot < messengers.size() && messengers[slot] && messengers[slot]->RefuseOfferWhileBusy(name))
+            return;
+        // The window fills the text itself, so that the file's name never holds a link.
         offeredFileName = name;
-        DeliverToMessenger(7, sender, text, FALSE, TRUE, size);
+        DeliverToMessenger(7, sender, LoadText(L"IDS_MSG_FILESEND_REQ"), FALSE, TRUE, size);
         return;
     }
     case wire::INFO_MSG_FILE_ANSWER: {
         const uint16_t peer = wire::LoadLE16(body + 4);
-        const std::wstring file = BareFileName(Wide(wire::LoadUtf16Field(body + kPeerHead, kNameUnits)));
         const S_ENTIRE_USER *user = FindLobbyUserByIndex(peer);
         const std::wstring id = user ? Wide(user->Id()) : std::wstring();
         const std::wstring name = user ? Wide(user->Name()) : std::wstring();
         if (body[2] & 1u) {
-            DeliverToMessenger(8, peer, FillText(LoadText(L"IDS_MSG_FILESEND_REQ"), {name, file}), FALSE,
-                               TRUE);
+            DeliverToMessenger(8, peer, L"", FALSE);
             return;
         }
         const WORD slot = FindMessengerSlot(id, peer);
         if (slot < messengers.size() && messengers[slot]) {
-            messengers[slot]->transferCancel = TRUE;
-            const BYTE none = 0;
-            messengers[slot]->WriteReceivedFileData(&none, 1);
+            messengers[slot]->cancel = true;
+            messengers[slot]->WriteReceivedFileData(nullptr, 1);
         }
         DeliverToMessenger(9, peer, FillText(LoadText(L"IDS_MSG_FILETRANS_CANCEL_ORDER"), {name}), FALSE,
                            TRUE);
@@ -212,7 +212,7 @@ void IConfDlg::OnPeerMessage(uint32_t code, const BYTE *body, uint32_t length, u
         return;
     if (code == wire::NAK_MSG_FILEDATA) {
         window->EnableFileSend(TRUE);
-        window->transferCancel = TRUE;
+        window->cancel = true;
         window->OnTransferCancelled();
     } else if (code == wire::NAK_MSG_FILE) {
         window->EnableFileSend(TRUE);

@@ -889,10 +889,10 @@ void QueueKey(HWND window, WPARAM key) {
 } // namespace
 
 TEST_F(ShortcutFixture, RoomKeysRunThroughTheProgramsLoopAndTypingIsLeftAlone) {
-    // A room-like window with an input box (the message window's template).
-    CVLConfDialog roomWindow{383, nullptr};
+    // A room-like window with an input box (the zoom input's template).
+    CVLConfDialog roomWindow{499, nullptr};
     ASSERT_TRUE(roomWindow.Create());
-    const HWND input = ::GetDlgItem(roomWindow.m_hWnd, 1031);
+    const HWND input = ::GetDlgItem(roomWindow.m_hWnd, 1502);
     ASSERT_NE(input, nullptr);
     room.draw = true;
     room.pages = 5;

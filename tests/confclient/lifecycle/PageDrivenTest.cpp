@@ -307,10 +307,10 @@ TEST_F(PageDriven, ThePagesConversationTakesTypedKeysAndSendsTheText) {
 
     page.SendCommand(main, 408, L"ann"); // a conversation with Ann
     HWND messenger = nullptr;
-    ASSERT_TRUE(
-        page.WaitFor([&] { return (messenger = FindTitled(client.Id(), L"Ann Lee")) != nullptr; }, kTimeout))
+    ASSERT_TRUE(page.WaitFor(
+        [&] { return (messenger = FindTitled(client.Id(), L"Message - Ann Lee")) != nullptr; }, kTimeout))
         << Log();
-    const HWND input = ::GetDlgItem(messenger, 1031);
+    const HWND input = ::GetDlgItem(messenger, 1064);
     ASSERT_NE(input, nullptr);
     for (const WPARAM key : {WPARAM{'H'}, WPARAM{'I'}, WPARAM{VK_SPACE}, WPARAM{'T'}, WPARAM{'H'},
                              WPARAM{'E'}, WPARAM{'R'}, WPARAM{'E'}})
@@ -331,7 +331,7 @@ TEST_F(PageDriven, ThePagesConversationTakesTypedKeysAndSendsTheText) {
         text += static_cast<char16_t>(wire::LoadLE16(sent.body.data() + 8 + 2 * i));
     EXPECT_EQ(text, u"000000hi there"); // the own chat colour in front
     EXPECT_TRUE(page.WaitFor([&] { return ControlText(input).empty(); }, kTimeout));
-    EXPECT_NE(ControlText(::GetDlgItem(messenger, 1030)).find(L"Demo User > hi there"), std::wstring::npos);
+    EXPECT_NE(ControlText(::GetDlgItem(messenger, 1017)).find(L"Demo User > hi there"), std::wstring::npos);
     EXPECT_TRUE(::IsWindow(messenger)); // Enter sent the text; it did not close the window
 }
 

@@ -110,9 +110,9 @@ TEST_F(SessionEnd, TeardownEndsEveryThreadAndWindowTheSessionStarted) {
     threads.push_back(reader);
     ASSERT_EQ(threads.size(), 4u); // send, receive, dispatch, printer pipe
 
-    session.messengers[0] = Created(new CMessangeDlg(nullptr, 0), CMessangeDlg::kTemplate);
+    session.messengers[0] = Created(new CMessangeDlg(FALSE, nullptr), CMessangeDlg::kTemplate);
     session.messengers[0]->deleteOnDestroy = TRUE; // one deletes itself, the other is deleted
-    session.messengers[42] = Created(new CMessangeDlg(nullptr, 1), CMessangeDlg::kTemplate);
+    session.messengers[42] = Created(new CMessangeDlg(TRUE, nullptr), CMessangeDlg::kTemplate);
     session.uploadState = Created(new CFileUploadStateDlg(0, FALSE, nullptr), CFileUploadStateDlg::kTemplate);
     session.shareDrawTool = Created(new CShareDrawToolDlg(nullptr), CShareDrawToolDlg::kTemplate);
     session.myVideo = new CSVideoDlg(0, 0);

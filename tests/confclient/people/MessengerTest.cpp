@@ -4,9 +4,12 @@
 #include "NeighbourFixture.h"
 
 #include "TestSupport.h"
+#include "net/wire/ProtocolCodes.h"
+#include "net/wire/SenderBodies.h"
 #include "people/MessangeDlg.h"
 #include "people/PeopleResourceIds.h"
 #include "people/RoomUserInfo.h"
+#include "session/LanguageTextTable.h"
 #include "shell/ClientLog.h"
 
 #include <gtest/gtest.h>
@@ -74,11 +77,11 @@ TEST_F(MessengerTest, EachKindFindsOrCreatesTheWindowOfItsPeer) {
         EXPECT_EQ(window->lines.size(), s.lines);
         // A new window is told the room it opens in.
         EXPECT_EQ(window->room, 5);
-        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, IDC_MSG_SEND)));
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, IDC_MSG_INVITE)));
     }
     CMessangeDlg *ann = session.messengers[0];
-    EXPECT_EQ(WindowText(ann->m_hWnd), L"Ann");
-    EXPECT_EQ(ItemText(ann->m_hWnd, IDC_MSG_OUTPUT), L"hello\r\n");
+    EXPECT_EQ(WindowText(ann->m_hWnd), FillText(session.LoadText(L"IDS_MSG_MESSAGE"), {L"Ann"}));
+    EXPECT_EQ(ItemText(ann->m_hWnd, IDC_MSG_HISTORY), L"hello\r\n");
     EXPECT_TRUE(::IsWindowVisible(ann->m_hWnd));
 }
 
@@ -125,9 +128,9 @@ TEST_F(MessengerTest, FileOfferMarksThePendingOfferAndTheFileButtonFollowsKindsS
     session.DeliverToMessenger(7, 7, L"offers a file", TRUE, TRUE, 4096);
     CMessangeDlg *window = session.messengers[0];
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->offerPending, 1u);
-    EXPECT_EQ(window->fileOffer, 4096u);
-    EXPECT_EQ(window->offeredFileName, L"report.pdf");
+    EXPECT_EQ(window->incomingOfferPending, TRUE);
+    EXPECT_EQ(window->incomingSize, 4096u);
+    EXPECT_EQ(window->incomingName, L"report.pdf");
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, IDC_MSG_FILESEND)));
     session.DeliverToMessenger(9, 7, L"offer over", FALSE);
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, IDC_MSG_FILESEND)));
@@ -141,6 +144,7 @@ TEST_F(MessengerTest, AnInvitationShowsNoEventButItsOutcome) {
     inside.id = L"bob";
     store.Add(inside);
     session.roomUsers = &store;
+    session.inRoom = 1;
     session.roomIndex = 5;
     session.DeliverToMessenger(4, 7, L"ignored", FALSE); // Ann is outside the room, no connection
     session.DeliverToMessenger(4, 8, L"ignored", FALSE); // Bob takes part already
@@ -175,7 +179,7 @@ TEST_F(MessengerTest, WindowsAreToldTheRoomOnEntryAndLeaveAndAClosedWindowFreesI
     session.DeliverToMessenger(3, 7, L"", FALSE);
     CMessangeDlg *window = session.messengers[0];
     ASSERT_NE(window, nullptr);
-    const HWND send = ::GetDlgItem(window->m_hWnd, IDC_MSG_SEND);
+    const HWND send = ::GetDlgItem(window->m_hWnd, IDC_MSG_INVITE);
     EXPECT_FALSE(::IsWindowEnabled(send)); // opened in the lobby
     EXPECT_EQ(window->room, CMessangeDlg::kNoRoom);
 
@@ -198,35 +202,51 @@ TEST_F(MessengerTest, WindowsAreToldTheRoomOnEntryAndLeaveAndAClosedWindowFreesI
     EXPECT_EQ(session.messengers[0]->peerId, L"bob");
 }
 
-TEST(Messenger, ReceivedFileCompletesAtItsSizeOrEndsAsCancelled) {
-    NeighbourSession session;
+// The peer offers the file (622) and the Yes link is taken: the window then holds the file open.
+CMessangeDlg *AcceptOffer(NeighbourSession &session, const std::u16string &name, uint32_t size) {
+    session.offeredFileName.clear();
+    const wire::Bytes offer = wire::body::FileOffer(7, 1, name, size);
+    session.OnPeerMessage(wire::INFO_MSG_FILE, offer.data(), static_cast<uint32_t>(offer.size()), 0);
+    CMessangeDlg *window = session.messengers[0];
+    if (window && window->IsLinkShown(CMessangeDlg::kOfferLinks))
+        window->OnLinkClicked(window->LinkRange(CMessangeDlg::kOfferLinks, 0));
+    return window;
+}
+
+TEST_F(MessengerTest, ReceivedFileCompletesAtItsSizeOrEndsAsCancelled) {
     testsupport::TempFolder folder;
-    CMessangeDlg window(nullptr, 3); // no window: the transfer works the same
+    session.savePath = folder.Path();
+    CMessangeDlg *window = AcceptOffer(session, u"in.bin", 10);
+    ASSERT_NE(window, nullptr);
     const std::wstring path = folder.File(L"in.bin");
-    ASSERT_TRUE(window.BeginReceive(folder.Path(), L"in.bin", 10));
-    EXPECT_EQ(window.receivePath, path);
-    window.WriteReceivedFileData("abcd", 4);
-    EXPECT_EQ(window.ProgressPercent(), 40);
-    window.WriteReceivedFileData("efghij", 6);
-    EXPECT_EQ(window.receivedBytes, 10);
+    EXPECT_EQ(window->receivePath, path);
+    window->WriteReceivedFileData("abcd", 4);
+    EXPECT_EQ(window->received, 4u);
+    // A block past the announced size is cut at it.
+    window->WriteReceivedFileData("efghijklmn", 10);
+    EXPECT_EQ(window->received, 10u);
     EXPECT_EQ(testsupport::ReadFileBytes(path), "abcdefghij");
     // Data after completion goes nowhere.
-    window.WriteReceivedFileData("zz", 2);
+    window->WriteReceivedFileData("zz", 2);
     EXPECT_EQ(testsupport::ReadFileBytes(path), "abcdefghij");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return window->fileSendEnabled && !window->receiving; }, 3000));
 
-    ASSERT_TRUE(window.BeginReceive(folder.Path(), L"second.bin", 100));
-    window.transferCancel = TRUE;
-    window.WriteReceivedFileData("abcd", 4);
-    EXPECT_FALSE(window.transferCancel);
-    EXPECT_EQ(window.lines.back(), session.LoadText(L"IDS_MSG_FILETRANS_CANCEL_ORDER"));
-    EXPECT_EQ(testsupport::ReadFileBytes(folder.File(L"second.bin")), "");
+    // The peer cancels the next one: the partial file goes and the peer's cancel is shown.
+    window = AcceptOffer(session, u"second.bin", 100);
+    window->WriteReceivedFileData("abcd", 4);
+    ASSERT_TRUE(testsupport::WriteFileBytes(folder.File(L"marker"), ""));
+    const wire::Bytes refuse = wire::body::FileAnswer(7, 1, 0);
+    session.OnPeerMessage(wire::INFO_MSG_FILE_ANSWER, refuse.data(), static_cast<uint32_t>(refuse.size()), 0);
+    EXPECT_FALSE(window->cancel);
+    EXPECT_EQ(window->lines.back(), FillText(session.LoadText(L"IDS_MSG_FILETRANS_CANCEL_ORDER"), {L"Ann"}));
+    EXPECT_EQ(testsupport::FolderEntries(folder.Path()), (std::vector<std::wstring>{L"in.bin", L"marker"}));
 }
 
 // A file received under a name the save folder already holds leaves the stored file as it was
-// and takes "name (2).ext"; a device name is refused with a logged error and makes no file.
-TEST(Messenger, ReceivedFileNeverReplacesAStoredFileAndRefusesDeviceNames) {
-    NeighbourSession session;
+// and takes "name(1).ext"; a device name is refused with a logged error and makes no file.
+TEST_F(MessengerTest, ReceivedFileNeverReplacesAStoredFileAndRefusesDeviceNames) {
     testsupport::TempFolder logFolder, saveFolder;
+    session.savePath = saveFolder.Path();
     ClientLog log(logFolder.Path(), [] { return SYSTEMTIME{2026, 12, 4, 17, 10, 0, 0, 0}; });
     ASSERT_TRUE(log.Start(L"people", L"INFO|ERROR|DEBUG"));
     g_pClientLog = &log;
@@ -235,23 +255,22 @@ TEST(Messenger, ReceivedFileNeverReplacesAStoredFileAndRefusesDeviceNames) {
     } unhook;
     ASSERT_TRUE(testsupport::WriteFileBytes(saveFolder.File(L"photo.jpg"), "first"));
 
-    CMessangeDlg window(nullptr, 3);
-    window.peerId = L"ann";
-    ASSERT_TRUE(window.BeginReceive(saveFolder.Path(), L"C:\\Users\\ann\\photo.jpg", 6));
-    EXPECT_EQ(window.receivePath, saveFolder.File(L"photo (2).jpg"));
-    window.WriteReceivedFileData("second", 6);
-    EXPECT_FALSE(window.BeginReceive(saveFolder.Path(), L"CON.txt", 4));
-    window.WriteReceivedFileData("lost", 4); // nothing open: dropped
+    CMessangeDlg *window = AcceptOffer(session, u"C:\\Users\\ann\\photo.jpg", 6);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->receivePath, saveFolder.File(L"photo(1).jpg"));
+    window->WriteReceivedFileData("second", 6);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return window->fileSendEnabled && !window->receiving; }, 3000));
+    AcceptOffer(session, u"CON.txt", 4);
+    window->WriteReceivedFileData("lost", 4); // nothing open: dropped
 
     g_pClientLog = nullptr;
     log.Stop();
     EXPECT_EQ(testsupport::FolderEntries(saveFolder.Path()),
-              (std::vector<std::wstring>{L"photo (2).jpg", L"photo.jpg"}));
+              (std::vector<std::wstring>{L"photo(1).jpg", L"photo.jpg"}));
     EXPECT_EQ(testsupport::ReadFileBytes(saveFolder.File(L"photo.jpg")), "first");
-    EXPECT_EQ(testsupport::ReadFileBytes(saveFolder.File(L"photo (2).jpg")), "second");
+    EXPECT_EQ(testsupport::ReadFileBytes(saveFolder.File(L"photo(1).jpg")), "second");
     const std::string logged = testsupport::ReadFileBytes(logFolder.File(L"Log\\people_20261217.log"));
-    EXPECT_NE(logged.find("unusable file name \"CON.txt\" (a device name) from ann"), std::string::npos)
-        << logged;
+    EXPECT_NE(logged.find("unusable file name \"CON.txt\""), std::string::npos) << logged;
 }
 
 } // namespace

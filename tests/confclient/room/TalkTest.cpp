@@ -273,7 +273,7 @@ TEST_F(Talk, OneToOneTextsOffersAndRefusals) {
         EXPECT_TRUE(HasLine(bob, o.line));
     }
     EXPECT_EQ(session->offeredFileName, L"evil.bat");
-    EXPECT_EQ(bob->offeredFileName, L"evil.bat");
+    EXPECT_EQ(bob->incomingName, L"evil.bat");
     EXPECT_FALSE(HasLine(bob, L"..\\"));
 
     const struct {

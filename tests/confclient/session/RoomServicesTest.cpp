@@ -281,8 +281,8 @@ TEST(RoomServices, SentFileBytesReachThePeersMessenger) {
     // nobody: found by user index.
     session.messengerPeers.push_back({L"ann", L"Ann", 4, 99});
     session.messengerPeers.push_back({L"", L"", 6, 12});
-    session.messengers[4] = new CMessangeDlg(nullptr, 0);
-    session.messengers[6] = new CMessangeDlg(nullptr, 0);
+    session.messengers[4] = new CMessangeDlg(FALSE, nullptr);
+    session.messengers[6] = new CMessangeDlg(FALSE, nullptr);
 
     PacketSentNotice sent{640, 11, 1372, {}};
     session.OnPacketSent(sent);
@@ -291,14 +291,14 @@ TEST(RoomServices, SentFileBytesReachThePeersMessenger) {
     session.AddFileTransferProgress(13, 700); // no window: nothing
     sent.code = 524;                          // a file push is not a messenger's
     session.OnPacketSent(sent);
-    EXPECT_EQ(session.messengers[4]->sentBytes, 2744);
-    EXPECT_EQ(session.messengers[6]->sentBytes, 500);
+    EXPECT_EQ(session.messengers[4]->sent, 2744u);
+    EXPECT_EQ(session.messengers[6]->sent, 500u);
     EXPECT_EQ(session.FindMessengerSlot(L"bob", 77), 0xFFFF);
 
     // In a login by name only the peer must be a participant of the room.
     session.nameOnlyLogin = 1;
     session.AddFileTransferProgress(12, 100);
-    EXPECT_EQ(session.messengers[6]->sentBytes, 500);
+    EXPECT_EQ(session.messengers[6]->sent, 500u);
     for (CMessangeDlg *&window : session.messengers) {
         delete window;
         window = nullptr;

@@ -1,0 +1,50 @@
+#include "FileSProgressDlg.h"
+
+#include <commctrl.h>
+
+namespace {
+constexpr int kBase = 500; // the bar runs from 500 so that its start shows as empty
+constexpr uint32_t kBlock = 1366;
+} // namespace
+
+CFileSProgressDlg::CFileSProgressDlg(classlib::CWnd *parent) : CDialog(kTemplate, parent) {}
+
+void CFileSProgressDlg::SetLayout(const std::wstring &fontFace, int fontHeight, int width, int height) {
+    if (!m_hWnd)
+        return;
+    font.Reset(::CreateFontW(-fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                             0, fontFace.c_str()));
+    const HWND label = ::GetDlgItem(m_hWnd, kNameControl);
+    if (font)
+        ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+    ::SetWindowPos(::GetDlgItem(m_hWnd, kBarControl), nullptr, 8, 13, width + 1, height + 3,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(label, nullptr, 8, height + 19, width, height - 2, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CFileSProgressDlg::Begin(uint32_t totalBytes, const std::wstring &fileName) {
+    total = totalBytes ? totalBytes : kBlock;
+    shownName = fileName.size() > 14 ? fileName.substr(0, 12) + L"..." : fileName;
+    range = static_cast<int>(std::min<int64_t>(total - startOffset, 0x7FFFFFFF - kBase));
+    if (!m_hWnd)
+        return;
+    ::SetDlgItemTextW(m_hWnd, kNameControl, shownName.c_str());
+    const HWND bar = ::GetDlgItem(m_hWnd, kBarControl);
+    ::SendMessageW(bar, PBM_SETRANGE32, kBase, kBase + range);
+    ::SendMessageW(bar, PBM_SETPOS, kBase + done, 0);
+    ::SendMessageW(bar, PBM_SETBKCOLOR, 0, RGB(255, 255, 255));
+    ::SendMessageW(bar, PBM_SETBARCOLOR, 0, 0x7F0000);
+}
+
+void CFileSProgressDlg::AddProgress(uint32_t offset, uint32_t bytes) {
+    if (total < 0) {
+        startOffset = offset;
+        return;
+    }
+    done += bytes;
+    if (!m_hWnd)
+        return;
+    ::SendDlgItemMessageW(m_hWnd, kBarControl, PBM_SETPOS, kBase + done, 0);
+    if (range < static_cast<int>(kBlock) + 1)
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
