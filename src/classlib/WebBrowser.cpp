@@ -74,6 +74,8 @@ void CWebBrowser::OnEvent(DISPID id, const ControlEventArgs &args) {
     case kEventBeforeNavigate2:
         if (onBeforeNavigate)
             onBeforeNavigate(UrlOf(args, 1));
+        if (cancelNavigation && cancelNavigation(UrlOf(args, 1)))
+            args.SetBoolRef(6, TRUE);
         break;
     case kEventNavigateComplete2:
         if (onNavigateComplete)

@@ -38,6 +38,8 @@ public:
     bool GetBodyScrollSize(long &width, long &height);
 
     std::function<void(const std::wstring &url)> onBeforeNavigate;
+    // Asked before each navigation; TRUE sets the event's Cancel argument.
+    std::function<BOOL(const std::wstring &url)> cancelNavigation;
     std::function<void(const std::wstring &url)> onNavigateComplete;
     std::function<void(const std::wstring &url)> onDocumentComplete;
     std::function<void(long command, BOOL enable)> onCommandStateChange;

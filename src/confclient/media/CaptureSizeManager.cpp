@@ -22,6 +22,13 @@ int StandardIndex(int width, int height) {
 }
 } // namespace
 
+SIZE CaptureSizeFromIndex(int index) {
+    for (const StandardSize &size : kStandardSizes)
+        if (size.index == index)
+            return SIZE{size.width, size.height};
+    return SIZE{0, 0};
+}
+
 void CaptureSizeIndex(CaptureSizeEntry *entry, int width, int height) {
     entry->width = static_cast<uint16_t>(width);
     entry->height = static_cast<uint16_t>(height);

@@ -21,6 +21,8 @@ static_assert(sizeof(CaptureSizeEntry) == 12, "a capture size entry is 12 bytes"
 
 // Stores the pair, its size index and used = 1.
 void CaptureSizeIndex(CaptureSizeEntry *entry, int width, int height);
+// The size of a standard capture-size index (2 320x240 .. 6 1920x1080); 0x0 for any other.
+SIZE CaptureSizeFromIndex(int index);
 
 class CCaptureSizeManager {
 public:

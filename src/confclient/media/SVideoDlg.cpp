@@ -33,12 +33,6 @@ bool IsWideRoom(uint16_t type) {
     return type >= 20 && type <= 23;
 }
 
-SIZE CaptureSizeFromIndex(int index) {
-    SIZE size{0, 0};
-    IConfDlg::CaptureSizeIndexToSize(&size, index);
-    return size;
-}
-
 DWORD ReadAppDword(const IConfDlg *s, const wchar_t *name, DWORD fallback) {
     return s ? ReadRegDword(HKEY_CURRENT_USER, s->AppRegistryKey().c_str(), name, fallback) : fallback;
 }

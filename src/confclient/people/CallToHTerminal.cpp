@@ -2,6 +2,7 @@
 
 #include "CallPadResourceIds.h"
 #include "MessageFilter.h"
+#include "PhoneAddDlg.h"
 #include "PhoneNumber.h"
 #include "room/RoomMainViewDlg.h"
 #include "session/IConfDlg.h"
@@ -42,11 +43,6 @@ std::wstring ResourceLibraryPath() {
 }
 
 } // namespace
-
-void CCallToHTerminal::AddPhoneBookEntry(const std::wstring &name, const std::wstring &num,
-                                         const std::wstring &type) {
-    phoneBook.push_back({name, num, type});
-}
 
 std::wstring CCallToHTerminal::DisplayText() const {
     return phonenumber::Group(number);
@@ -173,6 +169,8 @@ BOOL CCallToHTerminal::OnInitDialog() {
     title.SubclassDlgItem(IDC_CALLPAD_TITLE, m_hWnd);
     display.SubclassDlgItem(IDC_CALLPAD_DISPLAY, m_hWnd);
     AllowDropsThroughThePrivilegeFilter(m_hWnd, L"CCallToHTerminal");
+    InitBookList();
+    LoadPhoneBook();
 
     struct Skin {
         const wchar_t *file;
@@ -271,9 +269,28 @@ void CCallToHTerminal::OnTab(UINT id) {
     for (UINT k = 0; k < keys.size(); ++k)
         ::ShowWindow(keys[k].m_hWnd, at == 0 ? SW_SHOW : SW_HIDE);
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_CALLPAD_BOOK), at == 1 ? SW_SHOW : SW_HIDE);
-    if (at != 0)
-        AddLog(LOG_ERROR, L"[CCallToHTerminal] the %s is not available",
-               at == 1 ? L"phone book panel" : L"web phone book");
+    const HWND web = ::GetDlgItem(m_hWnd, IDC_CALLPAD_WEB);
+    if (at == 1) {
+        if (!addPanel)
+            ToggleAddPanel();
+        if (addPanel)
+            ::SetDlgItemTextW(addPanel->m_hWnd, IDC_PHONEADD_NUMBER, DisplayText().c_str());
+    } else {
+        CloseAddPanel();
+    }
+    if (at != 2) {
+        ::SetWindowPos(web, nullptr, 9, 116, 0, 0, SWP_NOZORDER);
+        return;
+    }
+    // The browser takes the placeholder's place the first time the tab is chosen.
+    if (!webBook.HasControl()) {
+        webBook.cancelNavigation = [this](const std::wstring &target) { return OnBeforeNavigate(target); };
+        if (FAILED(webBook.CreateInPlaceOf(m_hWnd, IDC_CALLPAD_WEB)))
+            AddLog(LOG_ERROR, L"[CCallToHTerminal] the web phone book's browser could not be made");
+    }
+    if (webBook.HasControl())
+        webBook.Navigate(webBookAddress);
+    ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_CALLPAD_WEB), nullptr, 9, 116, 240, 210, SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 
 void CCallToHTerminal::OnClose() {
@@ -355,6 +372,30 @@ bool CCallToHTerminal::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
         Paint();
         result = 0;
         return true;
+    case WM_NOTIFY: {
+        const auto *header = reinterpret_cast<const NMHDR *>(lParam);
+        if (!header || header->idFrom != IDC_CALLPAD_BOOK)
+            break;
+        if (header->code == NM_RCLICK) {
+            ShowBookMenu();
+        } else if (header->code == NM_CLICK) {
+            // Only the name and number cells of a selected row give their number.
+            const HWND list = header->hwndFrom;
+            LVHITTESTINFO hit{};
+            ::GetCursorPos(&hit.pt);
+            ::ScreenToClient(list, &hit.pt);
+            if (::SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) > 0 &&
+                ::SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) >= 0 &&
+                (hit.iSubItem == 1 || hit.iSubItem == 2))
+                TakeNumberOfRow(hit.iItem);
+        }
+        result = 0;
+        return true;
+    }
+    case WM_DESTROY:
+        SavePhoneBook();
+        CloseAddPanel();
+        break;
     case WM_LBUTTONDOWN:
         ::ReleaseCapture();
         ::SendMessageW(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
@@ -381,7 +422,7 @@ bool CCallToHTerminal::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
         } else if (id == IDC_CALLPAD_TAB_KEYS || id == IDC_CALLPAD_TAB_BOOK || id == IDC_CALLPAD_TAB_WEB) {
             OnTab(id);
         } else if (id == IDC_CALLPAD_ADDNUMBER) {
-            AddLog(LOG_ERROR, L"[CCallToHTerminal] the add-number panel is not available");
+            ToggleAddPanel();
         } else if (id == IDCANCEL || id == IDOK) {
             // Enter and Escape are the keypad's own keys, never a way to end the dialog.
         } else {
@@ -397,7 +438,10 @@ bool CCallToHTerminal::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
 }
 
 void CCallToHTerminal::PostNcDestroy() {
-    IConfDlg *s = g_pConfDlg;
-    if (s && s->roomFrame && s->roomFrame->callDlg == this)
+    // The frame that made the pad keeps the one pointer to it.
+    if (auto *frame = dynamic_cast<CRoomMainViewDlg *>(parentWnd); frame && frame->callDlg == this)
+        frame->callDlg = nullptr;
+    else if (IConfDlg *s = g_pConfDlg; s && s->roomFrame && s->roomFrame->callDlg == this)
         s->roomFrame->callDlg = nullptr;
+    delete this;
 }

@@ -9,16 +9,22 @@
 #include "shell/BLStatic.h"
 #include "shell/BitmapCheckButton.h"
 #include "shell/HBitmapButton.h"
+#include "people/PhoneBook.h"
+
+#include "classlib/WebBrowser.h"
 
 #include "classlib/Dialog.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+class CPhoneAddDlg;
 
 class CCallToHTerminal : public classlib::CDialog {
 public:
@@ -27,10 +33,26 @@ public:
     static constexpr size_t kMaxTypedDigits = 18; // '.' and ':' typed on the keyboard
     explicit CCallToHTerminal(classlib::CWnd *parent) : CDialog(kTemplate, parent) {}
 
-    struct PhoneBookRow {
-        std::wstring name, number, type;
-    };
-    void AddPhoneBookEntry(const std::wstring &name, const std::wstring &number, const std::wstring &type);
+    using PhoneBookRow = phonebook::Entry;
+    // Appends a row to the phone book (kind "0" voice, "1" video, "2" hardware terminal).
+    void AddPhoneBookEntry(const std::wstring &kind, const std::wstring &name, const std::wstring &number);
+    // Removes the row at the list's selection mark; nothing without a selection.
+    void DeleteSelectedEntry();
+    // The book from the session's text, or asked of the server (900) when the session has none.
+    void LoadPhoneBook();
+    // Saves the rows (910) when their text differs from the session's; the rows that did not fit
+    // are logged and shown.
+    void SavePhoneBook();
+    // Opens the add-number panel under the list, or closes an open one.
+    void ToggleAddPanel();
+    void CloseAddPanel();
+    void OnAddPanelGone(CPhoneAddDlg *panel);
+    // A click on a row's name or number: the number becomes the entered digits.
+    void TakeNumberOfRow(int row);
+    // The web phone book's navigation: TRUE cancels it (a number link fills the display).
+    BOOL OnBeforeNavigate(const std::wstring &target);
+    // The phone book's context menu commands 32978 (add panel) and 32980 (delete).
+    void OnBookMenuCommand(UINT id);
     // The server answered the call request (801) or refused it (802).
     void ResetCallState();
     // A call the web page asks for: the number without '-' is shown, and after the user agrees
@@ -58,6 +80,7 @@ public:
     int callState = 0;
     BOOL focusInWebPage = FALSE;
     std::wstring webBookAddress;
+    CPhoneAddDlg *addPanel = nullptr; // owned by its window
     // Asks the user before a call the page requested; the session's box unless a test answers.
     std::function<int(const std::wstring &question)> askUser;
 
@@ -71,6 +94,9 @@ private:
     void OnClose();
     void Paint();
     void AppendTyped(wchar_t c);
+    void InitBookList();
+    void ShowBookMenu();
+    void SetNumberFrom(const std::wstring &text);
 
     std::array<CHBitmapButton, 12> keys;
     CHBitmapButton backspaceButton, voiceButton, videoButton, hangupButton, closeButton, addButton;
@@ -78,4 +104,12 @@ private:
     CBLStatic title, display;
     std::array<CBLPictureEx, 4> pictures; // title left, middle, right; body
     BOOL skinned = FALSE;
+    classlib::CWebBrowser webBook; // made when its tab is first chosen
+    struct ImageListTraits {
+        static HIMAGELIST Invalid() { return nullptr; }
+        static bool IsValid(HIMAGELIST list) { return list != nullptr; }
+        static void Close(HIMAGELIST list) { ::ImageList_Destroy(list); }
+    };
+    classlib::Unique<HIMAGELIST, ImageListTraits> bookImages;
+    classlib::UniqueMenu bookMenu;
 };

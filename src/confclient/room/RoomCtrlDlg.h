@@ -454,6 +454,8 @@ public:
 
     // The room's property dialog and the menu item checks go with it.
     void OnPropertyDlgGone(CPropertyDlg *dialog);
+    // 370 when the title or the password differs from the room's record in the lobby list.
+    void ApplyConfInfoChange(const std::wstring &title, const std::wstring &password);
 
     // ------------------------------------------------------------------ state
     // Menus: the main menu holds the File, Tool, Draw and View popups; the zoom popup is a copy

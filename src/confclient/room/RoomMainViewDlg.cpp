@@ -4,6 +4,7 @@
 #include "net/VLInterface.h"
 #include "people/PeopleWindows.h"
 #include "room/ManageToolDlg.h"
+#include "room/BrowserDlg.h"
 #include "room/QuestionDlg.h"
 #include "room/RoomCtrlDlg.h"
 #include "room/RoomMediaShareViewDlg.h"
@@ -48,8 +49,8 @@ const CLSID kWebBrowserClsid = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0
 CRoomMainViewDlg::CRoomMainViewDlg(classlib::CWnd *mainDialog) : CVLConfDialog(kTemplate, mainDialog) {}
 
 CRoomMainViewDlg::~CRoomMainViewDlg() {
-    delete callDlg;
-    callDlg = nullptr;
+    CloseCallDialog();
+    ClosePages();
     board.DestroyControl();
     browser.DestroyControl();
     if (m_hWnd) {
@@ -104,13 +105,10 @@ bool CRoomMainViewDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
         result = 0;
         return true;
     case WM_ROOM_SHOWINVITE:
-        inviteOpen = wParam == 0;
-        AddLog(LOG_INFO, L"[CRoomMainViewDlg] invitation page %s", inviteOpen ? L"opened" : L"closed");
-        result = 0;
-        return true;
+    case WM_ROOM_SHOWCONFINFO:
     case WM_ROOM_SHOWCONFCALL:
-        confCallOpen = TRUE;
-        AddLog(LOG_INFO, L"[CRoomMainViewDlg] conference-call page opened");
+        OnPageMessage(message, wParam);
+        confCallOpen = confCallDlg != nullptr;
         result = 0;
         return true;
     case WM_SIZE:
@@ -127,10 +125,18 @@ bool CRoomMainViewDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
     return CVLConfDialog::OnMessage(message, wParam, lParam, result);
 }
 
+void CRoomMainViewDlg::CloseCallDialog() {
+    // The pad saves its phone book as its window goes, then deletes itself and clears callDlg;
+    // only a pad without a window is left to delete here.
+    if (callDlg && callDlg->m_hWnd)
+        callDlg->DestroyWindow();
+    delete callDlg;
+    callDlg = nullptr;
+}
+
 void CRoomMainViewDlg::OnCallDialogMessage(WPARAM wParam) {
     if (wParam != 0) {
-        delete callDlg;
-        callDlg = nullptr;
+        CloseCallDialog();
         return;
     }
     if (!callToTerminalEnabled && Session() && Session()->playerMode)
@@ -163,8 +169,12 @@ void CRoomMainViewDlg::DetachVideoView() {
 void CRoomMainViewDlg::EnableCallToTerminal(BOOL enable) {
     const IConfDlg *s = Session();
     callToTerminalEnabled = enable && !(s && s->playerMode);
-    if (!callToTerminalEnabled && callDlg)
+    if (!callToTerminalEnabled && callDlg) {
+        // A call still being set up goes with the right to call.
+        if (callDlg->callPending)
+            callDlg->CancelCall();
         OnCallDialogMessage(1);
+    }
 }
 
 void CRoomMainViewDlg::FeedBoardData(const BYTE *boardPacket) {

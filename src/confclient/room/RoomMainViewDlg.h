@@ -15,6 +15,7 @@
 #include <string>
 
 class CCallToHTerminal;
+class CBrowserDlg;
 class CVirtualPrinterDlg;
 class CFileUploadStateDlg;
 class CRoomVideoViewDlg;
@@ -63,6 +64,20 @@ public:
     void AttachPanes();
     void DetachVideoView();
     void EnableCallToTerminal(BOOL enable);
+    // Destroys the dial pad (which saves its phone book first) and forgets it.
+    void CloseCallDialog();
+    // 0xFD4, 0xFCF and 0xFDB: wParam 1 closes the page, anything else opens it or brings it forward.
+    void OnPageMessage(UINT message, WPARAM wParam);
+    // Shows (and navigates) or hides the student-management page; Tool item 32910 follows.
+    void ShowStudentManagement(BOOL show);
+    void ClosePages();
+    CBrowserDlg *&PageSlot(UINT message);
+    std::wstring PageAddress(UINT message) const;
+    CBrowserDlg *inviteDlg = nullptr;   // owned
+    CBrowserDlg *confInfoDlg = nullptr; // owned
+    CBrowserDlg *confCallDlg = nullptr; // owned
+    CBrowserDlg *studentDlg = nullptr;  // owned
+    int confCallOpener = 0;
     // A board packet the client has just sent (command 3000), for the board control.
     void FeedBoardData(const BYTE *boardPacket);
     // TRUE for an "Edit" window (any case) that is not the frame's item 1024.

@@ -125,14 +125,7 @@
 // The sink popup of the side column's button: everyone's side pane, or only the own.
 #define IDM_SINKMENU_SINK 32972
 #define IDM_SINKMENU_PERSONAL 32973
-// The room properties' four option checks and frame-rate controls.
-#define IDC_PR_OPTION1 1242
-#define IDC_PR_OPTION2 1243
-#define IDC_PR_OPTION3 1495
-#define IDC_PR_OPTION4 1496
-#define IDC_PR_FRAMERATE 2205
-#define IDC_PR_FRAMERATETEXT 2206
-#define IDC_PR_VIDEOSETTING 2207
+// The room properties' controls: room/PropertyIds.h.
 
 // The media-share tool bar.
 #define IDC_MS_PLAY 20014

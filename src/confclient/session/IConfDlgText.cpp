@@ -1,6 +1,7 @@
 // Text lookups, menu and tooltip texts, the phone book, allocation and folder helpers, and the
 // skin pictures of the session object.
 #include "IConfDlg.h"
+#include "people/PhoneBook.h"
 
 #include "classlib/Format.h"
 #include "classlib/WinApp.h"
@@ -107,12 +108,12 @@ std::vector<IConfDlg::PhoneBookEntry> IConfDlg::ParsePhoneBookEntries(const wcha
 }
 
 void IConfDlg::ParsePhoneBook(const wchar_t *text) {
-    const std::vector<PhoneBookEntry> entries = ParsePhoneBookEntries(text);
+    const std::vector<phonebook::Entry> entries = phonebook::Parse(text ? text : L"");
     AddLog(LOG_DEBUG, L"[ParsePhoneBook] %d entries", static_cast<int>(entries.size()));
     if (!roomFrame || !roomFrame->callDlg)
         return;
-    for (const PhoneBookEntry &entry : entries)
-        roomFrame->callDlg->AddPhoneBookEntry(entry.name, entry.number, entry.type);
+    for (const phonebook::Entry &entry : entries)
+        roomFrame->callDlg->AddPhoneBookEntry(entry.kind, entry.name, entry.number);
 }
 
 void IConfDlg::DeleteDirectoryTree(const wchar_t *folder) {

@@ -148,13 +148,14 @@ TEST(NeighbourWindows, PhoneBookReachesTheOpenCallDialog) {
     TestConfDlg session;
     CRoomMainViewDlg frame(nullptr);
     CCallToHTerminal call(nullptr);
-    session.ParsePhoneBook(L"Ann=0100-200;1\n"); // no room frame yet: nothing to fill
+    session.ParsePhoneBook(L"Ann=1;0100-200\n"); // no room frame yet: nothing to fill
     session.roomFrame = &frame;
     frame.callDlg = &call;
-    session.ParsePhoneBook(L"Ann=0100-200;1\nDesk=77;2\n");
+    session.ParsePhoneBook(L"Ann=1;0100-200\nDesk=2;77\n");
     ASSERT_EQ(call.phoneBook.size(), 2u);
     EXPECT_EQ(call.phoneBook[0].number, L"0100-200");
-    EXPECT_EQ(call.phoneBook[1].type, L"2");
+    EXPECT_EQ(call.phoneBook[0].kind, L"1");
+    EXPECT_EQ(call.phoneBook[1].kind, L"2");
     call.SetNumberAndDial(L"1", L"0100-200");
     EXPECT_EQ(call.number, L"0100200");
     EXPECT_FALSE(call.callPending); // without a connection no call is claimed

@@ -191,7 +191,9 @@ Bytes UserRights(int talk, int draw, int desktopShare, int share, int mediaShare
 Bytes RoomRightsBody(const RoomRights &a, uint32_t sessionFlag) {
     Bytes b = Fixed(kConfInfoSize);
     StoreLE16(b.data() + kConfMaxUsersOffset, static_cast<uint16_t>(a.maxUsers));
-    const uint32_t w14 = (static_cast<uint32_t>(a.frameRate & 0x1F) << 15) | Bit(a.talk, 20) |
+    // Five bits: a rate above 31 is sent as 31, never wrapped to a small one.
+    const uint32_t frameRate = static_cast<uint32_t>(std::clamp(a.frameRate, 0, 31));
+    const uint32_t w14 = (frameRate << 15) | Bit(a.talk, 20) |
                          Bit(a.draw, 21) | Bit(a.record, 22) | ((sessionFlag & 1u) << 23) | Bit(a.print, 24) |
                          (static_cast<uint32_t>(a.videoQuality & 3) << 25) | Bit(a.chat, 27) |
                          Bit(a.closeWithHost, 28);

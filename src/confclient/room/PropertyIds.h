@@ -1,0 +1,44 @@
+// Control ids of the room property dialog (template 243), shared with the stand-in library's
+// roomprops.rc2, so keep it to macros windres can read.
+#pragma once
+
+#define IDC_PR_CAPTION 1518
+#define IDC_PR_CLOSE 1040
+#define IDC_PR_GENERALHEAD 1233
+#define IDC_PR_TITLELABEL 1033
+#define IDC_PR_TITLE 1051
+#define IDC_PR_PASSWORDLABEL 1226
+#define IDC_PR_PASSWORD 1050
+#define IDC_PR_MAXUSERLABEL 1493
+#define IDC_PR_MAXUSER 1494
+#define IDC_PR_PRESENTERLABEL 1497
+#define IDC_PR_PRESENTER 1498
+#define IDC_PR_PRESENTERPOSLABEL 1499
+#define IDC_PR_PRESENTERPOS 1500
+#define IDC_PR_CLOSEWITHHOST 1244
+#define IDC_PR_NOTICELOG 1546
+#define IDC_PR_VIDEOHEAD 1238
+#define IDC_PR_CAPTURELABEL 1431
+#define IDC_PR_CAPTURE 1430
+#define IDC_PR_QUALITYLABEL 1349
+#define IDC_PR_QUALITY 1350
+#define IDC_PR_FRAMELIMIT 1250
+#define IDC_PR_FRAMEMIN 1236
+#define IDC_PR_FRAMEMAX 1237
+#define IDC_PR_FRAMERATE 10042
+#define IDC_PR_FRAMERATETEXT 1241
+#define IDC_PR_RIGHTSHEAD 1234
+// The rights grid.
+#define IDC_PR_TALK 1242
+#define IDC_PR_DRAW 1243
+#define IDC_PR_CHAT 1356
+#define IDC_PR_RECORD 1247
+#define IDC_PR_PRINT 1252
+#define IDC_PR_ERASEALL 1550
+#define IDC_PR_SHARE 1495
+#define IDC_PR_MEDIASHARE 1496
+// The four checks the room-rights notice refreshes.
+#define IDC_PR_OPTION1 IDC_PR_TALK
+#define IDC_PR_OPTION2 IDC_PR_DRAW
+#define IDC_PR_OPTION3 IDC_PR_SHARE
+#define IDC_PR_OPTION4 IDC_PR_MEDIASHARE

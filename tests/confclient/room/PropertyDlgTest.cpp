@@ -1,0 +1,164 @@
+// The room property dialog on its real template in a room entered through the session, with a
+// connection to the in-process stand-in server that records what OK sends.
+#include "ParticipantRig.h"
+
+#include "media/CaptureSizeManager.h"
+#include "net/wire/SenderBodies.h"
+#include "net/wire/WireBytes.h"
+#include "room/PropertyDlg.h"
+#include "room/RoomCtrlDlg.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using namespace roomtest;
+
+constexpr wchar_t kAppName[] = L"VelmoraPropertyDlgTest";
+
+class PropertyDialog : public ParticipantRoom {
+protected:
+    PropertyDialog() : ParticipantRoom(kAppName) {}
+    // Enters as chief with the room's record holding "Review" and the password.
+    void Open(const std::u16string &password = u"", uint32_t w18 = 0) {
+        Enter(2);
+        if (HasFatalFailure())
+            return;
+        S_CONFINFOEX *room = session->FindConfInfo(kRoom);
+        ASSERT_NE(room, nullptr);
+        room->SetText(S_CONFINFOEX::kPrivatePassword, S_CONFINFOEX::kPasswordUnits, password);
+        if (!password.empty())
+            room->SetU32(S_CONFINFOEX::kWord14, room->U32(S_CONFINFOEX::kWord14) | (1u << 11));
+        room->SetU32(S_CONFINFOEX::kWord18, w18);
+        session->roomMaxUsers = session->GetRoomTypeMaxUser(0);
+        session->roomUserCount = 3;
+        server.ClearReceived();
+        session->roomCtrl->ToggleRoomPropertyDlg();
+        ASSERT_NE(session->roomCtrl->propertyDlg, nullptr);
+        dlg = session->roomCtrl->propertyDlg;
+        window = dlg->m_hWnd;
+        ASSERT_NE(window, nullptr);
+    }
+    void SetText(int id, const wchar_t *text) { ::SetDlgItemTextW(window, id, text); }
+    void Toggle(int id) {
+        ::CheckDlgButton(window, id,
+                         ::IsDlgButtonChecked(window, id) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    }
+    void Choose(int id, int index) {
+        ::SendDlgItemMessageW(window, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+    void Ok() { ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+    // Everything OK sent, in order: a hang-up sent afterwards marks the end of it.
+    std::vector<standin::ServerPacket> SentByOk() {
+        session->conn->SendPhoneHangup();
+        EXPECT_TRUE(server.WaitForPacket(wire::CMD_PHONE_HANGUP, 3000));
+        std::vector<standin::ServerPacket> sent;
+        for (const standin::ServerPacket &p : server.Received())
+            if (p.code == wire::CMD_CONF_CHGINFO || p.code == wire::CMD_CONF_ROOMRIGHT)
+                sent.push_back(p);
+        return sent;
+    }
+    static uint32_t U32At(const std::vector<uint8_t> &b, size_t at) { return wire::LoadLE32(b.data() + at); }
+
+    CPropertyDlg *dlg = nullptr;
+    HWND window = nullptr;
+};
+
+// A new title puts 370 (the record with the new title) first, then 420 for the changed right.
+TEST_F(PropertyDialog, ANewTitleAndARightPut370Then420) {
+    Open(u"pw", 3u << 7);
+    const S_CONFINFOEX record = *session->FindConfInfo(kRoom);
+    SetText(IDC_PR_TITLE, L"Weekly");
+    Toggle(IDC_PR_DRAW);
+    Ok();
+    const auto sent = SentByOk();
+    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent[0].code, wire::CMD_CONF_CHGINFO);
+    EXPECT_EQ(sent[0].body, wire::body::ConfInfoChange(record.bytes.data(), u"Weekly", u"pw"));
+    EXPECT_TRUE(U32At(sent[0].body, 14) & (1u << 11));
+    ASSERT_EQ(sent[1].code, wire::CMD_CONF_ROOMRIGHT);
+    const std::vector<uint8_t> &rights = sent[1].body;
+    ASSERT_EQ(rights.size(), 26u);
+    const CPropertyDlg::RoomSettings room = CPropertyDlg::SessionSettings(*session, 3);
+    EXPECT_EQ(wire::LoadLE16(rights.data() + 6), room.maxUsers);
+    const uint32_t w14 = U32At(rights, 14), recordW14 = record.U32(S_CONFINFOEX::kWord14);
+    EXPECT_EQ((w14 >> 21) & 1u, ((recordW14 >> 21) & 1u) ^ 1u); // the toggled right
+    EXPECT_EQ((w14 >> 20) & 1u, (recordW14 >> 20) & 1u);
+    EXPECT_EQ((U32At(rights, 18) >> 7) & 7u, 0u) << "the capture size in force is sent as 0";
+}
+
+TEST_F(PropertyDialog, EqualTitleAndPasswordPutOnly420AndTheChosenCaptureSize) {
+    Open(u"", 3u << 7);
+    Choose(IDC_PR_CAPTURE, 4); // items: automatic, 320x240, 640x480, 720x480, 1280x720 (index 5)
+    Ok();
+    const auto sent = SentByOk();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].code, wire::CMD_CONF_ROOMRIGHT);
+    EXPECT_EQ((U32At(sent[0].body, 18) >> 7) & 7u, 5u);
+}
+
+// A refused input keeps the dialog open with its text, and sends nothing.
+TEST_F(PropertyDialog, RefusedInputKeepsTheDialogOpen) {
+    Open();
+    SetText(IDC_PR_TITLE, L"Bob's room");
+    Ok();
+    ASSERT_EQ(session->modalTexts.size(), 1u);
+    EXPECT_EQ(session->modalTexts[0], L"[']"
+                                      L" " +
+                                          session->LoadText(L"IDS_CONF_NONCHARACTER"));
+    EXPECT_TRUE(::IsWindow(window));
+    EXPECT_TRUE(SentByOk().empty());
+    // The edit takes 127 characters: the 128-unit field keeps its terminator.
+    EXPECT_EQ(::SendDlgItemMessageW(window, IDC_PR_TITLE, EM_GETLIMITTEXT, 0, 0), CPropertyDlg::kTitleLimit);
+}
+
+TEST(PropertyRules, RightsGridFillsTwoColumnsAndShortensBelowSeven) {
+    const auto all = CPropertyDlg::RightsGrid(true, true, true, 424);
+    ASSERT_EQ(all.cells.size(), 8u);
+    EXPECT_EQ(all.removed, 0);
+    EXPECT_EQ(all.cells[3].control, static_cast<UINT>(IDC_PR_RECORD));
+    EXPECT_EQ(all.cells[3].x, 200);
+    EXPECT_EQ(all.cells[7].y, 424 + 75);
+    // Talk, draw, chat, print and erase all: three rows, the dialog 25 shorter.
+    const auto five = CPropertyDlg::RightsGrid(false, false, false, 294);
+    ASSERT_EQ(five.cells.size(), 5u);
+    EXPECT_EQ(five.removed, 25);
+    EXPECT_EQ(five.cells[3].control, static_cast<UINT>(IDC_PR_PRINT));
+    EXPECT_EQ(five.cells[3].x, 200);
+    EXPECT_EQ(five.cells[4].control, static_cast<UINT>(IDC_PR_ERASEALL));
+    EXPECT_EQ(five.cells[4].y, 294 + 50);
+    EXPECT_EQ(CPropertyDlg::RightsGrid(true, true, false, 0).removed, 0);
+}
+
+// A room without video loses the video section (130) and, with only five rights, 25 more.
+TEST_F(PropertyDialog, HeightsFollowTheRoomsOptions) {
+    Enter(2);
+    session->confOption.SetU32(0, session->confOption.U32(0) | (1u << 12));
+    session->confOption.SetU32(24, session->confOption.U32(24) & ~(1u << 23));
+    session->confOption.SetU32(32, session->confOption.U32(32) & ~(1u << 17));
+    session->confOption.bytes[46] = 0;
+    session->roomCtrl->ToggleRoomPropertyDlg();
+    ASSERT_NE(session->roomCtrl->propertyDlg, nullptr);
+    const HWND w = session->roomCtrl->propertyDlg->m_hWnd;
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    EXPECT_EQ(r.bottom - r.top, 590 - 130 - 25);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(w, IDC_PR_FRAMERATETEXT)));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(w, IDC_PR_RECORD)));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(w, IDC_PR_ERASEALL)));
+    session->roomCtrl->propertyDlg->UpdateFrameRateControls(TRUE);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(w, IDC_PR_FRAMERATETEXT)));
+}
+
+TEST(PropertyRules, CaptureSizeTable) {
+    const struct {
+        int index;
+        LONG cx, cy;
+    } rows[] = {{1, 0, 0},      {2, 320, 240},   {3, 640, 480}, {4, 720, 480},
+                {5, 1280, 720}, {6, 1920, 1080}, {7, 0, 0}};
+    for (const auto &r : rows) {
+        const SIZE size = CaptureSizeFromIndex(r.index);
+        EXPECT_EQ(size.cx, r.cx) << r.index;
+        EXPECT_EQ(size.cy, r.cy) << r.index;
+    }
+}
+} // namespace
