@@ -116,9 +116,20 @@ protected:
         return dialog ? dialog : FindTop(client.Id(), L"#32770", 1152, main);
     }
     // The open dialog, once shown, takes the path and is confirmed.
+    // A dialog still settling may drop the first confirmation: it is filled and confirmed again
+    // while it stays open.
     bool ChooseInOpenDialog(const std::wstring &path) {
-        return page.WaitFor([&] { return OpenDialog() != nullptr; }, kTimeout) &&
-               ClientProcess::FillFileDialog(OpenDialog(), path);
+        if (!page.WaitFor([&] { return OpenDialog() != nullptr; }, kTimeout))
+            return false;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const HWND dialog = OpenDialog();
+            if (!dialog)
+                return true;
+            ClientProcess::FillFileDialog(dialog, path);
+            if (page.WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 3000))
+                return true;
+        }
+        return false;
     }
 
     // The text of a range of the client's rich edit, read through a buffer in the client's memory
@@ -148,17 +159,26 @@ protected:
         return text;
     }
 
-    // The File popup's push item chosen by keys, and the file chosen in the open dialog.
+    // The File popup's push item chosen by keys, and the file chosen in the open dialog. The item
+    // is enabled once the client has counted the participant, which it may not have done when
+    // the popup first opens: then the popup is closed and opened again.
     void PushByKeys(const std::wstring &path) {
-        ::PostMessageW(bar, WM_COMMAND, MAKEWPARAM(1376, BN_CLICKED), 0);
-        HWND popup = nullptr;
-        ASSERT_TRUE(
-            page.WaitFor([&] { return (popup = FindTop(client.Id(), L"#32768", 0)) != nullptr; }, kTimeout))
-            << Log();
-        // Open, Save, Print, Memo (the separator is passed over), then the push item.
-        for (int i = 0; i < 5; ++i)
-            ::PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
-        ::PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+        bool shown = false;
+        for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+            ::PostMessageW(bar, WM_COMMAND, MAKEWPARAM(1376, BN_CLICKED), 0);
+            HWND popup = nullptr;
+            ASSERT_TRUE(page.WaitFor([&] { return (popup = FindTop(client.Id(), L"#32768", 0)) != nullptr; },
+                                     kTimeout))
+                << Log();
+            // Open, Save, Print, Memo (the separator is passed over), then the push item.
+            for (int i = 0; i < 5; ++i)
+                ::PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+            ::PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+            shown = page.WaitFor([&] { return OpenDialog() != nullptr; }, 3000);
+            if (!shown && ::IsWindow(popup) && ::IsWindowVisible(popup))
+                ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+            page.WaitFor([&] { return shown || FindTop(client.Id(), L"#32768", 0) == nullptr; }, kTimeout);
+        }
         ASSERT_TRUE(ChooseInOpenDialog(path)) << Log();
     }
 
