@@ -8,6 +8,7 @@
 #include "net/RegistryHelpers.h"
 #include "net/VLInterface.h"
 #include "room/ManageToolDlg.h"
+#include "room/RoomCtrlDlg.h"
 #include "session/IConfDlg.h"
 #include "session/LanguageTextTable.h"
 #include "session/wire/RoomArrangement.h"
@@ -272,6 +273,9 @@ void CRoomTxtChatDlg::AppendChatMessage(int kind, const std::wstring &text, cons
             InsertAppended(ran.line, ran.colour);
     } else if (BuildLine(kind, text, name, colour, line, lineColour)) {
         InsertAppended(line, lineColour);
+        // A received file's line is its path, which becomes the link of the room's next slot.
+        if (kind == kChatPushedFile && g_pRoomCtrlDlg)
+            LinkReceivedFile(text, g_pRoomCtrlDlg->pushSlotIndex, g_pRoomCtrlDlg->pushSlotsWrapped);
     }
     IConfDlg *s = g_pConfDlg;
     if (after != chatcommands::AfterStep::None && s && s->videoView) {
@@ -368,11 +372,16 @@ int CRoomTxtChatDlg::TrimOldLines() {
         for (uint32_t *p : {&request.permitStart, &request.permitEnd, &request.denyStart, &request.denyEnd})
             shift(*p, request.voided);
     }
+    // An open push line moves back likewise; one whose bar was cut away is closed.
+    if (progressPos != kNoProgressLine) {
+        BOOL gone = progressPos < static_cast<uint32_t>(removed) + 1;
+        shift(progressPos, gone);
+        if (gone) {
+            progressPos = kNoProgressLine;
+            cancelLinkShown = FALSE;
+        }
+    }
     return removed;
-}
-
-void CRoomTxtChatDlg::CancelPushDisplay() {
-    pushPending = FALSE;
 }
 
 void CRoomTxtChatDlg::ClearChatText() {

@@ -20,6 +20,7 @@
 #include <richedit.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ public:
     // Appends one line of the kind (see ChatLineKind); a kind 2 line with an empty name is the
     // local user's own. Texts are inserted as they stand, never used as a format.
     void AppendChatMessage(int kind, const std::wstring &text, const std::wstring &name, COLORREF colour);
+    // Closes the open push line: its cancelled caption stays at the end of the previous line.
     void CancelPushDisplay();
     void ClearChatText();
     // ============================================ links and presenter requests (RoomTxtChatLinks.cpp)
@@ -87,6 +89,35 @@ public:
     void SetLink(const CHARRANGE &range, BOOL on);
     PresenterRequest *FindRequestAt(uint32_t position);
     // ======================================================================= end of links
+
+    // ======================== push progress line and received files (RoomTxtChatPush.cpp)
+    static constexpr uint32_t kNoProgressLine = 0xFFFF;
+    static constexpr int kReceivedSlots = 100;
+    // Longer paths do not fit a slot: they are shown but get no link.
+    static constexpr size_t kMaxLinkedPath = 259;
+    // Draws or updates the running push's line: a spacer, the bar with the percentage and the
+    // caption as pictures, and for the sender a cancel link written once. 100 closes the line.
+    void ShowPushProgress(int percent, const std::wstring &caption);
+    // After a received file's line: its path becomes a link kept in the room's next slot; the
+    // link of the path that slot held before the wrap goes.
+    void LinkReceivedFile(const std::wstring &path, int slot, BOOL wrapped);
+    // The path of a slot below `used` equal to the text (letter case ignored); empty when none.
+    std::wstring FindReceivedPath(const std::wstring &text, int used) const;
+    // A click on the cancel link: the room's push is cancelled once and the line closed.
+    void OnCancelLinkClicked();
+    // A click on a received file's link; TRUE when a file was shown.
+    BOOL OnReceivedFileClicked(const std::wstring &text);
+    static bool SameTextNoCase(const std::wstring &a, const std::wstring &b);
+    // The bar picture: a black frame, the done share filled from the left, the percentage (or
+    // the end text at 100) centred.
+    classlib::UniqueBitmap MakePushBarBitmap(int percent, int width, int height) const;
+    // Shows the received file: by default Explorer opens its folder with the file selected, so a
+    // pushed program is never started by a click. Tests replace it.
+    std::function<void(const std::wstring &path)> showReceivedFile;
+    uint32_t progressPos = kNoProgressLine; // the caption's position while a line is open
+    BOOL cancelLinkShown = FALSE;
+    std::vector<std::wstring> receivedPaths = std::vector<std::wstring>(kReceivedSlots);
+    // ============================================================== end of push line
     void OnNewChief(const std::wstring &name);
     void OnUserJoined(const std::wstring &name, uint16_t channel);
     void OnUserLeft(const std::wstring &name, uint16_t userIndex);
@@ -160,6 +191,11 @@ private:
     bool OnPaneMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
     void LayoutPane(int cx, int cy);
     void PaintBackground(HDC dc);
+    // The push line's pictures, inserted at the output's selection.
+    void DrawPushProgressBitmap(int percent, BOOL blank, int width, int height);
+    void DrawPushCaption(int percent, const std::wstring &caption, int width, int height);
+    void InsertPicture(HBITMAP bitmap);
+    void SelectOutput(LONG from, LONG to);
 
     CHBitmapButton colourButton, saveButton, floatButton, chatOnOffButton, popupButton;
     CBLPictureEx header[3];

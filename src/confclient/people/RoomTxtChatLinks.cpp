@@ -99,10 +99,15 @@ bool CRoomTxtChatDlg::OnLinkNotify(LPARAM lParam, LRESULT &result) {
     text.resize(static_cast<size_t>(
         ::SendMessageW(OutputField(), EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range))));
     const WPARAM position = static_cast<WPARAM>(link->chrg.cpMin);
-    if (text == LinkText(L"IDS_PRESENTER_PERMIT"))
+    const std::wstring cancel = LinkText(L"IDS_MSG_CANCEL");
+    if (!cancel.empty() && SameTextNoCase(text, cancel))
+        OnCancelLinkClicked();
+    else if (text == LinkText(L"IDS_PRESENTER_PERMIT"))
         ::PostMessageW(m_hWnd, WM_PRESENTER_PERMIT, position, 0);
     else if (text == LinkText(L"IDS_PRESENTER_DENY"))
         ::PostMessageW(m_hWnd, WM_PRESENTER_DENY, position, 0);
+    else if (OnReceivedFileClicked(text))
+        return true; // the shown folder keeps the focus
     if (const HWND in = InputField())
         ::SetFocus(in);
     return true;

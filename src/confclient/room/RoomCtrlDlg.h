@@ -349,8 +349,10 @@ public:
     UINT penWidthItem = 32935;         // 5 px
     UINT highlighterWidthItem = 32936; // 10 px
     BOOL laserPointer = FALSE;
-    // TRUE while the board's current page is a slide show (the agenda list tells).
+    // TRUE while the board's current page is a slide show: the agenda list's current page
+    // unless a test answers instead.
     std::function<BOOL()> slideShowPage;
+    BOOL OnSlideShowPage() const;
     POINT colourPickerAt{};
     drawtools::PaletteSelection lastPaletteSelection;
     // ============================================================= end of drawing tools

@@ -137,7 +137,8 @@ BOOL CRoomCtrlDlg::StartFilePush(const std::wstring &path) {
 }
 
 void CRoomCtrlDlg::CancelFilePush(BOOL notify) {
-    if (!pushSender)
+    // A push already cancelled is not withdrawn again.
+    if (!pushSender || pushSender->Cancelled())
         return;
     pushSender->Cancel();
     if (notify)
@@ -202,6 +203,8 @@ LRESULT CRoomCtrlDlg::OnPushProgress(WPARAM percent, LPARAM text) {
            owned ? owned->c_str() : L"");
     lastPushPercent = static_cast<int>(percent);
     lastPushProgressText = owned ? *owned : std::wstring();
+    if (g_pConfDlg && g_pConfDlg->txtChat)
+        g_pConfDlg->txtChat->ShowPushProgress(lastPushPercent, lastPushProgressText);
     if (percent == 100 && g_pConfDlg)
         g_pConfDlg->AddChatNotice(0, PushText(L"IDS_MSG_PUSHRECV_END"));
     return 0;

@@ -6,6 +6,7 @@
 #include "RoomDrawTools.h"
 
 #include "board/FloatingBoardToolDlg.h"
+#include "board/RoomAgendaListDlg.h"
 #include "room/RoomMainViewDlg.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
@@ -183,7 +184,7 @@ void CRoomCtrlDlg::OnCheckPointCommand(UINT id) {
         return;
     }
     // On a slide-show page the pointer is the laser pointer, turned on and off in turn.
-    if (slideShowPage && slideShowPage()) {
+    if (OnSlideShowPage()) {
         laserPointer = !laserPointer;
         if (board)
             board->SetLaserPointer(laserPointer);
@@ -195,6 +196,14 @@ void CRoomCtrlDlg::OnCheckPointCommand(UINT id) {
         }
     }
     UpdateDrawMenuChecks(kItemPointer);
+}
+
+BOOL CRoomCtrlDlg::OnSlideShowPage() const {
+    if (slideShowPage)
+        return slideShowPage();
+    const IConfDlg *s = g_pConfDlg;
+    const CRoomAgendaListDlg *agenda = s ? s->agendaList : nullptr;
+    return agenda && agenda->m_hWnd && agenda->IsSlideShowItem(-1);
 }
 
 void CRoomCtrlDlg::OnFontCommand(UINT id) {

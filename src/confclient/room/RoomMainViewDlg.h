@@ -38,6 +38,8 @@ public:
     static constexpr UINT kBrowserItem = IDC_ROOM_BROWSER;
     // Width of the side pane's strip when it is shown.
     static constexpr int kSidePaneWidth = 207;
+    // The unpinned side pane shown by the board in presentation: a strip at the left edge.
+    static constexpr int kAutoHideStripWidth = 5;
     // The smallest size a border drag leaves the frame.
     static constexpr int kMinWidth = 800;
     static constexpr int kMinHeight = 600;
@@ -133,6 +135,8 @@ public:
     void OnBoardEbookPosition(const std::wstring &title, long level, long step, long page) override;
     void OnBoardKeyDown(long key) override;
     void OnBoardToolButtonClick(HWND button) override;
+    // In presentation the board shows and hides the bar and the unpinned side pane (RoomPresentation.cpp).
+    void OnBoardShowControls(BOOL showCtrl, BOOL showSide) override;
     // The text key of a board error code; empty for codes without one.
     static const wchar_t *BoardErrorKey(short code);
     // Only web addresses and blank pages may be shown: a peer's board steers this browser.

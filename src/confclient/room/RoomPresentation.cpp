@@ -6,6 +6,7 @@
 
 #include "RoomCtrlDlg.h"
 #include "RoomMainViewDlg.h"
+#include "room/ManageToolDlg.h"
 
 #include "media/MediaWindows.h"
 #include "net/VLInterface.h"
@@ -402,4 +403,35 @@ void CRoomMainViewDlg::ShowAboutBox() {
 
 BOOL CRoomMainViewDlg::AboutBoxOpen() {
     return g_aboutBoxOpen ? TRUE : FALSE;
+}
+
+void CRoomMainViewDlg::OnBoardShowControls(BOOL showCtrl, BOOL showSide) {
+    IConfDlg *s = Session();
+    if (!s || !s->fullScreen)
+        return;
+    if (CRoomCtrlDlg *bar = s->roomCtrl; bar && bar->m_hWnd) {
+        bar->UpdateParent();
+        const bool visible = ::IsWindowVisible(bar->m_hWnd) != FALSE;
+        if (visible && !showCtrl)
+            bar->PlaceWindow(FALSE, 0, 0, 0, 0, 0);
+        else if (!visible && showCtrl)
+            bar->PlaceWindow(TRUE, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+    }
+    // A pinned side pane stays as it is.
+    const HWND side = s->manageTool ? s->manageTool->m_hWnd : nullptr;
+    if (s->sidePaneShown || !side)
+        return;
+    const bool visible = ::IsWindowVisible(side) != FALSE;
+    if (visible && !showSide) {
+        ::ShowWindow(side, SW_HIDE);
+    } else if (!visible && showSide && m_hWnd) {
+        const presentation::ScreenTable screens = presentation::CurrentScreens();
+        if (screens.monitors.empty())
+            return;
+        RECT frameRect{};
+        ::GetWindowRect(m_hWnd, &frameRect);
+        const RECT m = screens.monitors[presentation::MonitorHoldingMost(screens, frameRect)];
+        ::SetWindowPos(side, HWND_TOP, 0, 0, kAutoHideStripWidth, m.bottom - m.top + 2,
+                       SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
 }

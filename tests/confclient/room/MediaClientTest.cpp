@@ -9,6 +9,7 @@
 #include "net/wire/WireBytes.h"
 
 #include <gtest/gtest.h>
+#include <richedit.h>
 
 #include <cstring>
 #include <string>
@@ -17,7 +18,8 @@
 namespace {
 
 constexpr DWORD kTimeout = 20000;
-constexpr uint16_t kOffer = 520, kOfferInfo = 521, kData = 524, kDataInfo = 525;
+constexpr uint16_t kOffer = 520, kOfferInfo = 521, kCancel = 522, kData = 524, kDataInfo = 525;
+constexpr int kChatOutput = 1017;
 
 DWORD ProcessOf(HWND w) {
     DWORD process = 0;
@@ -114,9 +116,70 @@ protected:
         return dialog ? dialog : FindTop(client.Id(), L"#32770", 1152, main);
     }
     // The open dialog, once shown, takes the path and is confirmed.
+    // A dialog still settling may drop the first confirmation: it is filled and confirmed again
+    // while it stays open.
     bool ChooseInOpenDialog(const std::wstring &path) {
-        return page.WaitFor([&] { return OpenDialog() != nullptr; }, kTimeout) &&
-               ClientProcess::FillFileDialog(OpenDialog(), path);
+        if (!page.WaitFor([&] { return OpenDialog() != nullptr; }, kTimeout))
+            return false;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const HWND dialog = OpenDialog();
+            if (!dialog)
+                return true;
+            ClientProcess::FillFileDialog(dialog, path);
+            if (page.WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 3000))
+                return true;
+        }
+        return false;
+    }
+
+    // The text of a range of the client's rich edit, read through a buffer in the client's memory
+    // (EM_GETTEXTRANGE carries a pointer that is not copied between processes).
+    std::wstring RemoteTextRange(HWND edit, LONG from, LONG to) const {
+        classlib::UniqueHandle process(
+            ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, client.Id()));
+        if (!process || to <= from)
+            return std::wstring();
+        const size_t units = static_cast<size_t>(to - from) + 1;
+        BYTE *remote =
+            static_cast<BYTE *>(::VirtualAllocEx(process.Get(), nullptr, sizeof(TEXTRANGEW) + units * 2,
+                                                 MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (!remote)
+            return std::wstring();
+        TEXTRANGEW range{{from, to}, reinterpret_cast<LPWSTR>(remote + sizeof(TEXTRANGEW))};
+        std::wstring text(units, L'\0');
+        if (::WriteProcessMemory(process.Get(), remote, &range, sizeof(range), nullptr)) {
+            const LRESULT got = ::SendMessageW(edit, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(remote));
+            if (!::ReadProcessMemory(process.Get(), range.lpstrText, text.data(), units * 2, nullptr))
+                text.clear();
+            text.resize(got > 0 && static_cast<size_t>(got) < units ? static_cast<size_t>(got) : 0);
+        } else {
+            text.clear();
+        }
+        ::VirtualFreeEx(process.Get(), remote, 0, MEM_RELEASE);
+        return text;
+    }
+
+    // The File popup's push item chosen by keys, and the file chosen in the open dialog. The item
+    // is enabled once the client has counted the participant, which it may not have done when
+    // the popup first opens: then the popup is closed and opened again.
+    void PushByKeys(const std::wstring &path) {
+        bool shown = false;
+        for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+            ::PostMessageW(bar, WM_COMMAND, MAKEWPARAM(1376, BN_CLICKED), 0);
+            HWND popup = nullptr;
+            ASSERT_TRUE(page.WaitFor([&] { return (popup = FindTop(client.Id(), L"#32768", 0)) != nullptr; },
+                                     kTimeout))
+                << Log();
+            // Open, Save, Print, Memo (the separator is passed over), then the push item.
+            for (int i = 0; i < 5; ++i)
+                ::PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+            ::PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+            shown = page.WaitFor([&] { return OpenDialog() != nullptr; }, 3000);
+            if (!shown && ::IsWindow(popup) && ::IsWindowVisible(popup))
+                ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+            page.WaitFor([&] { return shown || FindTop(client.Id(), L"#32768", 0) == nullptr; }, kTimeout);
+        }
+        ASSERT_TRUE(ChooseInOpenDialog(path)) << Log();
     }
 
     // The client in a room of its own with the participant "Bo Lind" (user index 9).
@@ -156,17 +219,9 @@ TEST_F(MediaClient, PushesAFileInPacedChunksAndStoresAPushedFileUnderAFreeName) 
     ASSERT_TRUE(testsupport::WriteFileBytes(path, bytes));
 
     // The File button tracks its popup; Down moves through its items, Enter chooses one.
-    ::PostMessageW(bar, WM_COMMAND, MAKEWPARAM(1376, BN_CLICKED), 0);
-    HWND popup = nullptr;
-    ASSERT_TRUE(
-        page.WaitFor([&] { return (popup = FindTop(client.Id(), L"#32768", 0)) != nullptr; }, kTimeout))
-        << Log();
-    // Open, Save, Print, Memo (the separator is passed over), then the push item.
-    for (int i = 0; i < 5; ++i)
-        ::PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
-    ::PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
-
-    ASSERT_TRUE(ChooseInOpenDialog(path)) << Log();
+    PushByKeys(path);
+    if (HasFatalFailure())
+        return;
 
     standin::ServerPacket offer;
     ASSERT_TRUE(server.WaitForPacket(kOffer, kTimeout, &offer)) << Log();
@@ -215,6 +270,63 @@ TEST_F(MediaClient, PushesAFileInPacedChunksAndStoresAPushedFileUnderAFreeName) 
         page.WaitFor([&] { return testsupport::ReadFileBytes(saved.File(L"a(1).txt")) == pushed; }, kTimeout))
         << Log();
     EXPECT_EQ(testsupport::ReadFileBytes(saved.File(L"a.txt")), "older");
+}
+
+// The sender's push line in the chat ends with the cancel link; a click on it withdraws the push
+// from the server (522) and the send stops short of the file's end.
+TEST_F(MediaClient, TheChatsCancelLinkWithdrawsTheRunningPush) {
+    EnterRoomWithParticipant();
+    if (HasFatalFailure())
+        return;
+    const std::wstring path = files.File(L"long.bin");
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, Pattern(2000000)));
+    PushByKeys(path);
+    if (HasFatalFailure())
+        return;
+    HWND output = nullptr;
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            const HWND chat = FindChildHolder(client.Id(), kChatOutput);
+            output = chat ? ::GetDlgItem(chat, kChatOutput) : nullptr;
+            return output != nullptr;
+        },
+        kTimeout))
+        << Log();
+    // The progress line ends with the cancel link and a line break, so the link's text stands
+    // just before the empty last line.
+    const std::wstring cancel = L"Cancel";
+    const LONG n = static_cast<LONG>(cancel.size());
+    LRESULT linkAt = -1;
+    std::wstring seen;
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            const LRESULT lines = ::SendMessageW(output, EM_GETLINECOUNT, 0, 0);
+            const LRESULT last = ::SendMessageW(output, EM_LINEINDEX, static_cast<WPARAM>(lines - 1), 0);
+            if (lines < 2 || last < n + 1)
+                return false;
+            seen = RemoteTextRange(output, static_cast<LONG>(last) - 1 - n, static_cast<LONG>(last) - 1);
+            if (seen != cancel)
+                return false;
+            linkAt = last - 1 - n / 2;
+            return true;
+        },
+        kTimeout))
+        << std::string(seen.begin(), seen.end()) << Log();
+    ASSERT_LT(server.CountOf(kData), 1458u) << "the push ended before the click";
+    // Rich Edit 2.0 answers a character index with the point packed in the result.
+    const LRESULT point = ::SendMessageW(output, EM_POSFROMCHAR, static_cast<WPARAM>(linkAt), 0);
+    const LPARAM at = MAKELPARAM(LOWORD(point) + 1, HIWORD(point) + 3);
+    ::PostMessageW(output, WM_MOUSEMOVE, 0, at);
+    ::PostMessageW(output, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(output, WM_LBUTTONUP, 0, at);
+    standin::ServerPacket withdrawn;
+    ASSERT_TRUE(server.WaitForPacket(kCancel, kTimeout, &withdrawn)) << Log();
+    ASSERT_EQ(withdrawn.body.size(), 2u);
+    ASSERT_TRUE(
+        page.WaitFor([&] { return Log().find("file push long.bin: ") != std::string::npos; }, kTimeout))
+        << Log();
+    EXPECT_EQ(Log().find("file push long.bin: 2000000 of 2000000"), std::string::npos) << Log();
+    EXPECT_EQ(server.CountOf(kCancel), 1u);
 }
 
 // Open in the media-share tool bar, the file chosen in the open dialog: the record (564), the

@@ -6,11 +6,16 @@
 #include "RoomFixture.h"
 
 #include "board/CaptureWnd.h"
+#include "board/RoomAgendaListDlg.h"
+#include "room/ManageToolDlg.h"
 #include "room/RoomDrawTools.h"
 #include "room/RoomPresentation.h"
 #include "room/RoomSecondVideoDlg.h"
 #include "room/ShareTargets.h"
+#include "session/RoomTypeTable.h"
 #include "shell/WindowMessages.h"
+
+#include "classlib/WinApp.h"
 
 #include <string>
 #include <thread>
@@ -616,4 +621,91 @@ TEST_F(RoomFixture, AnObserverNeverGetsASecondCameraSender) {
     CRoomSecondVideoDlg pane(nullptr);
     pane.CreateSender(TRUE);
     EXPECT_EQ(pane.sender, nullptr);
+}
+
+// In presentation the board's event 25 hides and shows the bar in place and the unpinned side
+// pane as a strip at the left edge as high as the monitor; outside presentation, or with the side
+// pane pinned, nothing changes.
+TEST_F(RoomFixture, BoardEventShowsAndHidesTheBarsInPresentation) {
+    CreateRoom();
+    using classlib::DispArg;
+    ScreenSourceGuard screens(TwoMonitors());
+    CManageToolDlg side(frame.get(), &session->host);
+    ASSERT_TRUE(side.Create());
+    session->manageTool = &side;
+    ::SetWindowPos(frame->m_hWnd, nullptr, 100, 100, 800, 600,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ::ShowWindow(ctrl->m_hWnd, SW_SHOWNA);
+    ::ShowWindow(side.m_hWnd, SW_SHOWNA);
+    const auto event25 = [&](BOOL showCtrl, BOOL showSide) {
+        frame->board.CallVoid(0x6002, {DispArg::Long(25), DispArg::Bool(showCtrl), DispArg::Bool(showSide)});
+    };
+    const auto shown = [&] {
+        return std::make_pair(::IsWindowVisible(ctrl->m_hWnd) != FALSE,
+                              ::IsWindowVisible(side.m_hWnd) != FALSE);
+    };
+    session->fullScreen = 0;
+    event25(FALSE, FALSE);
+    EXPECT_EQ(shown(), std::make_pair(true, true)) << "not in presentation";
+
+    session->fullScreen = 1;
+    session->sidePaneShown = 0;
+    event25(FALSE, FALSE);
+    EXPECT_EQ(shown(), std::make_pair(false, false));
+    event25(TRUE, TRUE);
+    EXPECT_EQ(shown(), std::make_pair(true, true));
+    RECT strip{};
+    ::GetWindowRect(side.m_hWnd, &strip);
+    EXPECT_EQ(strip.right - strip.left, CRoomMainViewDlg::kAutoHideStripWidth);
+    EXPECT_EQ(strip.bottom - strip.top, 1082);
+
+    session->sidePaneShown = 1;
+    event25(FALSE, FALSE);
+    EXPECT_EQ(shown(), std::make_pair(false, true)) << "a pinned side pane stays";
+    session->manageTool = nullptr;
+}
+
+// Without a test's answer the pointer asks the agenda list whether its current page is a slide
+// show: there it toggles the laser, elsewhere it is tool 4 with the laser off.
+TEST_F(RoomFixture, PointerAsksTheAgendaForASlideShow) {
+    CreateRoom();
+    CRoomAgendaListDlg agenda(frame.get());
+    ASSERT_TRUE(agenda.Create());
+    session->agendaList = &agenda;
+    for (const auto &[kind, file] : {std::pair<uint8_t, const char *>{15, "s_000_0"}, {1, "p_001_0"}}) {
+        AgendaItemRecord record;
+        record.bytes[8] = kind;
+        for (size_t i = 0; file[i]; ++i)
+            record.bytes[16 + 2 * i] = static_cast<uint8_t>(file[i]);
+        agenda.AddAgendaItems(0, &record);
+    }
+    ASSERT_EQ(ctrl->slideShowPage, nullptr);
+    agenda.currentPage = 0;
+    ClearJournal(frame->board);
+    ctrl->OnCheckPointCommand(32940);
+    EXPECT_TRUE(ctrl->laserPointer);
+    EXPECT_EQ(Count(Journal(frame->board), L"22: "), 0u) << Journal(frame->board);
+    agenda.currentPage = 1;
+    ClearJournal(frame->board);
+    ctrl->OnCheckPointCommand(32940);
+    EXPECT_FALSE(ctrl->laserPointer);
+    EXPECT_NE(Journal(frame->board).find(L"22: i2 4\n"), std::wstring::npos) << Journal(frame->board);
+    session->agendaList = nullptr;
+}
+
+// Every room type's pictures (normal, hover, selected) are in the language library at the
+// picker's cell size.
+TEST(RoomTypePictures, EveryTypeHasItsThreePictures) {
+    size_t count = 0;
+    const RoomTypeRow *rows = RoomTypeRows(count);
+    ASSERT_GT(count, 0u);
+    for (size_t i = 0; i < count; ++i)
+        for (const UINT id : rows[i].bitmaps) {
+            classlib::UniqueBitmap picture(static_cast<HBITMAP>(
+                ::LoadImageW(classlib::AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0)));
+            ASSERT_TRUE(picture) << "type " << rows[i].code << ", picture " << id;
+            const SIZE size = classlib::BitmapSize(picture.Get());
+            EXPECT_EQ(size.cx, kPickerCellWidth) << id;
+            EXPECT_EQ(size.cy, kPickerCellHeight) << id;
+        }
 }
