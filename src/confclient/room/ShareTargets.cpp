@@ -188,6 +188,7 @@ void CRoomCtrlDlg::StartShare(UINT id) {
         return;
     if (id == sharetargets::kFirstMenuId) {
         s->shareArea = 0;
+        s->sharedWindow = nullptr; // the whole desktop
         ContinueShare(nullptr);
         return;
     }
@@ -247,6 +248,8 @@ void CRoomCtrlDlg::ContinueShare(HWND window) {
         if (alreadySharing && number == s->shareArea)
             return;
         s->shareArea = number;
+        // The desktop video captures this window while it is shared.
+        s->sharedWindow = window;
     }
     if (alreadySharing) {
         s->SendSharerCommand(2002, 0xFFFF, 0xFFFF);

@@ -470,6 +470,27 @@ TEST_F(RoomFixture, ShareTargetsLeaveOutTheClientsOwnWindows) {
     EXPECT_EQ(session->shareArea, 0u);
 }
 
+// A chosen program window becomes the session's shared window (what the desktop video
+// captures); the whole desktop clears it again.
+TEST_F(RoomFixture, AChosenWindowBecomesTheSharedWindowAndTheDesktopClearsIt) {
+    CreateRoom();
+    session->myChannel = 0;
+    session->chiefChannel = 0;
+    ::ShowWindow(frame->m_hWnd, SW_SHOWNA);
+    const HWND shared = frame->m_hWnd;
+    ctrl->shareWindowSource = [shared] {
+        return std::vector<sharetargets::WindowFacts>{{shared, true, false, L"Shared notes"}};
+    };
+    ctrl->ShowShareTargetMenu(FALSE, FALSE);
+    ASSERT_EQ(ctrl->shareTargets.Targets().size(), 2u);
+    ctrl->StartShare(ctrl->shareTargets.Targets()[1].menuId);
+    EXPECT_EQ(session->sharedWindow, shared);
+    EXPECT_EQ(session->shareArea, static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(shared)));
+    ctrl->StartShare(ctrl->shareTargets.Targets()[0].menuId);
+    EXPECT_EQ(session->sharedWindow, nullptr);
+    EXPECT_EQ(session->shareArea, 0u);
+}
+
 TEST(ShareTargets, WindowLeftEdgeAgainstTheSharingMonitor) {
     const RECT monitor{0, 0, 1920, 1080};
     EXPECT_TRUE(sharetargets::NeedsMoveToMonitor(1920 - 4, 4, monitor)) << "at the right end";
