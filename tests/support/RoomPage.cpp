@@ -91,7 +91,8 @@ constexpr DWORD kStepTimeoutMs = 20000;
 constexpr int kRoomCloseId = 1003;
 constexpr int kChatOutputId = 1017;    // the room chat's output
 constexpr int kChatInputId = 1019;     // the room chat's input line
-constexpr int kMessageOutputId = 1030; // a one-to-one message window's conversation
+constexpr int kMessageOutputId = 1017; // a one-to-one message window's conversation
+constexpr int kMessageInputId = 1064;  // its input line, which tells it from the room chat's output
 constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
 constexpr wchar_t kAppKey[] = L"Software\\BrenloSoft\\Velmora\\";
 
@@ -574,9 +575,16 @@ public:
             return true;
         }
         if (verb == L"chat" || verb == L"message") {
-            const int id = verb == L"chat" ? kChatOutputId : kMessageOutputId;
-            const bool held =
-                testsupport::PumpUntil([&] { return ControlHolds(id, field(1)); }, kStepTimeoutMs);
+            const bool message = verb == L"message";
+            const int id = message ? kMessageOutputId : kChatOutputId;
+            const auto holds = [&] {
+                for (HWND control : ControlsWithId(id))
+                    if ((::GetDlgItem(::GetParent(control), kMessageInputId) != nullptr) == message &&
+                        ControlText(control).find(field(1)) != std::wstring::npos)
+                        return true;
+                return false;
+            };
+            const bool held = testsupport::PumpUntil(holds, kStepTimeoutMs);
             Journal(verb + (held ? L" yes " : L" no ") + field(1));
             return held || Fail(L"no " + verb + L" window holds " + field(1));
         }

@@ -65,8 +65,14 @@ LRESULT CConfClientDlg::OnControlAgent(WPARAM request, LPARAM value) {
         OnPanelCameraInput();
         break;
     case PanelReqWhiteBoard:
-        DestroyOwned(panelWhiteBoard);
-        if (value != 0) {
+        // Asked again while it shows, the one white screen stays as it is.
+        if (value != 0 && panelWhiteBoard && panelWhiteBoard->m_hWnd) {
+            ::SetWindowPos(panelWhiteBoard->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        } else {
+            DestroyOwned(panelWhiteBoard);
+        }
+        if (value != 0 && !panelWhiteBoard) {
             panelWhiteBoard = new CWhiteBoardDlg(roomFrame);
             if (!panelWhiteBoard->Create(CWhiteBoardDlg::kTemplate, roomFrame))
                 AddLog(LOG_ERROR, L"[Panel] the white board window could not be made (%d)",

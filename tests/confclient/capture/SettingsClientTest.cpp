@@ -141,8 +141,12 @@ TEST_F(SettingsClient, TheToolItemTogglesTheDialogAndOkUntouchedChangesNothing) 
     ASSERT_TRUE(WaitGone(dialog)) << Log();
     EXPECT_EQ(Snapshot(ClientProcess::kAppKey), app);
     EXPECT_EQ(Snapshot(ClientProcess::kCommonKey), common);
-    for (const standin::ServerPacket &p : server.Received())
-        EXPECT_EQ(p.code, 1) << "only the connection's alive check";
+    // The camera's and the voice's media packets (codes from 1000 on) go on; no command does.
+    for (const standin::ServerPacket &p : server.Received()) {
+        if (p.code < 1000) {
+            EXPECT_EQ(p.code, 1) << "only the connection's alive check";
+        }
+    }
 }
 
 TEST_F(SettingsClient, OkWritesOnlyWhatChangedAndABadFolderKeepsTheDialog) {
