@@ -1418,6 +1418,9 @@ void CRoomCtrlDlg::DialFromWeb(const std::wstring &kind, const std::wstring &num
     ::SendMessageW(s->roomFrame->m_hWnd, WM_ROOM_CALLDLG, 0, 0);
     if (s->roomFrame->callDlg)
         s->roomFrame->callDlg->SetNumberAndDial(kind, number);
+    else
+        AddLog(LOG_ERROR, L"[CRoomCtrlDlg::DialFromWeb] no dial pad could be opened; %s not dialled",
+               number.c_str());
 }
 
 // ---------------------------------------------------------------------- time and recording
