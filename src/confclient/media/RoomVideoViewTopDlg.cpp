@@ -2,10 +2,10 @@
 
 #include "RoomVideoViewDlg.h"
 #include "board/WindowKit.h"
-#include "classlib/WinApp.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
 #include "shell/ConfClientApp.h"
+#include "shell/InfoDlg2.h"
 
 #include <algorithm>
 
@@ -52,7 +52,6 @@ BOOL CRoomVideoViewTopDlg::OnInitDialog() {
 
 void CRoomVideoViewTopDlg::LoadSkin() {
     IConfDlg *s = g_pConfDlg;
-    const HINSTANCE library = classlib::AfxGetResourceHandle();
     const struct {
         CBLPictureEx *picture;
         const wchar_t *file;
@@ -62,8 +61,7 @@ void CRoomVideoViewTopDlg::LoadSkin() {
                     {&picRight, L"dlg_title_R.gif", 10924},
                     {&picBar, L"back_ctrldlg_Bar.gif", 10890}};
     for (const auto &p : pictures)
-        if (!(s && s->LoadSkinImage(p.file, p.picture)) &&
-            !p.picture->LoadFromResource(library, L"BACKIMAGE", p.id))
+        if (!LoadSkinPicture(*p.picture, p.file, p.id))
             AddLog(LOG_ERROR, L"[CRoomVideoViewTopDlg] neither %s nor BACKIMAGE %u could be loaded", p.file,
                    p.id);
     const struct {
