@@ -18,7 +18,7 @@ cmake --build "$build/bench" -j "$(nproc)" --target wire_bench record_seek_bench
 [ -f "$build/x86_64/CMakeCache.txt" ] || "$top/tools/build.sh"
 cmake --build "$build/x86_64" -j "$(nproc)" --target lobby_bench codec_bench send_path_bench receive_route_bench
 "$top/tools/wine-prefix.sh"
-export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 # The server keeps no output pipe of ours open (see tools/test.sh); one may run already.
 /usr/bin/wineserver -p </dev/null >/dev/null 2>&1 || true
 trap '/usr/bin/wineserver -k >/dev/null 2>&1 || true' EXIT

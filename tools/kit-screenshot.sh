@@ -8,7 +8,7 @@ build=${VELMORA_BUILD_DIR:-$top/build}
 "$top/tools/wine-prefix.sh"
 bin=$build/x86_64/bin
 [ -x "$bin/kit_gallery.exe" ] || { echo "kit-screenshot: build first (make build)" >&2; exit 1; }
-export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 bmp=$build/kit-screenshot.bmp
 png=$build/kit-screenshot.png
 rm -f "$bmp" "$png"

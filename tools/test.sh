@@ -8,7 +8,8 @@ build=${VELMORA_BUILD_DIR:-$top/build}
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$build/native" --output-on-failure --timeout 600 "$@"
 "$top/tools/wine-prefix.sh"
-export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# winedbg.exe is off so that a program that crashes ends at once instead of waiting in the debugger.
+export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 /usr/bin/wineserver -p
 trap '/usr/bin/wineserver -k >/dev/null 2>&1 || true' EXIT
 # Start Wine's own background services now, with their output away from CTest: a service that

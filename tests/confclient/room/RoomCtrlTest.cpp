@@ -363,9 +363,7 @@ TEST_F(RoomFixture, PenColourFollowsTheUserIndexModulo35) {
         EXPECT_EQ(ctrl->highlighterColour, want);
         EXPECT_NE(Journal(frame->board).find(L"26: i4 " + std::to_wstring(want)), std::wstring::npos)
             << Journal(frame->board);
-        session->roomFrame = nullptr;
-        ctrl.reset();
-        frame.reset();
+        DestroyRoom();
     }
     EXPECT_EQ(CRoomCtrlDlg::kPenColourTable[0], 13667353u);
 }

@@ -63,12 +63,7 @@ void RoomFixture::SetUp() {
 }
 
 void RoomFixture::TearDown() {
-    if (session) {
-        session->roomCtrl = nullptr;
-        session->roomFrame = nullptr;
-    }
-    ctrl.reset();
-    frame.reset();
+    DestroyRoom();
     session.reset();
     if (log) {
         g_pClientLog = nullptr;
@@ -76,7 +71,21 @@ void RoomFixture::TearDown() {
     }
 }
 
+void RoomFixture::DestroyRoomCtrl() {
+    if (session)
+        session->roomCtrl = nullptr;
+    ctrl.reset();
+}
+
+void RoomFixture::DestroyRoom() {
+    DestroyRoomCtrl();
+    if (session)
+        session->roomFrame = nullptr;
+    frame.reset();
+}
+
 void RoomFixture::CreateRoom() {
+    DestroyRoom();
     frame = std::make_unique<CRoomMainViewDlg>(&session->host);
     ASSERT_TRUE(frame->Create());
     session->roomFrame = frame.get();

@@ -60,8 +60,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Creates the room frame (with its board) and the control window and hands them to the session.
+    // Creates the room frame (with its board) and the control window and hands them to the session;
+    // windows of an earlier room go first.
     void CreateRoom();
+    // Takes the control window, then the frame, away from the session before they go, as leaving
+    // the room does: nothing reached while they are destroyed finds them through the session.
+    void DestroyRoomCtrl();
+    void DestroyRoom();
     // Stops the captured log and answers what it wrote.
     std::string LogText();
     // The log as written so far, the log left running (for waiting on a line).

@@ -103,7 +103,7 @@ TEST_F(ConnectedRoomFixture, AutomaticRecordingStartsAndLeavingClosesTheFile) {
     EXPECT_EQ(::IsDlgButtonChecked(ctrl->m_hWnd, IDC_RC_RECORD), BST_CHECKED);
     // The room hears that this user records (490 on).
     ASSERT_TRUE(server.WaitForPacket(wire::CMD_CONF_RECORD, 5000));
-    ctrl.reset(); // the room is left: its window goes
+    DestroyRoomCtrl(); // the room is left: its window goes
     EXPECT_EQ(conn->GetRecordState(), 0);
     const std::string bytes = testsupport::ReadFileBytes(folder->File(L"rec.vl"));
     ASSERT_GE(bytes.size(), 16u);

@@ -226,7 +226,7 @@ TEST_F(RoomVoice, TheTalkWishOutlastsALostPermissionAndTheStatusFollows) {
     EXPECT_NE(journal.find("TalkStart", journal.find("TalkStop", first)), std::string::npos);
 
     // With a failed speaker the microphone's side is reported, boost 0 as the engine failed.
-    ctrl.reset();
+    DestroyRoomCtrl();
     ::SetEnvironmentVariableW(L"VOBRENLO_INIT_ERROR", L"100001");
     CreateRoom();
     ::SetEnvironmentVariableW(L"VOBRENLO_INIT_ERROR", nullptr);
