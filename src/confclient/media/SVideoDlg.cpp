@@ -95,7 +95,7 @@ SendRuleRoom RuleRoomOf(const IConfDlg *s) {
     SendRuleRoom room;
     if (!s)
         return room;
-    room.quality = static_cast<int>((s->currentConf.U32(S_CONFINFOEX::kWord14) >> 25) & 3u);
+    room.quality = static_cast<int>((s->CurrentConfRecord().U32(S_CONFINFOEX::kWord14) >> 25) & 3u);
     room.roomType = s->roomType;
     room.ownChannel = s->myChannel;
     room.userCount = s->roomUserCount;

@@ -135,7 +135,8 @@ void CBrowserDlg::NavigateStudentManagement() {
                 user && (user->userClass & 0xFF) % 10 == 3 &&
                 std::find(students.begin(), students.end(), user->id) == students.end())
                 students.push_back(user->id);
-    const std::u16string code = s->currentConf.Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits);
+    const std::u16string code =
+        s->CurrentConfRecord().Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits);
     NavigateTo(
         StudentAddress(s->webPageUrls[0], students, s->localUser.id, std::wstring(code.begin(), code.end())));
 }

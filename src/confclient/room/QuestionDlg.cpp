@@ -62,7 +62,8 @@ void CQuestionDlg::Navigate() {
     const IConfDlg *s = g_pConfDlg;
     if (!s || s->playerMode)
         return;
-    const std::u16string code16 = s->currentConf.Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits);
+    const std::u16string code16 =
+        s->CurrentConfRecord().Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits);
     const std::wstring code(code16.begin(), code16.end());
     const BOOL chief = s->myChannel != -1 && s->myChannel == s->chiefChannel;
     lastUrl = QuestionPageUrl(s->webPageHost, s->webPageUrls[4], code, chief);

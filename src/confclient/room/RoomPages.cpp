@@ -25,7 +25,8 @@ std::wstring CRoomMainViewDlg::PageAddress(UINT message) const {
     const IConfDlg *s = g_pConfDlg;
     if (!s)
         return {};
-    const std::u16string code16 = s->currentConf.Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits);
+    const std::u16string code16 =
+        s->CurrentConfRecord().Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits);
     const std::wstring code = CBrowserDlg::UrlEncode(std::wstring(code16.begin(), code16.end()));
     if (message == WM_ROOM_SHOWINVITE)
         return classlib::Format(L"%s?confcode=%s&roomindex=%d", s->webPageUrls[1].c_str(), code.c_str(),

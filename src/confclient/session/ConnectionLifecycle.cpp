@@ -148,7 +148,7 @@ void IConfDlg::OnDisconnected() {
         roomCtrl->OnPushConnectionLost();
     if (inRoom && roomCtrl) {
         if (!playerMode) {
-            const std::u16string code = currentConf.Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits);
+            const std::u16string code = CurrentConfRecord().Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits);
             reconnectConfCode = Wide(code);
         }
         // The room control window stops talking and has the room left through the main dialog.

@@ -177,6 +177,11 @@ public:
     // index of a conference code or 0xFFFF.
     S_CONFINFOEX GetConfInfo(WORD roomIndex) const;
     S_CONFINFOEX *FindConfInfo(WORD roomIndex);
+    // The record of the conference that is open or entered: the replayed one in player mode, else
+    // the lobby entry of the room, which the option and title changes keep current (currentConf,
+    // a reset record outside a room, when the lobby lists none).
+    S_CONFINFOEX &CurrentConfRecord();
+    const S_CONFINFOEX &CurrentConfRecord() const;
     WORD FindRoomIndexByCode(const std::wstring &confCode) const;
     const S_ENTIRE_USER *FindLobbyUserById(const std::wstring &id) const;
     const S_ENTIRE_USER *FindLobbyUserByIndex(WORD userIndex) const;

@@ -54,6 +54,17 @@ S_CONFINFOEX *IConfDlg::FindConfInfo(WORD roomIndex) {
     return nullptr;
 }
 
+S_CONFINFOEX &IConfDlg::CurrentConfRecord() {
+    if (playerMode)
+        return currentConf;
+    S_CONFINFOEX *entry = FindConfInfo(roomIndex);
+    return entry ? *entry : currentConf;
+}
+
+const S_CONFINFOEX &IConfDlg::CurrentConfRecord() const {
+    return const_cast<IConfDlg *>(this)->CurrentConfRecord();
+}
+
 WORD IConfDlg::FindRoomIndexByCode(const std::wstring &confCode) const {
     for (const S_CONFINFOEX &conf : confList)
         if (Wide(conf.Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits)) == confCode)

@@ -644,8 +644,8 @@ void IConfDlg::SendRoomOptions(int chatOn) {
     if (!conn)
         return;
     const uint32_t option0 = confOption.U32(0);
-    const uint32_t w14 = currentConf.U32(S_CONFINFOEX::kWord14);
-    const uint32_t w22 = currentConf.U32(S_CONFINFOEX::kWord22);
+    const uint32_t w14 = CurrentConfRecord().U32(S_CONFINFOEX::kWord14);
+    const uint32_t w22 = CurrentConfRecord().U32(S_CONFINFOEX::kWord22);
     const uint32_t w20 = confOption.U32(20);
     const auto bit = [](uint32_t word, int at) { return static_cast<int>((word >> at) & 1u); };
     conn->SendRoomRights(static_cast<int>(drawForAll), static_cast<int>(talkForAll),

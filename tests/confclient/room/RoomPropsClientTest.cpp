@@ -1,7 +1,7 @@
 // End to end: the real Velmora.exe joined as chief in a room of its own on the stand-in server.
 // F12 posted to the room's bar opens the property dialog, whose new title and a changed right
 // put 370 then 420 on the server; the dial pad's phone book, given an entry on its add-number
-// panel, is saved with 910 when the pad closes.
+// panel, is saved with 910 when the pad closes. The room's pages name the entered room's code.
 #include "ClientFixture.h"
 
 #include "Lobby.h"
@@ -118,6 +118,21 @@ TEST_F(RoomPropsClient, AnEntryAddedToThePhoneBookIsSavedWhenTheDialPadCloses) {
     EXPECT_EQ(wire::LoadLE16(saved[0].body.data()), 2u);
     EXPECT_EQ(standin::TextField(saved[0].body, 4, line.size() + 1), line);
     EXPECT_TRUE(page.WaitFor([&] { return !::IsWindow(pad); }, kTimeout));
+}
+
+TEST_F(RoomPropsClient, TheInvitationPageNamesTheEnteredRoomsCode) {
+    const std::wstring journal = program.Path() + L"\\browser.journal";
+    client.SetEnvironment(L"VELMORA_STANDIN_JOURNAL", journal);
+    EnterOwnRoom();
+    if (HasFatalFailure())
+        return;
+    ::PostMessageW(frame, 0xFD4, 0, 0); // WM_ROOM_SHOWINVITE
+    const std::string address = "/invite/invite.asp?confcode=P-1&roomindex=";
+    std::string written;
+    EXPECT_TRUE(page.WaitFor(
+        [&] { return (written = testsupport::ReadFileBytes(journal)).find(address) != std::string::npos; },
+        kTimeout))
+        << written;
 }
 
 } // namespace
