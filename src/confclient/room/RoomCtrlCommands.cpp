@@ -3,12 +3,15 @@
 #include "RoomCtrlDlg.h"
 #include "RoomCtrlMenus.h"
 
+#include "board/EBookDlg.h"
 #include "board/FileDialogs.h"
 #include "board/PreviewDlg.h"
 #include "board/RoomAgendaListDlg.h"
 #include "media/MediaWindows.h"
 #include "net/VLInterface.h"
+#include "people/RoomTxtChatDlg.h"
 #include "people/RoomUserInfo.h"
+#include "people/RoomUserListDlg.h"
 #include "room/ManageToolDlg.h"
 #include "room/MediaShareToolDlg.h"
 #include "room/MemoDlg.h"
@@ -105,10 +108,16 @@ BOOL CRoomCtrlDlg::OnMenuCommand(UINT id) {
     }
     case IDC_RC_VIEWMENU: {
         const IConfDlg *s = Session();
-        if (s && s->agendaList)
-            CheckItem(menu, 1007, s->agendaList->poppedOut);
+        if (s && s->txtChat)
+            CheckItem(menu, 32966, s->txtChat->poppedOut);
+        if (s && s->userList)
+            CheckItem(menu, 32967, s->userList->poppedOut);
         if (videoView)
             CheckItem(menu, 1389, videoView->floating);
+        if (s && s->agendaList)
+            CheckItem(menu, 1007, s->agendaList->poppedOut);
+        if (s && s->ebook)
+            CheckItem(menu, 1008, s->ebook->poppedOut);
         if ((chosen = TrackMenuButton(Popup::kView, id)) != 0)
             OnViewMenuCommand(chosen);
         break;
@@ -287,10 +296,32 @@ void CRoomCtrlDlg::OnViewMenuCommand(UINT id) {
         if (s && !s->playerMode && videoView && !s->IsDocumentRoom())
             videoView->SetFloating(!videoView->floating);
         return;
-    case 1007:
-        if (s && s->agendaList && s->agendaList->m_hWnd)
-            ::SendMessageW(s->agendaList->m_hWnd, WM_COMMAND, 1007, 0);
+    case IDC_RC_SHAREFLOATING:
+        OnShareFloatingButton();
         return;
+    case 1389:
+        if (videoView && videoView->m_hWnd) {
+            const HWND button = ::GetDlgItem(videoView->m_hWnd, CRoomVideoViewDlg::kPopOutButton);
+            ::SendMessageW(
+                button, BM_SETCHECK,
+                ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+            ::SendMessageW(videoView->m_hWnd, WM_COMMAND, CRoomVideoViewDlg::kPopOutButton, 0);
+        }
+        return;
+    case 1007:
+    case 1008:
+    case 32966:
+    case 32967: {
+        // Each pane floats or docks itself on its own button 1007 (the e-book navigator on 1008).
+        classlib::CWnd *pane = !s            ? nullptr
+                               : id == 1007  ? static_cast<classlib::CWnd *>(s->agendaList)
+                               : id == 1008  ? static_cast<classlib::CWnd *>(s->ebook)
+                               : id == 32966 ? static_cast<classlib::CWnd *>(s->txtChat)
+                                             : static_cast<classlib::CWnd *>(s->userList);
+        if (pane && pane->m_hWnd)
+            ::SendMessageW(pane->m_hWnd, WM_COMMAND, id == 1008 ? 1008 : 1007, 0);
+        return;
+    }
     case 32965:
         if (presentation)
             return;
@@ -376,6 +407,13 @@ void CRoomCtrlDlg::OnToolMenuCommand(UINT id) {
         return;
     case IDM_RC_PROPERTY:
         ToggleRoomPropertyDlg();
+        return;
+    case 32819:
+        // The camera's own settings page is modal; the flag lets a room shut from outside close it.
+        cameraPageOpen = TRUE;
+        if (s && s->myVideo && s->myVideo->m_hWnd)
+            s->myVideo->SendControl().ShowPropertyPage();
+        cameraPageOpen = FALSE;
         return;
     case IDM_RC_LECTURE_START:
     case IDM_RC_LECTURE_END: {

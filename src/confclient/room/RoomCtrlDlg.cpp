@@ -1,6 +1,7 @@
 #include "RoomCtrlDlg.h"
 
 #include "board/PreviewDlg.h"
+#include "session/DSDlg.h"
 #include "session/ConfTypeSelectDlg.h"
 #include "session/RoomTypeTable.h"
 
@@ -101,7 +102,7 @@ std::wstring Text(const wchar_t *key) {
 
 // The room's option record allows desktop sharing (bit 0 of its word 22).
 bool RoomAllowsDesktopShare(const IConfDlg &s) {
-    return (s.currentConf.U32(S_CONFINFOEX::kWord22) & 1u) != 0 || s.desktopShareForAll != 0;
+    return (s.CurrentConfRecord().U32(S_CONFINFOEX::kWord22) & 1u) != 0 || s.desktopShareForAll != 0;
 }
 
 } // namespace
@@ -516,7 +517,9 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
     case kSettingsItem: // the Tool item, also when it comes as a command of its own
         ToggleSettingDlg();
         return;
-    case IDM_RC_FLOATINGVIDEO: // the View item, also when it comes as a command of its own
+    case IDM_RC_FLOATINGVIDEO: // the View items, also when they come as commands of their own
+    case 32966:
+    case 32967:
         OnViewMenuCommand(id);
         return;
     case IDC_RC_DRAWMENU:
@@ -599,6 +602,10 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
         return;
     default:
         break;
+    }
+    if (id == IDC_RC_SHAREFLOATING) {
+        OnShareFloatingButton();
+        return;
     }
     if ((id >= 32826 && id <= 32858) || (id >= 33011 && id <= 33013)) {
         OnRoomTypeCommand(id);
@@ -713,6 +720,7 @@ BOOL CRoomCtrlDlg::LoadSkinImages() {
 void CRoomCtrlDlg::SetShareFloatingCheck(BOOL on) {
     SetItemState(IDM_RC_SHAREFLOATING, TRUE, on);
     SetButtonCheck(IDC_RC_SHAREFLOATING, on);
+    UpdateToolTip(2);
 }
 
 void CRoomCtrlDlg::UpdateLectureMenu() {
@@ -1009,7 +1017,9 @@ void CRoomCtrlDlg::UpdateToolTip(int which) {
         break;
     case 2:
         id = IDC_RC_SHAREFLOATING;
-        text = s && s->dsDlg ? Text(L"IDCT_SHARE_VIEWER_DIVIDE") : std::wstring();
+        text = !s || !s->dsDlg      ? std::wstring()
+               : s->dsDlg->floating ? Text(L"IDCT_SHARE_VIEWER_TOGGLE")
+                                    : Text(L"IDCT_SHARE_VIEWER_DIVIDE");
         break;
     case 3:
         if (!s)
@@ -1372,6 +1382,13 @@ void CRoomCtrlDlg::UpdateParent() {
     ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
 }
 
+void CRoomCtrlDlg::OnShareFloatingButton() {
+    UpdateParent();
+    IConfDlg *s = Session();
+    if (s && s->dsDlg)
+        s->dsDlg->SetFloating(s->dsDlg->floating ? FALSE : TRUE);
+}
+
 void CRoomCtrlDlg::ShowRoomTypePopup(int x, int y, BOOL alignRight) {
     // Made once, hanging from the point by its top-right corner; later only moved and shown.
     if (!roomTypePicker) {
@@ -1424,4 +1441,3 @@ void CRoomCtrlDlg::DialFromWeb(const std::wstring &kind, const std::wstring &num
 }
 
 // ---------------------------------------------------------------------- time and recording
-

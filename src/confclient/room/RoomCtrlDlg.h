@@ -220,6 +220,8 @@ public:
     std::atomic<BOOL> talking{FALSE};
     BOOL talkAllowed = TRUE;
     BOOL talkWish = FALSE;
+    // TRUE while the camera's own modal settings page runs.
+    BOOL cameraPageOpen = FALSE;
     std::atomic<BOOL> speakerMuted{FALSE};
     std::atomic<BOOL> voiceSend{FALSE};
     BOOL noAutoMicOn = FALSE;
@@ -370,6 +372,8 @@ public:
     void ToggleRoomPropertyDlg();
     void ToggleSettingDlg();
     void UpdateParent();
+    // Button and View item 1321: the shared desktop's window floats or docks.
+    void OnShareFloatingButton();
     void ShowRoomTypePopup(int x, int y, BOOL fromButton);
     // A room-type menu command (32826 to 32858, 33011 to 33013): the server is asked for the type.
     void OnRoomTypeCommand(UINT id);

@@ -3,6 +3,7 @@
 // into the chat's input stays local (or reaches the running sharing program); the participant list floats and
 // collapses and its state is stored on leaving; the memo saves its text through its dialog; the bar of a
 // local desktop share sits translucent at the top of the screen and its stop button ends the share.
+// The View items float and dock the chat and the participant list.
 #include "ClientFixture.h"
 #include "Lobby.h"
 #include "Rooms.h"
@@ -332,6 +333,29 @@ TEST_F(PanesClient, TheShareBarIsTranslucentAtTheTopAndItsStopButtonEndsTheShare
     ASSERT_TRUE(server.WaitForPacket(kCmdShareDesktop, kTimeout, &stopped)) << Log();
     ASSERT_GE(stopped.body.size(), 3u);
     EXPECT_EQ(stopped.body[0], 0) << "on = 0";
+}
+
+TEST_F(PanesClient, TheViewItemsFloatAndDockTheChatAndTheParticipantList) {
+    EnterOwnRoom();
+    if (HasFatalFailure())
+        return;
+    const HWND roomCtrl = WindowWith({kRoomClose});
+    ASSERT_NE(roomCtrl, nullptr);
+    const struct {
+        UINT item;
+        std::initializer_list<int> controls;
+    } rows[] = {{32966, {kChatInput, kChatOutput}}, {32967, {kUserListControl, kListFloat, kListExpand}}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.item);
+        const HWND pane = WindowWith(row.controls);
+        ASSERT_NE(pane, nullptr);
+        const auto floats = [pane] { return ::GetAncestor(pane, GA_PARENT) == ::GetDesktopWindow(); };
+        ASSERT_FALSE(floats());
+        ::PostMessageW(roomCtrl, WM_COMMAND, row.item, 0);
+        EXPECT_TRUE(page.WaitFor([&] { return floats() && ::IsWindowVisible(pane); }, kTimeout)) << Log();
+        ::PostMessageW(roomCtrl, WM_COMMAND, row.item, 0);
+        EXPECT_TRUE(page.WaitFor([&] { return !floats() && ::IsWindowVisible(pane); }, kTimeout)) << Log();
+    }
 }
 
 } // namespace

@@ -209,6 +209,14 @@ TEST_F(ShareClient, AnotherParticipantsDesktopIsShownInTheShareWindowDockedAndFl
     ::PostMessageW(share, WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_TRUE(page.WaitFor([&] { return ::GetParent(share) == frame; }, kTimeout));
     EXPECT_EQ(::GetParent(viewer), share);
+    // The bar's share-floating button does the same.
+    const HWND bar = ClientProcess::FindHolderOf(client.Id(), 1321);
+    ASSERT_NE(bar, nullptr);
+    ::PostMessageW(bar, WM_COMMAND, 1321, 0);
+    ASSERT_TRUE(
+        page.WaitFor([&] { return ::GetParent(share) == nullptr && Root(share) == share; }, kTimeout));
+    ::PostMessageW(bar, WM_COMMAND, 1321, 0);
+    ASSERT_TRUE(page.WaitFor([&] { return ::GetParent(share) == frame; }, kTimeout));
 
     // The sharer stops; the desktop-sharing server tells the viewer, which reports the end.
     SendShareNotice(false, kPeer);
