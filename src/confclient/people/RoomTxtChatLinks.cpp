@@ -68,8 +68,8 @@ void CRoomTxtChatDlg::GetRequestLinkRanges(uint32_t (&ranges)[4], int kind, cons
         r = 0;
     if (kind != 5)
         return;
-    const CHARRANGE permit = FindLastOccurrence(LinkText(L"IDS_PRESENTER_PERMIT"));
-    const CHARRANGE deny = FindLastOccurrence(LinkText(L"IDS_PRESENTER_DENY"));
+    const CHARRANGE permit = FindLastOccurrence(LinkText(L"IDS_MSG_PERMIT"));
+    const CHARRANGE deny = FindLastOccurrence(LinkText(L"IDS_MSG_DENY"));
     SetLink(permit, TRUE);
     SetLink(deny, TRUE);
     ranges[0] = static_cast<uint32_t>(permit.cpMin);
@@ -102,9 +102,9 @@ bool CRoomTxtChatDlg::OnLinkNotify(LPARAM lParam, LRESULT &result) {
     const std::wstring cancel = LinkText(L"IDS_MSG_CANCEL");
     if (!cancel.empty() && SameTextNoCase(text, cancel))
         OnCancelLinkClicked();
-    else if (text == LinkText(L"IDS_PRESENTER_PERMIT"))
+    else if (text == LinkText(L"IDS_MSG_PERMIT"))
         ::PostMessageW(m_hWnd, WM_PRESENTER_PERMIT, position, 0);
-    else if (text == LinkText(L"IDS_PRESENTER_DENY"))
+    else if (text == LinkText(L"IDS_MSG_DENY"))
         ::PostMessageW(m_hWnd, WM_PRESENTER_DENY, position, 0);
     else if (OnReceivedFileClicked(text))
         return true; // the shown folder keeps the focus

@@ -49,7 +49,8 @@ struct SkinSpec {
 };
 constexpr SkinSpec kSkins[] = {
     {L"back_header_left.gif", 11030}, {L"back_header_middle.gif", 11031}, {L"back_header_right.gif", 11032},
-    {L"back_find_left.gif", 11473},   {L"back_find_middle.gif", 11474},   {L"back_find_right.gif", 11475},
+    {L"back_userlist_seach_left.gif", 11473}, {L"back_userlist_seach_middle.gif", 11474},
+    {L"back_userlist_seach_right.gif", 11475},
 };
 
 const wchar_t *BoardKey(BOOL draw) {
