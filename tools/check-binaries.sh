@@ -48,7 +48,9 @@ check_printer() {
     check "$file" 34404 523 dll || return 1
     local dll ok=0
     while read -r dll; do
-        if ! printf '%s\n' "${allowed[@]}" | grep -qixF "$dll"; then
+        # A here-string, not a pipe: grep -q leaves early, and under pipefail the writer's
+        # broken pipe would fail the check.
+        if ! grep -qixF -- "$dll" <<<"$(printf '%s\n' "${allowed[@]}")"; then
             echo "check-binaries: $file imports $dll" >&2
             ok=1
         fi
