@@ -2,11 +2,14 @@
 // its two windows shows for the presenter and for everybody else, the fitted picture for pane
 // sizes in 4:3 and 16:9 rooms, the pane's place in the frame windowed and in presentation on an
 // injected monitor, and second-video packets offered on another thread reaching the receiver's
-// decoder on the pane's own thread.
+// decoder on the pane's own thread; the presenter's second camera, on the stand-in capture
+// device, sending its frames to the stand-in server.
+#include "ConnectedRoomFixture.h"
 #include "RoomFixture.h"
 #include "StandinVideoPackets.h"
 
 #include "media/MediaWindows.h"
+#include "net/RegistryHelpers.h"
 #include "people/RoomUserInfo.h"
 #include "room/RoomPresentation.h"
 #include "room/RoomSecondVideoDlg.h"
@@ -20,6 +23,7 @@ namespace {
 
 constexpr DISPID kDecoded = 0x6012;
 constexpr uint16_t kOwnIndex = 7, kPeerIndex = 40, kPeerChannel = 3;
+constexpr uint16_t kSecondVideoData = 2040;
 
 // The window's rectangle in its parent's client coordinates.
 RECT InParent(HWND w) {
@@ -34,6 +38,20 @@ std::string Show(const RECT &r) {
            std::to_string(r.bottom);
 }
 
+// A 25-pane room offering second video in its second-video view: the own user (no control
+// right of his own) on channel 1 beside the chief on channel 0, two users present.
+void EnterSecondVideoRoom(IConfDlg &s) {
+    s.roomType = 17;
+    s.viewMode = 4;
+    s.confOption.SetU8(306, 1);
+    s.secondVideoAvailable = 1;
+    s.localUser.userIndex = kOwnIndex;
+    s.localUser.userLevel = 2;
+    s.myChannel = 1;
+    s.chiefChannel = 0;
+    s.roomUserCount = 2;
+}
+
 class SecondVideo : public roomtest::RoomFixture {
 protected:
     void SetUp() override {
@@ -41,15 +59,7 @@ protected:
         ASSERT_HRESULT_SUCCEEDED(
             testsupport::CallLibraryEntry(testsupport::BinFolder() + L"\\BLVideoU.ocx", "DllRegisterServer"));
         CreateRoom();
-        session->roomType = 17;
-        session->viewMode = 4;
-        session->confOption.SetU8(306, 1);
-        session->secondVideoAvailable = 1;
-        session->localUser.userIndex = kOwnIndex;
-        session->localUser.userLevel = 2;
-        session->myChannel = 1;
-        session->chiefChannel = 0;
-        session->roomUserCount = 2;
+        EnterSecondVideoRoom(*session);
         S_ROOMUSERINFO peer;
         peer.channel = kPeerChannel;
         peer.userIndex = kPeerIndex;
@@ -225,6 +235,62 @@ TEST_F(SecondVideo, PacketsFromAnotherThreadReachTheReceiversDecoder) {
     MediaPacketView view{static_cast<uint32_t>(frames[0].size()), const_cast<uint8_t *>(frames[0].data()),
                          kPeerChannel};
     EXPECT_FALSE(session->OnSecondVideoData(&view));
+}
+
+// The presenter's second camera on the one stand-in capture device (the main camera stored on
+// another index): the device is kept, the camera opens and its encoded frames reach the server
+// as second-video packets once there is someone to see them.
+class SecondCameraSending : public roomtest::ConnectedRoomFixture {
+protected:
+    void SetUp() override {
+        ConnectedRoomFixture::SetUp();
+        for (const wchar_t *library : {L"BLVideoU.ocx", L"StandinCamera.dll"})
+            ASSERT_HRESULT_SUCCEEDED(testsupport::CallLibraryEntry(testsupport::BinFolder() + L"\\" + library,
+                                                                   "DllRegisterServer"));
+        ASSERT_TRUE(session->captureSizesSecond.EnumVideoDevices());
+        ASSERT_EQ(session->captureSizesSecond.GetDeviceCount(), 1);
+        WriteRegDword(HKEY_CURRENT_USER, kCommon, L"DeviceCamIndex", 1);
+        WriteRegDword(HKEY_CURRENT_USER, kCommon, L"DeviceSecondCamIndex", 0);
+        CreateRoom();
+        Connect(1, 3);
+        session->inRoom = 1;
+        EnterSecondVideoRoom(*session);
+        session->presenter = kOwnIndex;
+    }
+    void TearDown() override {
+        if (pane)
+            pane->DestroyWindow();
+        pane.reset();
+        session->inRoom = 0;
+        testsupport::CallLibraryEntry(testsupport::BinFolder() + L"\\StandinCamera.dll",
+                                      "DllUnregisterServer");
+        ConnectedRoomFixture::TearDown();
+    }
+
+    static constexpr wchar_t kCommon[] = L"Software\\BrenloSoft\\Common\\";
+    testsupport::RegistryValueGuard mainCamera{HKEY_CURRENT_USER, kCommon, L"DeviceCamIndex"};
+    testsupport::RegistryValueGuard secondCamera{HKEY_CURRENT_USER, kCommon, L"DeviceSecondCamIndex"};
+    std::unique_ptr<CRoomSecondVideoDlg> pane;
+};
+
+TEST_F(SecondCameraSending, ThePresentersSecondCameraSendsItsFramesToTheServer) {
+    pane = std::make_unique<CRoomSecondVideoDlg>(frame.get());
+    ASSERT_TRUE(pane->Create());
+    ASSERT_NE(pane->sender, nullptr);
+    EXPECT_EQ(pane->secondCamera, 0u);
+    EXPECT_TRUE(pane->sender->cameraStarted);
+    EXPECT_NE(session->camState2.ownType, 0) << "the second camera opened";
+    server.ClearReceived();
+    pane->ShowSenderOrReceiver(TRUE);
+    pane->UpdateSendState(TRUE, 0xFFFF);
+    ASSERT_TRUE(pane->sending);
+    pane->SetSourceMode(0);
+    EXPECT_TRUE(PumpUntil([&] { return server.CountOf(kSecondVideoData) > 0; }, 5000)) << LogSoFar();
+    EXPECT_EQ(server.CountOf(2010), 0u) << "the second camera never sends as the main camera";
+    // Leaving the second-video view stops the sending.
+    session->viewMode = 1;
+    pane->UpdateSendState(TRUE, 0xFFFF);
+    EXPECT_FALSE(pane->sending);
 }
 
 } // namespace
