@@ -8,6 +8,7 @@
 #include "net/RegistryHelpers.h"
 #include "net/VLInterface.h"
 #include "people/RoomUserInfo.h"
+#include "room/RoomSecondVideoDlg.h"
 #include "shell/ClientLog.h"
 
 #include <memory>
@@ -140,6 +141,9 @@ void IConfDlg::SetSecondVideoFormat(BOOL noSave, int width, int height, int fps,
         framerateSecond = static_cast<uint16_t>(fps);
     if (bitrateIndex != 0xFFFF && bitrateIndex <= 3)
         secondBitrateIndex = bitrateIndex;
+    if (secondVideo)
+        secondVideo->ApplySendProfile(static_cast<int>(secondWidth), static_cast<int>(secondHeight),
+                                      framerateSecond, secondvideo::BitrateOfIndex(secondBitrateIndex));
     if (!noSave) {
         const std::wstring key = AppRegistryKey();
         WriteRegDword(HKEY_CURRENT_USER, key.c_str(), L"FramerateSecondVideo", framerateSecond);

@@ -132,7 +132,7 @@ TEST_F(RoomFixture, ViewModeFallsBackToTheBoardWithoutVideo) {
     // Only the media-share view and a docked video grid take the board's place; without a grid
     // the board stays in place under the second-camera pane.
     EXPECT_TRUE(frame->boardShown);
-    EXPECT_TRUE(second.visible);
+    EXPECT_TRUE(::GetWindowLongPtrW(second.m_hWnd, GWL_STYLE) & WS_VISIBLE);
     EXPECT_TRUE(MenuChecked(ctrl->menu, IDM_RC_VIEW_SECONDVIDEO));
     EXPECT_FALSE(MenuChecked(ctrl->menu, IDM_RC_VIEW_BOARD));
     session->secondVideo = nullptr;

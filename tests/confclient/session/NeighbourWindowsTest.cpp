@@ -230,8 +230,6 @@ TEST(NeighbourWindows, UnbuiltWorkSaysSoAndReportsFailure) {
     } rows[] = {
         {"question page", [&] { return questions.Navigate(), none; },
          "[CQuestionDlg::Navigate] not available"},
-        {"second video profile", [&] { return secondVideo.ApplySendProfile(640, 480, 15, 512), none; },
-         "[CRoomSecondVideoDlg::ApplySendProfile] not available"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
