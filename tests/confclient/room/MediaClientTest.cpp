@@ -5,6 +5,7 @@
 #include "ClientFixture.h"
 #include "Lobby.h"
 #include "Rooms.h"
+#include "StandinCodecs.h"
 
 #include "net/wire/WireBytes.h"
 
@@ -330,7 +331,8 @@ TEST_F(MediaClient, TheChatsCancelLinkWithdrawsTheRunningPush) {
 }
 
 // Open in the media-share tool bar, the file chosen in the open dialog: the record (564), the
-// state (566) and the file's sound (2202) reach the server; Play keeps it playing.
+// state (566), the file's sound (2202) and its encoded pictures (2201) reach the server; Play
+// keeps it playing.
 TEST_F(MediaClient, SharesAMediaFileFromTheToolBar) {
     EnterRoomWithParticipant();
     if (HasFatalFailure())
@@ -379,6 +381,33 @@ TEST_F(MediaClient, SharesAMediaFileFromTheToolBar) {
     standin::ServerPacket sound;
     ASSERT_TRUE(server.WaitForPacket(2202, kTimeout, &sound)) << Log();
     EXPECT_FALSE(sound.body.empty());
+
+    // The file's pictures go out encoded as media-share frames (2201): the first frame is a key
+    // frame, and every packet carries the file's own 320 x 240 picture.
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            size_t frames = 0;
+            for (const standin::ServerPacket &p : server.Received())
+                frames += p.code == 2201 ? 1 : 0;
+            return frames >= 2;
+        },
+        kTimeout))
+        << Log();
+    std::vector<standincodec::PacketHeader> frames;
+    for (const standin::ServerPacket &p : server.Received()) {
+        if (p.code != 2201)
+            continue;
+        standincodec::PacketHeader h{};
+        ASSERT_TRUE(standincodec::ReadHeader(p.body.data(), static_cast<int32_t>(p.body.size()), h))
+            << p.body.size() << " bytes";
+        frames.push_back(h);
+    }
+    EXPECT_EQ(frames.front().keyFrame, 1u);
+    EXPECT_EQ(frames.front().payloadType, standincodec::kPayloadH264);
+    for (const standincodec::PacketHeader &h : frames) {
+        EXPECT_EQ(h.pictureWidth, 320u);
+        EXPECT_EQ(h.pictureHeight, 240u);
+    }
 }
 
 } // namespace
