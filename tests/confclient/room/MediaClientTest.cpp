@@ -410,4 +410,29 @@ TEST_F(MediaClient, SharesAMediaFileFromTheToolBar) {
     }
 }
 
+// The real bar in the room: its menu and audio rows at their fixed places and the view row from
+// x 212; the menu buttons carry their 22-pixel pictures.
+TEST_F(MediaClient, TheBarsRowsStandAtTheirPlacesInTheRealProgram) {
+    EnterRoomWithParticipant();
+    if (HasFatalFailure())
+        return;
+    const auto place = [&](int id) {
+        RECT r{};
+        ::GetWindowRect(::GetDlgItem(bar, id), &r);
+        ::MapWindowPoints(nullptr, bar, reinterpret_cast<POINT *>(&r), 2);
+        return r;
+    };
+    const RECT file = place(1376), view = place(1379), camera = place(1025), mute = place(1031),
+               video = place(1137);
+    EXPECT_EQ(file.left, 5);
+    EXPECT_EQ(file.top, 5);
+    EXPECT_EQ(file.bottom - file.top, 22);
+    EXPECT_EQ(view.left, file.right);
+    EXPECT_EQ(camera.left, 12);
+    EXPECT_EQ(camera.top, 31);
+    EXPECT_EQ(mute.left, camera.right + 9);
+    EXPECT_EQ(video.left, 212);
+    EXPECT_EQ(video.top, 28);
+}
+
 } // namespace
