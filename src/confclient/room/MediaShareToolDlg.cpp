@@ -8,6 +8,7 @@
 #include "room/RoomMediaShareViewDlg.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
+#include "shell/InfoDlg2.h"
 
 #include "classlib/Format.h"
 #include "classlib/WinApp.h"
@@ -92,7 +93,6 @@ BOOL CMediaShareToolDlg::Create() {
 
 BOOL CMediaShareToolDlg::OnInitDialog() {
     IConfDlg *s = Session();
-    const HINSTANCE library = classlib::AfxGetResourceHandle();
     struct Piece {
         CBLPictureEx *picture;
         const wchar_t *file;
@@ -101,8 +101,7 @@ BOOL CMediaShareToolDlg::OnInitDialog() {
                   {&picMiddle, L"mediashareCtrl_back_middle.gif", 10600},
                   {&picRight, L"mediashareCtrl_back_right.gif", 10601}};
     for (const Piece &p : pieces)
-        if (!(s && s->LoadSkinImage(p.file, p.picture)) &&
-            !p.picture->LoadFromResource(library, L"BACKIMAGE", p.id))
+        if (!LoadSkinPicture(*p.picture, p.file, p.id))
             AddLog(LOG_ERROR, L"[CMediaShareToolDlg] picture %s (%u) is missing", p.file, p.id);
     static const UINT kImages[4][4] = {{10604, 10605, 10607, 10606},
                                        {10608, 10609, 10611, 10610},
@@ -132,6 +131,15 @@ BOOL CMediaShareToolDlg::OnInitDialog() {
         volumeSlider.SetPos(50);
     }
     sendFollowsView = s && (s->confOption.U8(46) & 4u) != 0;
+    // Title and time in black, in the session's default face at its default size.
+    const int fontSize = s ? _wtoi(s->LoadText(L"IDS_DEFAULT_FONTSIZE").c_str()) : 0;
+    const std::wstring face = s ? s->LoadText(L"IDS_DEFAULT_FONT") : std::wstring();
+    for (const auto &[text, id] : {std::pair{&titleText, IDC_MS_TITLE}, std::pair{&timeText, IDC_MS_TIME}})
+        if (const HWND control = ::GetDlgItem(m_hWnd, id)) {
+            text->SubclassWindow(control);
+            text->SetTextColor(RGB(0, 0, 0));
+            text->SetFontWeight(fontSize, face.c_str(), 500, 0);
+        }
     UpdateTimeDisplay();
     UpdateControls();
     return FALSE;
@@ -584,6 +592,8 @@ void CMediaShareToolDlg::EraseBackground(HDC dc) {
 }
 
 bool CMediaShareToolDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+    if (message == WM_CTLCOLORSTATIC && classlib::ReflectChildMessage(m_hWnd, message, wParam, lParam, result))
+        return true;
     switch (message) {
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

@@ -8,6 +8,7 @@
 #include "room/RoomResourceIds.h"
 #include "session/wire/ConfRecords.h"
 #include "shell/BLPictureEx.h"
+#include "shell/BLStatic.h"
 #include "shell/BitmapCheckButton.h"
 #include "shell/BitmapSlider.h"
 #include "shell/HBitmapButton.h"
@@ -89,6 +90,7 @@ public:
     std::array<CHBitmapButton, 4> buttons; // Open, Play, Pause, Stop
     CBitmapCheckButton muteButton;
     CBitmapSlider seekSlider, volumeSlider;
+    CBLStatic titleText, timeText;
 
 protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;

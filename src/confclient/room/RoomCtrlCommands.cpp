@@ -381,6 +381,7 @@ void CRoomCtrlDlg::OnToolMenuCommand(UINT id) {
     if (id >= roommenus::kFirstBitrateId && id < roommenus::kFirstBitrateId + roommenus::kMaxBitrates) {
         if (s && s->mediaShareView && id - roommenus::kFirstBitrateId < mediaShareBitrates.size()) {
             mediaShareBitrateIndex = id - roommenus::kFirstBitrateId;
+            s->mediaShareView->SelectBitrate(static_cast<uint16_t>(mediaShareBitrateIndex));
             UpdateMediaShareBitrateChecks(static_cast<WORD>(mediaShareBitrateIndex), TRUE);
         }
         return;

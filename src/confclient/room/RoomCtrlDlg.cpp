@@ -353,6 +353,7 @@ void CRoomCtrlDlg::InitRoomControls() {
     if (s && s->videoView && s->videoView->floating && menu)
         ::CheckMenuItem(this->menu, IDM_RC_FLOATINGVIDEO, MF_BYCOMMAND | MF_CHECKED);
 
+    ApplyControlImages();
     // The lamp starts normal; it is a display and takes no clicks.
     lampButton.SetBitmaps(IDB_RC_LAMP_NORMAL, IDB_RC_LAMP_NORMAL, IDB_RC_LAMP_NORMAL, IDB_RC_LAMP_NORMAL);
     lampButton.SetMouseInput(FALSE);
@@ -473,6 +474,12 @@ bool CRoomCtrlDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         return true;
     case WM_SIZE:
         ApplyBarFit(LOWORD(lParam));
+        break;
+    case WM_ERASEBKGND:
+        if (EraseBarBackground(reinterpret_cast<HDC>(wParam))) {
+            result = TRUE;
+            return true;
+        }
         break;
     case WM_NETWORK_STATE:
         result = OnNetworkState(wParam, lParam);
@@ -684,37 +691,6 @@ void CRoomCtrlDlg::EnableRoomPropertyItems(BOOL enable) {
 void CRoomCtrlDlg::EnableShareButton(BOOL enable) {
     EnableButton(IDC_RC_SHARE, enable);
     SetItemState(IDM_RC_SHARE, enable);
-}
-
-void CRoomCtrlDlg::LayoutControls(BOOL) {
-    if (!m_hWnd)
-        return;
-    static const struct {
-        UINT id;
-        const wchar_t *key;
-    } kCaptions[] = {
-        {IDC_RC_FILEMENU, L"IDMS_MENU_FILE"},     {IDC_RC_TOOLMENU, L"IDMS_MENU_TOOL"},
-        {IDC_RC_DRAWMENU, L"IDMS_MENU_DRAW"},     {IDC_RC_VIEWMENU, L"IDMS_MENU_VIEW"},
-        {IDC_RC_INVITEMENU, L"IDMS_MENU_INVITE"}, {IDC_RC_CONFCALLMENU, L"IDMS_MENU_CONFCALL"},
-    };
-    for (const auto &c : kCaptions)
-        ::SetDlgItemTextW(m_hWnd, static_cast<int>(c.id), Text(c.key).c_str());
-    // The optional view buttons show only when the room has their panes.
-    const IConfDlg *s = Session();
-    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_RC_VIEW_QUESTION), s && s->questionAvailable ? SW_SHOWNA : SW_HIDE);
-    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_RC_VIEW_SECONDVIDEO),
-                 s && s->secondVideoAvailable ? SW_SHOWNA : SW_HIDE);
-}
-
-BOOL CRoomCtrlDlg::LoadSkinImages() {
-    IConfDlg *s = Session();
-    if (!s)
-        return FALSE;
-    BYTE *bits = nullptr;
-    BITMAPINFOHEADER info{};
-    const BOOL loaded = s->LoadSkinImageBits(10452, L"room_ctrl_back.bmp", &bits, &info);
-    delete[] bits;
-    return loaded;
 }
 
 void CRoomCtrlDlg::SetShareFloatingCheck(BOOL on) {

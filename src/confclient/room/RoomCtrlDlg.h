@@ -20,6 +20,7 @@
 #include "room/RoomControlRules.h"
 #include "room/RoomResourceIds.h"
 #include "shell/BLBitmapButton.h"
+#include "shell/BLPictureEx.h"
 #include "shell/BLStatic.h"
 #include "shell/BLToolTipCtrl.h"
 #include "shell/BitmapCheckButton.h"
@@ -310,6 +311,11 @@ public:
     void EnableShareButton(BOOL enable);
     void LayoutControls(BOOL);
     BOOL LoadSkinImages();
+    // The images and fonts of the bar's controls (RoomCtrlSkin.cpp); the state-dependent sets
+    // of the talk, mute, camera and lamp buttons replace theirs later.
+    void ApplyControlImages();
+    // The bar's pictures under its controls; false without pictures (the plain background).
+    bool EraseBarBackground(HDC dc);
     void SetCameraButton(BOOL on, BOOL error);
     void SetShareFloatingCheck(BOOL on);
     void SetViewModeChecks(int viewMode);
@@ -509,6 +515,7 @@ public:
     std::array<CBitmapSlider, 2> sliders;       // speaker 1030, microphone 1032
     std::array<CHBitmapButton, 2> hoverButtons; // web draw 1369, open 1365
     CBLStatic titleText;
+    CBLPictureEx barLeft, barMiddle, barRight, barSeparator;
     // The object bound to a check button's id; null for another id.
     CBitmapCheckButton *CheckButton(UINT id);
     UINT roomTypeSwitch = 0;

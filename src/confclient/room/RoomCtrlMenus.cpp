@@ -594,6 +594,8 @@ void CRoomCtrlDlg::BuildMediaShareBitrateMenu(HMENU parent) {
         return;
     mediaShareBitrates = order.values;
     mediaShareBitrateIndex = order.current;
+    if (s->mediaShareView)
+        s->mediaShareView->TakeBitrates(order.values, static_cast<uint16_t>(order.current));
     for (size_t i = 0; i < order.values.size(); ++i)
         ::AppendMenuW(bitrateMenu, MF_STRING, roommenus::kFirstBitrateId + i,
                       classlib::Format(L"%d Kbps", static_cast<int>(order.values[i])).c_str());

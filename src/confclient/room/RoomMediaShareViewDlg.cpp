@@ -326,6 +326,15 @@ void CRoomMediaShareViewDlg::SetBitrateAt(uint16_t index, uint16_t kbps) {
         toolBar->bitrates[index] = kbps;
 }
 
+void CRoomMediaShareViewDlg::TakeBitrates(const std::vector<uint16_t> &kbps, uint16_t current) {
+    if (!toolBar)
+        return;
+    for (size_t i = 0; i < kbps.size() && i < CMediaShareToolDlg::kBitrateCount; ++i)
+        SetBitrateAt(static_cast<uint16_t>(i), kbps[i]);
+    if (current < CMediaShareToolDlg::kBitrateCount)
+        toolBar->bitrateIndex = current;
+}
+
 uint16_t CRoomMediaShareViewDlg::GetBitrateIndex() const {
     return toolBar ? toolBar->bitrateIndex : 0;
 }

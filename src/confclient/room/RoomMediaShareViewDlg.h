@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class CSVideoDlg;
 class CRVideoDlg;
@@ -48,6 +49,8 @@ public:
     void RefitReceiver(BOOL show);
     void SetSourceMode(int mode);
     void SetBitrateAt(uint16_t index, uint16_t kbps);
+    // The bitrate menu's entries in menu order and the one current: the table the tool bar sends from.
+    void TakeBitrates(const std::vector<uint16_t> &kbps, uint16_t current);
     uint16_t GetBitrateIndex() const;
     uint16_t GetBitrate() const;
     void SelectBitrate(uint16_t index);

@@ -92,8 +92,14 @@ BOOL CSettingDlg_Quck::OnInitDialog() {
     }
     EnableVideoControls(FALSE);
     ::SetDlgItemTextW(m_hWnd, IDC_RA_CAPTION, name.c_str());
+    if (!InitLook()) {
+        // Without its title pictures the dialog still starts with every control disabled.
+        SetAudioStatus(FALSE, Record{});
+        return FALSE;
+    }
     SetAudioStatus(FALSE, Record{});
-    return TRUE;
+    return FALSE; // the focus is on OK
+
 }
 
 void CSettingDlg_Quck::OnOK() {
@@ -195,6 +201,7 @@ void CSettingDlg_Quck::SetAudioStatus(BOOL valid, const Record &record) {
         videoStopCheck.Enable(TRUE);
         videoStopCheck.SetCheck(video != kOn ? BST_CHECKED : BST_UNCHECKED);
     }
+    UpdateToolTips();
 }
 
 void CSettingDlg_Quck::SendSetting() {
@@ -209,6 +216,7 @@ void CSettingDlg_Quck::OnTalkButton() {
     values[9] = talkSwitch.GetCheck() == BST_CHECKED ? kOn : kOff;
     SendSetting();
     SetTalkImages(values[9]);
+    UpdateToolTips();
 }
 
 void CSettingDlg_Quck::OnMuteButton() {
@@ -216,6 +224,7 @@ void CSettingDlg_Quck::OnMuteButton() {
     values[10] = muteClickChecked ? kOn : kOff;
     SetMuteImages(values[10]);
     SendSetting();
+    UpdateToolTips();
 }
 
 void CSettingDlg_Quck::OnBoostCheck() {
@@ -251,7 +260,17 @@ void CSettingDlg_Quck::OnSliderMoved(UINT id) {
 }
 
 bool CSettingDlg_Quck::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+    if (message == WM_CTLCOLORSTATIC && classlib::ReflectChildMessage(m_hWnd, message, wParam, lParam, result))
+        return true;
     switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps{};
+        const HDC dc = ::BeginPaint(m_hWnd, &ps);
+        Paint(dc);
+        ::EndPaint(m_hWnd, &ps);
+        result = 0;
+        return true;
+    }
     case WM_COMMAND:
         if (HIWORD(wParam) != BN_CLICKED)
             break;

@@ -7,8 +7,12 @@
 #pragma once
 
 #include "room/SettingDlgQuickIds.h"
+#include "shell/BLPictureEx.h"
+#include "shell/BLStatic.h"
+#include "shell/BLToolTipCtrl.h"
 #include "shell/BitmapCheckButton.h"
 #include "shell/BitmapSlider.h"
+#include "shell/HBitmapButton.h"
 
 #include "classlib/Dialog.h"
 
@@ -56,6 +60,14 @@ public:
 
     CBitmapCheckButton talkSwitch, muteSwitch, boostCheck, videoStopCheck;
     CBitmapSlider speakerSlider, micSlider, rateSlider;
+    CHBitmapButton okButton, closeButton;
+    CBLStatic captionText, audioHeader, videoHeader, rateLabel, rateMin, rateMax, rateValue;
+    CBLToolTipCtrl toolTip;
+    CBLPictureEx titleLeft, titleMiddle, titleRight;
+    RECT audioHeaderRect{0, 0, 90, 0}, videoHeaderRect{0, 0, 90, 0}; // the headers' measured text
+
+    // Title bar, background, border and section frames (SettingDlgQuickLook.cpp).
+    void Paint(HDC dc);
 
 protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
@@ -65,4 +77,7 @@ private:
     void SetTalkImages(uint8_t talk);
     void SetMuteImages(uint8_t mute);
     bool VideoSectionHidden() const;
+    // Places, fonts, tooltips and title pictures; FALSE when a title picture is missing.
+    BOOL InitLook();
+    void UpdateToolTips();
 };

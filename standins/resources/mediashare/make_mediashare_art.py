@@ -31,6 +31,11 @@ PICTURES = {
     "bar_middle": (4, 60, (0xAC, 0xC4, 0xE0)),
     "bar_right": (10, 60, (0x9C, 0xB4, 0xD0)),
     "bar_separator": (8, 30, (0x70, 0x80, 0x90)),
+    # the bar's six menu buttons: normal, pressed, hover, disabled
+    "bar_menu_normal": (44, 22, (0xB8, 0xCC, 0xE4)),
+    "bar_menu_pressed": (44, 22, (0x88, 0xA4, 0xC8)),
+    "bar_menu_hover": (44, 22, (0xC8, 0xDC, 0xF4)),
+    "bar_menu_disabled": (44, 22, (0xB0, 0xB0, 0xB0)),
     # remote audio dialog: switches (normal, checked, hover, disabled and the unavailable look)
     "ra_switch_on": (22, 22, (0x30, 0xA0, 0x30)),
     "ra_switch_on_checked": (22, 22, (0x20, 0x80, 0x20)),

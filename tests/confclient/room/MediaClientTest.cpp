@@ -5,6 +5,7 @@
 #include "ClientFixture.h"
 #include "Lobby.h"
 #include "Rooms.h"
+#include "StandinCodecs.h"
 
 #include "net/wire/WireBytes.h"
 
@@ -330,7 +331,8 @@ TEST_F(MediaClient, TheChatsCancelLinkWithdrawsTheRunningPush) {
 }
 
 // Open in the media-share tool bar, the file chosen in the open dialog: the record (564), the
-// state (566) and the file's sound (2202) reach the server; Play keeps it playing.
+// state (566), the file's sound (2202) and its encoded pictures (2201) reach the server; Play
+// keeps it playing.
 TEST_F(MediaClient, SharesAMediaFileFromTheToolBar) {
     EnterRoomWithParticipant();
     if (HasFatalFailure())
@@ -379,6 +381,58 @@ TEST_F(MediaClient, SharesAMediaFileFromTheToolBar) {
     standin::ServerPacket sound;
     ASSERT_TRUE(server.WaitForPacket(2202, kTimeout, &sound)) << Log();
     EXPECT_FALSE(sound.body.empty());
+
+    // The file's pictures go out encoded as media-share frames (2201): the first frame is a key
+    // frame, and every packet carries the file's own 320 x 240 picture.
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            size_t frames = 0;
+            for (const standin::ServerPacket &p : server.Received())
+                frames += p.code == 2201 ? 1 : 0;
+            return frames >= 2;
+        },
+        kTimeout))
+        << Log();
+    std::vector<standincodec::PacketHeader> frames;
+    for (const standin::ServerPacket &p : server.Received()) {
+        if (p.code != 2201)
+            continue;
+        standincodec::PacketHeader h{};
+        ASSERT_TRUE(standincodec::ReadHeader(p.body.data(), static_cast<int32_t>(p.body.size()), h))
+            << p.body.size() << " bytes";
+        frames.push_back(h);
+    }
+    EXPECT_EQ(frames.front().keyFrame, 1u);
+    EXPECT_EQ(frames.front().payloadType, standincodec::kPayloadH264);
+    for (const standincodec::PacketHeader &h : frames) {
+        EXPECT_EQ(h.pictureWidth, 320u);
+        EXPECT_EQ(h.pictureHeight, 240u);
+    }
+}
+
+// The real bar in the room: its menu and audio rows at their fixed places and the view row from
+// x 212; the menu buttons carry their 22-pixel pictures.
+TEST_F(MediaClient, TheBarsRowsStandAtTheirPlacesInTheRealProgram) {
+    EnterRoomWithParticipant();
+    if (HasFatalFailure())
+        return;
+    const auto place = [&](int id) {
+        RECT r{};
+        ::GetWindowRect(::GetDlgItem(bar, id), &r);
+        ::MapWindowPoints(nullptr, bar, reinterpret_cast<POINT *>(&r), 2);
+        return r;
+    };
+    const RECT file = place(1376), view = place(1379), camera = place(1025), mute = place(1031),
+               video = place(1137);
+    EXPECT_EQ(file.left, 5);
+    EXPECT_EQ(file.top, 5);
+    EXPECT_EQ(file.bottom - file.top, 22);
+    EXPECT_EQ(view.left, file.right);
+    EXPECT_EQ(camera.left, 12);
+    EXPECT_EQ(camera.top, 31);
+    EXPECT_EQ(mute.left, camera.right + 9);
+    EXPECT_EQ(video.left, 212);
+    EXPECT_EQ(video.top, 28);
 }
 
 } // namespace

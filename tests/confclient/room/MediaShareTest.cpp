@@ -136,6 +136,36 @@ TEST_F(MediaShareTest, ToolBarTurnsInputIntoMediaCommands) {
                   {6, MAKELPARAM(100, 1)}, {6, MAKELPARAM(0, 1)}, {11, 1}, {11, 2}, {5, 1}, {7, 400}}));
 }
 
+// The bar's bitrate menu gives the tool bar its table in menu order with the page's default
+// current; a choice from the menu reaches the sender as code 7 with that bitrate.
+TEST_F(MediaShareTest, TheBarsBitrateMenuFillsTheTableAndChoosesFromIt) {
+    session->mediaShareView = pane.get();
+    session->mediaShareBitrate.values = {512, 256, 1024};
+    const HMENU parent = ::CreatePopupMenu();
+    ctrl->BuildMediaShareBitrateMenu(parent);
+    EXPECT_EQ(pane->GetBitrateIndex(), 1);
+    EXPECT_EQ(pane->GetBitrate(), 512);
+    EXPECT_EQ((std::vector<uint16_t>(bar->bitrates.begin(), bar->bitrates.begin() + 4)),
+              (std::vector<uint16_t>{256, 512, 1024, 0}));
+    ctrl->OnToolMenuCommand(32953); // chosen from the Tool popup
+    EXPECT_EQ(pane->GetBitrate(), 1024);
+    EXPECT_EQ(Codes(), (std::vector<Command>{{7, 1024}}));
+    ::DestroyMenu(parent);
+    session->mediaShareView = nullptr;
+}
+
+// Title and time in black in the default face, weight 500.
+TEST_F(MediaShareTest, TitleAndTimeUseTheDefaultFace) {
+    for (UINT id : {IDC_MS_TITLE, IDC_MS_TIME}) {
+        LOGFONTW font{};
+        const HWND text = ::GetDlgItem(bar->m_hWnd, static_cast<int>(id));
+        ASSERT_NE(
+            ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(text, WM_GETFONT, 0, 0)), sizeof font, &font), 0);
+        EXPECT_EQ(font.lfWeight, 500);
+        EXPECT_STREQ(font.lfFaceName, session->LoadText(L"IDS_DEFAULT_FONT").c_str());
+    }
+}
+
 TEST(MediaShareTime, TimesShowAsHoursMinutesSeconds) {
     struct Row {
         uint32_t seconds;

@@ -4,12 +4,17 @@
 
 #include "room/SettingDlgQuick.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include <vector>
 
 namespace {
 
+using roomtest::PaintSurface;
+using roomtest::PictureColour;
 using roomtest::RoomFixture;
 using Record = CSettingDlg_Quck::Record;
 
@@ -33,6 +38,17 @@ protected:
         if (dialog)
             dialog->DestroyWindow(); // deletes itself
         RoomFixture::TearDown();
+    }
+    // The tooltip's text for a switch.
+    std::wstring TipText(HWND tool) const {
+        wchar_t text[128] = {};
+        TTTOOLINFOW info{};
+        info.cbSize = TTTOOLINFOW_V2_SIZE;
+        info.hwnd = dialog->m_hWnd;
+        info.uId = reinterpret_cast<UINT_PTR>(tool);
+        info.lpszText = text;
+        ::SendMessageW(dialog->toolTip.m_hWnd, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
+        return text;
     }
     bool Enabled(UINT id) const {
         return ::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, static_cast<int>(id))) != FALSE;
@@ -90,6 +106,52 @@ TEST_F(RemoteAudioTest, ChangesSendTheWholeRecordAsKindTwo) {
     EXPECT_EQ(sent[0], (Record{2, 0, 3, 0, 7, 0, 40, 60, 3, 3, 3, 2, 12}));
     EXPECT_EQ(sent[1], (Record{2, 0, 3, 0, 7, 0, 55, 60, 3, 3, 3, 2, 12}));
     EXPECT_EQ(sent[2], (Record{2, 0, 3, 0, 7, 0, 55, 60, 3, 3, 3, 3, 12}));
+}
+
+// The dialog paints its title bar from the three pictures, a light grey body, a blue-grey border
+// and the grey frames of its two sections; without the video section its frame is not drawn.
+TEST_F(RemoteAudioTest, TheDialogIsPaintedFromItsPicturesAndFrames) {
+    RECT client{};
+    ::GetClientRect(dialog->m_hWnd, &client);
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 262);
+    for (bool videoHidden : {false, true}) {
+        SCOPED_TRACE(videoHidden);
+        session->confOption.SetU32(0, videoHidden ? 1u << 12 : 0u);
+        PaintSurface surface(client.right, client.bottom);
+        dialog->Paint(surface.Dc());
+        EXPECT_EQ(surface.At(2, 3), PictureColour(10923, 2, 3));
+        EXPECT_EQ(surface.At(5, 240), RGB(246, 246, 246));
+        EXPECT_EQ(surface.At(0, 240), RGB(112, 129, 161));
+        EXPECT_EQ(surface.At(client.right - 1, 240), RGB(112, 129, 161));
+        // The audio frame's left side and bottom, the separator between speaker and microphone.
+        EXPECT_EQ(surface.At(13, 80), RGB(210, 210, 210));
+        EXPECT_EQ(surface.At(200, 110), RGB(210, 210, 210));
+        EXPECT_EQ(surface.At(125, 75), RGB(210, 210, 210));
+        // The audio frame stops where its header's text ends, plus 35.
+        EXPECT_EQ(surface.At(dialog->audioHeaderRect.right + 40, 44), RGB(210, 210, 210));
+        EXPECT_EQ(surface.At(17, 44), RGB(210, 210, 210));
+        EXPECT_EQ(surface.At(dialog->audioHeaderRect.right + 30, 44), RGB(246, 246, 246));
+        EXPECT_EQ(surface.At(13, 170), videoHidden ? RGB(246, 246, 246) : RGB(210, 210, 210));
+    }
+}
+
+TEST_F(RemoteAudioTest, CaptionFontsAndSwitchTipsFollowTheReplies) {
+    LOGFONTW font{};
+    const HWND caption = ::GetDlgItem(dialog->m_hWnd, IDC_RA_CAPTION);
+    ASSERT_NE(
+        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(caption, WM_GETFONT, 0, 0)), sizeof font, &font), 0);
+    EXPECT_EQ(font.lfWeight, 600);
+    EXPECT_EQ(RoomFixture::WindowText(caption), L"Bo Lind");
+    const std::wstring talkOn = session->LoadText(L"IDCT_CHECK_TALKON");
+    EXPECT_EQ(TipText(dialog->talkSwitch.m_hWnd), talkOn);
+    EXPECT_EQ(TipText(dialog->muteSwitch.m_hWnd), talkOn);
+    dialog->OnReply(Reply(3, 2, 3, 2)); // talking, not muted
+    EXPECT_EQ(TipText(dialog->talkSwitch.m_hWnd), session->LoadText(L"IDCT_CHECK_TALKOFF"));
+    EXPECT_EQ(TipText(dialog->muteSwitch.m_hWnd), session->LoadText(L"IDCT_CHECK_MUTEON"));
+    dialog->muteSwitch.SetCheck(BST_CHECKED);
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RA_MUTE, BN_CLICKED), 0);
+    EXPECT_EQ(TipText(dialog->muteSwitch.m_hWnd), session->LoadText(L"IDCT_CHECK_MUTEOFF"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "RoomFixture.h"
 
+#include "shell/BLPictureEx.h"
+
 #include "classlib/WinApp.h"
 
 #include <commctrl.h>
@@ -123,6 +125,28 @@ bool RoomFixture::MenuChecked(HMENU menu, UINT id) {
 bool RoomFixture::MenuEnabled(HMENU menu, UINT id) {
     const UINT state = ::GetMenuState(menu, id, MF_BYCOMMAND);
     return state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+}
+
+COLORREF PictureColour(UINT id, int x, int y) {
+    CBLPictureEx picture;
+    EXPECT_TRUE(picture.LoadFromResource(classlib::AfxGetResourceHandle(), L"BACKIMAGE", id)) << id;
+    PaintSurface surface(picture.width, picture.height);
+    picture.Draw(surface.Dc(), 0, 0);
+    return surface.At(x, y);
+}
+
+PaintSurface::PaintSurface(int width, int height) {
+    dc = ::CreateCompatibleDC(nullptr);
+    bitmap = ::CreateBitmap(width, height, 1, 32, nullptr);
+    old = ::SelectObject(dc, bitmap);
+    RECT all{0, 0, width, height};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+}
+
+PaintSurface::~PaintSurface() {
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
 }
 
 std::wstring RoomFixture::WindowText(HWND window) {

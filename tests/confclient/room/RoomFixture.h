@@ -23,6 +23,25 @@
 
 namespace roomtest {
 
+// The colour at (x, y) of the library's BACKIMAGE picture drawn alone in its own size.
+COLORREF PictureColour(UINT id, int x, int y);
+
+// A 32-bit surface of a given size, black at first, for a window to paint into.
+class PaintSurface {
+public:
+    PaintSurface(int width, int height);
+    ~PaintSurface();
+    PaintSurface(const PaintSurface &) = delete;
+    PaintSurface &operator=(const PaintSurface &) = delete;
+    HDC Dc() const { return dc; }
+    COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
+
+private:
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+};
+
 class RoomEnvironment : public ::testing::Environment {
 public:
     void SetUp() override;

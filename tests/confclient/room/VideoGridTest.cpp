@@ -457,28 +457,11 @@ protected:
 TEST_F(VideoStrip, TheStripIsPaintedFromItsPicturesAndTheTitleIsBold) {
     RECT client{};
     ::GetClientRect(strip->m_hWnd, &client);
-    const HDC screen = ::GetDC(nullptr);
-    const HDC dc = ::CreateCompatibleDC(screen);
-    const HBITMAP surface = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-    ::ReleaseDC(nullptr, screen);
-    const HGDIOBJ old = ::SelectObject(dc, surface);
-    RECT all{0, 0, client.right, client.bottom};
-    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    roomtest::PaintSurface surface(client.right, client.bottom);
+    const HDC dc = surface.Dc();
     ::SendMessageW(strip->m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     // The same pictures drawn on their own give the colours to expect.
-    const auto pictureColour = [](UINT id, int x, int y) {
-        CBLPictureEx picture;
-        EXPECT_TRUE(picture.LoadFromResource(classlib::AfxGetResourceHandle(), L"BACKIMAGE", id)) << id;
-        const HDC probe = ::CreateCompatibleDC(nullptr);
-        const HBITMAP bits = ::CreateBitmap(picture.width, picture.height, 1, 32, nullptr);
-        const HGDIOBJ was = ::SelectObject(probe, bits);
-        picture.Draw(probe, 0, 0);
-        const COLORREF c = ::GetPixel(probe, x, y);
-        ::SelectObject(probe, was);
-        ::DeleteObject(bits);
-        ::DeleteDC(probe);
-        return c;
-    };
+    const auto pictureColour = &roomtest::PictureColour;
     EXPECT_EQ(::GetPixel(dc, 2, client.bottom / 2), pictureColour(10923, 2, client.bottom / 2));
     RECT button{};
     ::GetWindowRect(::GetDlgItem(strip->m_hWnd, CRoomVideoViewTopDlg::kPresentation), &button);
@@ -488,9 +471,6 @@ TEST_F(VideoStrip, TheStripIsPaintedFromItsPicturesAndTheTitleIsBold) {
               pictureColour(10890, 4, 15));
     // Above the title, the middle picture (drawn from one pixel above the strip).
     EXPECT_EQ(::GetPixel(dc, client.right / 2, 2), pictureColour(10925, 1, 3));
-    ::SelectObject(dc, old);
-    ::DeleteObject(surface);
-    ::DeleteDC(dc);
 
     const HWND title = ::GetDlgItem(strip->m_hWnd, CRoomVideoViewTopDlg::kTitle);
     LOGFONTW font{};
