@@ -2,6 +2,8 @@
 
 #include "classlib/Wnd.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 namespace testsupport {
@@ -217,6 +219,61 @@ BOOL StartProcess(wchar_t *commandLine, DWORD flags, void *environment, const wc
         ::Sleep(200);
         ::SetLastError(error);
     }
+}
+
+HWND FindToolTipOf(HWND owner) {
+    struct Search {
+        HWND owner, found;
+    } s{owner, nullptr};
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto *s = reinterpret_cast<Search *>(p);
+            wchar_t cls[32] = {};
+            ::GetClassNameW(w, cls, 32);
+            if (std::wstring(cls) == TOOLTIPS_CLASSW && ::GetWindow(w, GW_OWNER) == s->owner) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+HWND FindToolTipWithTool(HWND tool) {
+    struct Search {
+        HWND tool, found;
+    } s{tool, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM p) -> BOOL {
+            auto *s = reinterpret_cast<Search *>(p);
+            wchar_t cls[32] = {};
+            ::GetClassNameW(w, cls, 32);
+            TTTOOLINFOW info{};
+            info.cbSize = TTTOOLINFOW_V2_SIZE;
+            info.hwnd = ::GetParent(s->tool);
+            info.uId = reinterpret_cast<UINT_PTR>(s->tool);
+            if (std::wstring(cls) == TOOLTIPS_CLASSW &&
+                ::SendMessageW(w, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info))) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+std::wstring ToolTipText(HWND toolTip, HWND tool) {
+    wchar_t text[256] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = ::GetParent(tool);
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = text;
+    ::SendMessageW(toolTip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+    return text;
 }
 
 } // namespace testsupport

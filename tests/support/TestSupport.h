@@ -87,4 +87,11 @@ bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs);
 // thread is then blocked in the call until this one handles messages again.
 bool WaitForIncomingSend(DWORD timeoutMs);
 
+// The tool tip window (of any process) that the window owns; null when none.
+HWND FindToolTipOf(HWND owner);
+// The tool tip of this thread that has the window as a tool; null when none.
+HWND FindToolTipWithTool(HWND tool);
+// The text a tool tip of this process shows for a tool that is a whole child window.
+std::wstring ToolTipText(HWND toolTip, HWND tool);
+
 } // namespace testsupport

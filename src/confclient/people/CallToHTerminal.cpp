@@ -4,6 +4,7 @@
 #include "MessageFilter.h"
 #include "PhoneAddDlg.h"
 #include "PhoneNumber.h"
+#include "ToolTipTable.h"
 #include "room/RoomMainViewDlg.h"
 #include "session/IConfDlg.h"
 #include "session/LanguageTextTable.h"
@@ -168,6 +169,8 @@ BOOL CCallToHTerminal::OnInitDialog() {
                                tabSpecs[t].second.hover, tabSpecs[t].second.disabled);
     title.SubclassDlgItem(IDC_CALLPAD_TITLE, m_hWnd);
     display.SubclassDlgItem(IDC_CALLPAD_DISPLAY, m_hWnd);
+    if (toolTip.Create(m_hWnd))
+        toolTip.Activate(TRUE);
     AllowDropsThroughThePrivilegeFilter(m_hWnd, L"CCallToHTerminal");
     InitBookList();
     LoadPhoneBook();
@@ -208,6 +211,13 @@ BOOL CCallToHTerminal::OnInitDialog() {
                   : phone           ? s->LoadText(L"IDMS_CALLTO_PHONE").c_str()
                   : terminal        ? s->LoadText(L"IDMS_CALLTO_HW").c_str()
                                     : L"");
+    if (toolTip.m_hWnd) {
+        constexpr ToolTipKey kTips[] = {{IDC_CALLPAD_BACKSPACE, L"IDS_MSG_BACKSPACE"},
+                                        {IDC_CALLPAD_HANGUP, L"IDS_MSG_HANGUP"},
+                                        {IDC_CALLPAD_CLOSE, L"IDCT_BTN_ROOMCLOSE"},
+                                        {IDC_CALLPAD_ADDNUMBER, L"IDS_MENU_ADDNUMBER"}};
+        AddToolTipTexts(toolTip, m_hWnd, *s, kTips);
+    }
     display.SetTextColor(RGB(73, 73, 73));
     display.SetFontWeight(TextHeight(*s, L"IDS_BIG_FONTSIZE"), face.c_str(), 600, 0);
     display.SetText(L"");
@@ -319,6 +329,10 @@ void CCallToHTerminal::Paint() {
 BOOL CCallToHTerminal::PreTranslateMessage(MSG *msg) {
     if (!m_hWnd || (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)))
         return FALSE;
+    if (toolTip.m_hWnd && msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST) {
+        MSG copy = *msg; // the relay turns the point into the tool's coordinates
+        toolTip.RelayEvent(&copy);
+    }
     if (msg->message == WM_LBUTTONDOWN) {
         for (const CBitmapCheckButton &tab : tabs)
             if (msg->hwnd == tab.m_hWnd && tab.GetCheck() == BST_CHECKED)

@@ -7,6 +7,7 @@
 
 #include "shell/BLPictureEx.h"
 #include "shell/BLStatic.h"
+#include "shell/BLToolTipCtrl.h"
 #include "shell/BitmapCheckButton.h"
 #include "shell/HBitmapButton.h"
 #include "people/PhoneBook.h"
@@ -104,6 +105,7 @@ private:
     CBLStatic title, display;
     std::array<CBLPictureEx, 4> pictures; // title left, middle, right; body
     BOOL skinned = FALSE;
+    CBLToolTipCtrl toolTip;
     classlib::CWebBrowser webBook; // made when its tab is first chosen
     struct ImageListTraits {
         static HIMAGELIST Invalid() { return nullptr; }

@@ -129,21 +129,26 @@ BOOL CMessangeDlg::OnInitDialog() {
     LayoutControls();
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_MSG_RESTORE), SW_HIDE);
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_MSG_TITLE), SW_HIDE);
+    SetButtonPictures();
+    LoadTitleImages();
     ::SendMessageW(input.m_hWnd, EM_LIMITTEXT, 1000, 0);
     ::SendMessageW(History(), EM_SETEVENTMASK, 0, ENM_LINK);
     const bool invitationsHidden = s && ((s->confOption.U32(20) >> 21) & 1u);
     if (invitationsHidden)
         ::ShowWindow(::GetDlgItem(m_hWnd, IDC_MSG_INVITE), SW_HIDE);
-    // The narrowest the button row and the transfer bar fit in.
-    minWidth = 75 + 75 + (invitationsHidden ? 0 : 75) + CFileSProgressDlg::kBarBackWidth;
+    ::DragAcceptFiles(m_hWnd, TRUE);
+    // Without the transfer bar's picture the window keeps its first place and size, and gets no
+    // tool tips and no link words.
+    if (!MeasureMinimumWidth(invitationsHidden))
+        return TRUE;
     PlaceFromSavedPosition();
     fileSendEnabled = fileSendEnabled && (!s || ((s->confOption.U32(20) >> 4) & 1u));
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_MSG_FILESEND), fileSendEnabled);
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_MSG_INVITE), inRoom);
+    AddToolTips();
     words[0] = Text(L"IDS_MSG_YES");
     words[1] = Text(L"IDS_MSG_NO");
     words[2] = Text(L"IDS_MSG_CANCEL");
-    ::DragAcceptFiles(m_hWnd, TRUE);
     AllowDropsThroughThePrivilegeFilter(m_hWnd, L"CMessangeDlg");
     FocusInput();
     return FALSE;
@@ -259,6 +264,10 @@ void CMessangeDlg::ShowIncomingEvent(int kind, const std::wstring &text, const s
     if (kind == kOfferReceived) {
         AddMessageLine(kind, peerName, text, FALSE,
                        {incomingName, std::to_wstring(std::max<uint32_t>(incomingSize / 1000, 1))});
+        return;
+    }
+    if (kind == kPeerAbsent) {
+        AddMessageLine(kind, peerName, text, FALSE, {peerName});
         return;
     }
     AddMessageLine(kind, peerName, text, FALSE);
@@ -558,6 +567,10 @@ void CMessangeDlg::OnTimer(UINT id) {
 }
 
 BOOL CMessangeDlg::PreTranslateMessage(MSG *msg) {
+    if (toolTip.m_hWnd && msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST) {
+        MSG copy = *msg; // the relay turns the point into the tool's coordinates
+        toolTip.RelayEvent(&copy);
+    }
     if (msg->message == WM_KEYDOWN && m_hWnd) {
         if (msg->wParam == VK_ESCAPE || msg->wParam == VK_CANCEL)
             return TRUE;
@@ -704,8 +717,10 @@ void CMessangeDlg::Paint() {
     const HDC dc = ::BeginPaint(m_hWnd, &ps);
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
+    RECT below = client;
+    below.top = PaintTitle(dc, client.right);
     if (const HBRUSH fill = ::CreateSolidBrush(kBackground)) {
-        ::FillRect(dc, &client, fill);
+        ::FillRect(dc, &below, fill);
         ::DeleteObject(fill);
     }
     if (const HPEN pen = ::CreatePen(PS_SOLID, 1, kBorder)) {

@@ -7,6 +7,9 @@
 
 #include "MessengerLines.h"
 #include "RichEditCtrlQX.h"
+#include "shell/BLPictureEx.h"
+#include "shell/BLToolTipCtrl.h"
+#include "shell/HBitmapButton.h"
 #include "classlib/Dialog.h"
 #include "classlib/Unique.h"
 
@@ -14,6 +17,7 @@
 
 #include <shellapi.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
@@ -141,6 +145,11 @@ public:
     RECT restoreRect{};
     int minWidth = 0;
     BOOL closeRefused = FALSE, keepObject = FALSE, closingAtShutdown = FALSE;
+    // Skin (MessengerSkin.cpp): save, send file, invite, minimise, maximise, restore, close.
+    std::array<CHBitmapButton, 7> buttons;
+    std::array<CBLPictureEx, 3> titlePictures; // left, middle, right
+    BOOL titleLoaded = FALSE;
+    CBLToolTipCtrl toolTip;
     // Invitation.
     BOOL secondClickArmed = FALSE, acceptFailed = FALSE;
     int joinWaitTicks = 0;
@@ -188,6 +197,15 @@ private:
     void OnCloseButton();
     bool OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
+    // Skin (MessengerSkin.cpp).
+    void SetButtonPictures();
+    BOOL LoadTitleImages();
+    // The narrowest width: the shown action buttons and the transfer bar's background; FALSE
+    // when that picture is missing.
+    BOOL MeasureMinimumWidth(bool invitationsHidden);
+    void AddToolTips();
+    // The title pieces across the top; the height they cover (0 without them).
+    int PaintTitle(HDC dc, int width);
     void SetLinkEffect(const messenger::Range &range, bool on);
     void ShowLinks(LinkGroup group, const std::vector<messenger::Range> &ranges);
     void HideLinks(LinkGroup group);

@@ -77,7 +77,9 @@ std::wstring Lower(std::wstring text) {
 
 CRoomUserListDlg::CRoomUserListDlg(classlib::CWnd *sideColumn) : CVLConfDialog(kTemplate, sideColumn) {}
 
-CRoomUserListDlg::~CRoomUserListDlg() = default;
+CRoomUserListDlg::~CRoomUserListDlg() {
+    CloseRemoteAudioDialog(TRUE, 0xFFFF);
+}
 
 BOOL CRoomUserListDlg::OnInitDialog() {
     m_pMain = g_pConfDlg;

@@ -24,6 +24,7 @@
 #include <vector>
 
 struct S_ROOMUSERINFO;
+class CSettingDlg_Quck;
 
 class CRoomUserListDlg : public CVLConfDialog {
 public:
@@ -145,6 +146,7 @@ public:
     uint16_t speakerChannel = 0xFFFF;
     uint16_t remoteAudioChannel = 0xFFFF; // the channel of the open quick audio dialog
     uint16_t remoteAudioUser = 0xFFFF;    // the user index it serves
+    CSettingDlg_Quck *remoteAudioDialog = nullptr; // the open quick audio dialog; it deletes itself
     std::array<classlib::UniqueMenu, 3> userMenus;
     classlib::UniqueMenu optionsMenu;
     HMENU sortMenu = nullptr; // owned by optionsMenu

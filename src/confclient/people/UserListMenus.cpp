@@ -9,6 +9,7 @@
 #include "UserMenuRules.h"
 #include "media/CamControlDlg.h"
 #include "room/RoomMainViewDlg.h"
+#include "room/SettingDlgQuick.h"
 #include "session/DSDlg.h"
 #include "session/IConfDlg.h"
 #include "session/LanguageTextTable.h"
@@ -447,6 +448,16 @@ void CRoomUserListDlg::OpenMessageTo(uint16_t userIndex) {
         s->DeliverToMessenger(3, userIndex, L"", TRUE);
 }
 
+// The quick audio dialog opens in the middle of the primary display's current mode.
+static void ShowCentredOnPrimary(HWND dialog) {
+    RECT r{};
+    ::GetWindowRect(dialog, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    ::SetWindowPos(dialog, nullptr, ::GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2,
+                   ::GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::ShowWindow(dialog, SW_SHOW);
+}
+
 void CRoomUserListDlg::OpenRemoteAudioControl(uint16_t channel) {
     IConfDlg *s = g_pConfDlg;
     if (!s || !s->roomUsers)
@@ -454,16 +465,33 @@ void CRoomUserListDlg::OpenRemoteAudioControl(uint16_t channel) {
     const S_ROOMUSERINFO *user = s->roomUsers->FindByChannel(channel);
     if (!user)
         return;
+    const uint16_t userIndex = user->userIndex;
     CloseRemoteAudioDialog(TRUE, channel);
-    // The quick audio dialog comes with the remote audio work; the request still goes out so
-    // the answer finds the user index it serves.
-    AddLog(LOG_ERROR, L"[CRoomUserListDlg] the remote audio dialog for %s is not available",
-           user->name.c_str());
+    auto *dialog = new CSettingDlg_Quck(user->name, this);
+    dialog->relay = [this](const CSettingDlg_Quck::Record &r) {
+        uint8_t record[13];
+        std::copy(r.begin(), r.end(), record);
+        RelayRemoteAudioSetting(TRUE, record);
+    };
+    dialog->onGone = [this, dialog] {
+        if (remoteAudioDialog == dialog) {
+            remoteAudioDialog = nullptr;
+            remoteAudioChannel = 0xFFFF;
+            remoteAudioUser = 0xFFFF;
+        }
+    };
+    if (!dialog->Create()) {
+        delete dialog; // no window, so nothing deletes it
+        return;
+    }
+    dialog->target = userIndex;
+    remoteAudioDialog = dialog;
     remoteAudioChannel = channel;
-    remoteAudioUser = user->userIndex;
+    remoteAudioUser = userIndex;
+    ShowCentredOnPrimary(dialog->m_hWnd);
     if (s->conn)
-        s->conn->SendRemoteSetting(static_cast<DWORD>(s->GetLocalUserInfo().userIndex) << 16, user->userIndex,
-                                   0, 0);
+        s->conn->SendRemoteSetting(static_cast<DWORD>(s->GetLocalUserInfo().userIndex) << 16, userIndex, 0,
+                                   0);
 }
 
 void CRoomUserListDlg::RelayRemoteAudioSetting(BOOL send, const uint8_t (&record)[13]) {
@@ -471,10 +499,11 @@ void CRoomUserListDlg::RelayRemoteAudioSetting(BOOL send, const uint8_t (&record
     if (!s)
         return;
     if (!send) {
-        const uint16_t target = static_cast<uint16_t>(record[4] | (record[5] << 8));
-        if (remoteAudioUser != 0xFFFF && target == remoteAudioUser)
-            AddLog(LOG_INFO, L"[CRoomUserListDlg] audio settings of user %d arrived; no dialog shows them",
-                   target);
+        if (remoteAudioDialog) {
+            CSettingDlg_Quck::Record reply{};
+            std::copy(std::begin(record), std::end(record), reply.begin());
+            remoteAudioDialog->OnReply(reply); // a reply for someone else is ignored there
+        }
         return;
     }
     if (!s->HasControlRight(0xFFFF) || !s->conn)
@@ -491,10 +520,16 @@ void CRoomUserListDlg::RelayRemoteAudioSetting(BOOL send, const uint8_t (&record
 }
 
 void CRoomUserListDlg::CloseRemoteAudioDialog(BOOL always, uint16_t channel) {
-    if (always || remoteAudioChannel == channel) {
-        remoteAudioChannel = 0xFFFF;
-        remoteAudioUser = 0xFFFF;
-    }
+    if (!always && remoteAudioChannel != channel)
+        return;
+    CSettingDlg_Quck *open = remoteAudioDialog;
+    remoteAudioDialog = nullptr;
+    remoteAudioChannel = 0xFFFF;
+    remoteAudioUser = 0xFFFF;
+    if (open && open->m_hWnd)
+        open->DestroyWindow(); // deletes itself
+    else
+        delete open;
 }
 
 void CRoomUserListDlg::OnRoomRightsCommand(UINT id) {

@@ -2,7 +2,8 @@
 // server. The user's text (612) opens a message window whose input, typed into and sent with
 // Enter, puts 610 with the own colour in front on the server; the user's file offer (622) is
 // taken by a click on the window's Yes link (630 accept) and the blocks (642) make the file in
-// "SavePath" byte for byte.
+// "SavePath" byte for byte; the window wears its drawn pictures and tool tips, and names a peer
+// the server reports absent.
 #include "ClientFixture.h"
 
 #include "Lobby.h"
@@ -12,6 +13,7 @@
 #include "net/wire/SenderBodies.h"
 #include "net/wire/WireBytes.h"
 
+#include <commctrl.h>
 #include <richedit.h>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,27 @@ TEST_F(MessengerClient, AnOfferTakenWithTheYesLinkStoresTheBlocksInTheSaveFolder
     const std::wstring stored = saved.File(L"report.bin");
     EXPECT_TRUE(page.WaitFor([&] { return testsupport::ReadFileBytes(stored) == bytes; }, kTimeout)) << Log();
     EXPECT_TRUE(page.WaitFor([&] { return Text(history).find(stored) != std::wstring::npos; }, kTimeout));
+}
+
+TEST_F(MessengerClient, TheWindowWearsItsPicturesAndNamesAPeerTheServerFindsAbsent) {
+    PeerSays(u"ff0000Are you there?");
+    HWND window = nullptr;
+    ASSERT_TRUE(page.WaitFor([&] { return (window = Messenger()) != nullptr; }, kTimeout)) << Log();
+    RECT button{}, whole{};
+    ::GetWindowRect(::GetDlgItem(window, 1065), &button);
+    EXPECT_EQ(button.right - button.left, 75); // the save button takes its picture's size
+    EXPECT_EQ(button.bottom - button.top, 49);
+    ::GetWindowRect(window, &whole);
+    EXPECT_EQ(whole.right - whole.left, 3 * 75 + 100); // first run: the button row and the bar
+    const HWND tip = testsupport::FindToolTipOf(window);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 4);
+    const uint8_t peer[2] = {static_cast<uint8_t>(kPeer), 0};
+    server.Send(wire::NAK_MSG_TEXT, std::vector<uint8_t>(std::begin(peer), std::end(peer)), 1000);
+    const HWND history = ::GetDlgItem(window, 1017);
+    EXPECT_TRUE(page.WaitFor(
+        [&] { return Text(history).find(L"Bo Lind is not online.") != std::wstring::npos; }, kTimeout))
+        << Log();
 }
 
 } // namespace

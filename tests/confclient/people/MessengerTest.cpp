@@ -59,11 +59,11 @@ TEST_F(MessengerTest, EachKindFindsOrCreatesTheWindowOfItsPeer) {
         int windows;  // open message windows afterwards
     } steps[] = {
         {"a plain opening with no text creates the window and shows nothing", 3, 7, L"", 0, 0, 1},
-        {"a message reaches the open window", 1, 7, L"hello", 0, 1, 1},
-        {"another peer takes the next slot", 1, 8, L"hi", 1, 1, 2},
+        {"a message reaches the open window", 2, 7, L"hello", 0, 1, 1},
+        {"another peer takes the next slot", 2, 8, L"hi", 1, 1, 2},
         {"an empty text still shows on an existing conversation", 5, 8, L"", 1, 2, 2},
-        {"a stranger (neither lobby user nor participant) opens nothing", 1, 42, L"who", -1, 0, 2},
-        {"a message from oneself opens nothing", 1, 1, L"echo", -1, 0, 2},
+        {"a stranger (neither lobby user nor participant) opens nothing", 2, 42, L"who", -1, 0, 2},
+        {"a message from oneself opens nothing", 2, 1, L"echo", -1, 0, 2},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.name);
@@ -86,17 +86,17 @@ TEST_F(MessengerTest, EachKindFindsOrCreatesTheWindowOfItsPeer) {
 }
 
 TEST_F(MessengerTest, APeerWhoseIndexChangedKeepsHisWindow) {
-    session.DeliverToMessenger(1, 7, L"first", FALSE);
+    session.DeliverToMessenger(2, 7, L"first", FALSE);
     // Ann logs in again and gets another user index.
     session.lobbyUsers.clear();
     session.AddLobbyUserRecord(9, L"ann", L"Ann");
-    session.DeliverToMessenger(1, 9, L"second", FALSE);
+    session.DeliverToMessenger(2, 9, L"second", FALSE);
     ASSERT_NE(session.messengers[0], nullptr);
     EXPECT_EQ(session.messengers[1], nullptr);
     EXPECT_EQ(session.messengers[0]->lines, (std::vector<std::wstring>{L"first", L"second"}));
     EXPECT_EQ(session.messengers[0]->peerIndex, 9);
     // The old index now finds nothing new: the conversation follows the id.
-    session.DeliverToMessenger(1, 7, L"stale", FALSE);
+    session.DeliverToMessenger(2, 7, L"stale", FALSE);
     EXPECT_EQ(OpenWindows(), 1);
     EXPECT_EQ(session.messengers[0]->lines.size(), 2u);
 }

@@ -9,8 +9,13 @@
 #include "people/CallToHTerminal.h"
 #include "people/PhoneNumber.h"
 #include "shell/WindowMessages.h"
+#include "TestSupport.h"
+
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using roomtest::ConnectedRoomFixture;
 
@@ -175,6 +180,21 @@ TEST_F(DialPad, CloseHangsUpAndTheFrameDestroysThePad) {
     Press(IDC_CALLPAD_CLOSE);
     ASSERT_TRUE(server.WaitForPacket(wire::CMD_PHONE_HANGUP, 1000));
     EXPECT_TRUE(PumpUntil([&] { return frame->callDlg == nullptr; }, 2000));
+}
+
+TEST_F(DialPad, ItsButtonsCarryTheirToolTips) {
+    const HWND tip = testsupport::FindToolTipWithTool(::GetDlgItem(pad->m_hWnd, IDC_CALLPAD_BACKSPACE));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 4);
+    for (const auto &[id, key] : {std::pair{IDC_CALLPAD_BACKSPACE, L"IDS_MSG_BACKSPACE"},
+                                  std::pair{IDC_CALLPAD_HANGUP, L"IDS_MSG_HANGUP"},
+                                  std::pair{IDC_CALLPAD_CLOSE, L"IDCT_BTN_ROOMCLOSE"},
+                                  std::pair{IDC_CALLPAD_ADDNUMBER, L"IDS_MENU_ADDNUMBER"}}) {
+        const std::wstring text =
+            testsupport::ToolTipText(tip, ::GetDlgItem(pad->m_hWnd, static_cast<int>(id)));
+        EXPECT_EQ(text, session->LoadText(key)) << id;
+        EXPECT_FALSE(text.empty()) << id;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "people/RoomUserInfo.h"
 #include "people/RoomUserListDlg.h"
 #include "people/UserMenuRules.h"
+#include "room/SettingDlgQuick.h"
 
 #include <commctrl.h>
 
@@ -187,6 +188,51 @@ TEST_F(ParticipantCommands, AVideoPanesMenuActsOnThePanesParticipant) {
     EXPECT_TRUE(Sent(wire::CMD_CONF_PRESIDER).empty());
     for (uint16_t code : {wire::CMD_CONF_USERRIGHT, wire::CMD_CONF_BANISH, wire::CMD_CONF_SET_PRESENTER})
         EXPECT_EQ(server.CountOf(code), 0u) << code;
+}
+
+// The list keeps one quick audio dialog: opening asks the participant (534 kind 0), only his
+// reply fills it, a change goes out as kind 2, and it goes with his row, with a new one, or when
+// closed by its own button.
+TEST_F(ParticipantCommands, TheRemoteAudioDialogServesOneParticipantAtATime) {
+    EnterWithTwoOthers();
+    CRoomUserListDlg &list = *session->userList;
+    Select(1);
+    EXPECT_TRUE(list.OnUserCommand(usermenu::kRemoteAudio));
+    const std::vector<uint8_t> request = Sent(wire::CMD_CONF_REMOTESETTING);
+    ASSERT_EQ(request.size(), 13u);
+    EXPECT_EQ(U16At(request, 0), 0);
+    EXPECT_EQ(U16At(request, 2), 11); // the chief asks
+    EXPECT_EQ(U16At(request, 4), 21); // Ben
+    CSettingDlg_Quck *dialog = list.remoteAudioDialog;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+    EXPECT_EQ(dialog->target, 21);
+    EXPECT_FALSE(dialog->boostCheck.IsEnabled()); // until his reply
+
+    const uint8_t forCat[13] = {1, 0, 11, 0, 22, 0, 40, 60, 3, 2, 3, 0, 0};
+    list.RelayRemoteAudioSetting(FALSE, forCat);
+    EXPECT_FALSE(dialog->boostCheck.IsEnabled());
+    const uint8_t forBen[13] = {1, 0, 11, 0, 21, 0, 40, 60, 3, 2, 3, 0, 0};
+    list.RelayRemoteAudioSetting(FALSE, forBen);
+    ASSERT_TRUE(dialog->boostCheck.IsEnabled());
+    server.ClearReceived();
+    ::SendMessageW(dialog->boostCheck.m_hWnd, BM_CLICK, 0, 0);
+    const std::vector<uint8_t> expected = {2, 0, 11, 0, 21, 0, 40, 60, 2, 2, 3, 0, 0};
+    EXPECT_EQ(Sent(wire::CMD_CONF_REMOTESETTING), expected);
+
+    Select(2);
+    list.OnUserCommand(usermenu::kRemoteAudio); // Cat's replaces Ben's
+    ASSERT_NE(list.remoteAudioDialog, nullptr);
+    EXPECT_EQ(list.remoteAudioDialog->target, 22);
+    list.RemoveUserRow(1); // Ben leaves: Cat's dialog stays
+    ASSERT_NE(list.remoteAudioDialog, nullptr);
+    ::SendMessageW(list.remoteAudioDialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(list.remoteAudioDialog, nullptr); // closed by its own button
+    Select(2);
+    list.OnUserCommand(usermenu::kRemoteAudio);
+    ASSERT_NE(list.remoteAudioDialog, nullptr);
+    list.RemoveUserRow(2); // Cat leaves: her dialog goes with her
+    EXPECT_EQ(list.remoteAudioDialog, nullptr);
 }
 
 TEST_F(ParticipantCommands, RoomWideDrawRightCarriesEveryOtherField) {

@@ -290,7 +290,7 @@ TEST_F(Talk, OneToOneTextsOffersAndRefusals) {
         EXPECT_EQ(session->loginRefusal, r.reason);
         EXPECT_EQ(bob->lines.size(), before + (r.shown ? 1u : 0u));
         if (r.shown) {
-            EXPECT_EQ(bob->lines.back(), L"The user is not online.");
+            EXPECT_EQ(bob->lines.back(), L"Bob Marsh is not online.");
         }
     }
     Message(wire::INFO_MSG_FILEDATA, Body().U32(50).U16(12).U16(kOwnIndex).U8(1));

@@ -322,3 +322,18 @@ bool ClientProcess::FillFileDialog(HWND dialog, const std::wstring &path) {
                    reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
     return true;
 }
+
+bool ClientProcess::ChooseInFileDialog(const std::function<HWND()> &find, const std::wstring &path,
+                                       const Wait &wait, DWORD timeoutMs) {
+    if (!wait([&] { return find() != nullptr; }, timeoutMs))
+        return false;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const HWND dialog = find();
+        if (!dialog)
+            return true;
+        FillFileDialog(dialog, path);
+        if (wait([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 3000))
+            return true;
+    }
+    return false;
+}

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,13 @@ public:
     // Types the path into a file dialog's name box (the edit alone, 1152, or inside the combo
     // box, 1148) and presses its OK button; false when the dialog has no name box.
     static bool FillFileDialog(HWND dialog, const std::wstring &path);
+    // Waits for the file dialog that find returns, then fills it with the path and confirms it;
+    // a dialog still settling may drop the confirmation, so it is filled again while it stays
+    // open. wait is the caller's (one that handles what the client sends meanwhile). False when
+    // no dialog came or it never closed.
+    using Wait = std::function<bool(const std::function<bool()> &condition, DWORD timeoutMs)>;
+    static bool ChooseInFileDialog(const std::function<HWND()> &find, const std::wstring &path,
+                                   const Wait &wait, DWORD timeoutMs);
     // The text of a window of any process (a control's text comes from the control itself).
     static std::wstring WindowText(HWND window);
 
