@@ -60,6 +60,8 @@ BOOL CNoticeDlg::OnInitDialog() {
                    SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     ::SetWindowPos(stopButton.m_hWnd, nullptr, barWidth - 22, 2, 0, 0,
                    SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // Translucent before it shows, so the bar never appears opaque first.
+    IConfDlg::SetWindowTransparency(TRUE, kAlpha, m_hWnd);
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, barLeft, 0, barWidth, barHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
 
     if (toolTip.Create(m_hWnd)) {
@@ -67,7 +69,6 @@ BOOL CNoticeDlg::OnInitDialog() {
         toolTip.AddTool(stopButton.m_hWnd, SessionText(L"IDMS_SHARE_CLOSE").c_str());
         toolTip.AddTool(drawToolButton.m_hWnd, SessionText(L"IDMS_DS_DRAWTOOLTITLE").c_str());
     }
-    IConfDlg::SetWindowTransparency(TRUE, kAlpha, m_hWnd);
     UpdateDrawToolTip();
     return TRUE;
 }

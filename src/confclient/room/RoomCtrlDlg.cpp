@@ -506,10 +506,8 @@ bool CRoomCtrlDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
 void CRoomCtrlDlg::OnCommand(UINT id) {
     if (OnMenuCommand(id))
         return;
-    if (id >= IDM_RC_SHARETARGET && id < IDM_RC_SHARETARGET + 100) {
-        StartShare(id);
-        return;
-    }
+    // The share-target menu's ids (1234 on) overlap the bar's control ids: a target is taken from
+    // the tracked menu's answer only, never from a command.
     for (const ZoomItem &item : kZoomItems)
         if (item.command == id) {
             OnZoomCommand(id);
@@ -694,7 +692,7 @@ void CRoomCtrlDlg::EnableShareButton(BOOL enable) {
 }
 
 void CRoomCtrlDlg::SetShareFloatingCheck(BOOL on) {
-    SetItemState(IDM_RC_SHAREFLOATING, TRUE, on);
+    SetItemState(IDC_RC_SHAREFLOATING, TRUE, on); // the View item shares the button's id
     SetButtonCheck(IDC_RC_SHAREFLOATING, on);
     UpdateToolTip(2);
 }
