@@ -297,6 +297,10 @@ BOOL CPropertyDlg::OnInitDialog() {
             captureSelected = static_cast<int>(at);
     }
     ::SendMessageW(capture, CB_SETCURSEL, static_cast<WPARAM>(captureSelected), 0);
+    // An index the list does not hold (0 in a record that never had one) shows as automatic and
+    // counts as automatic, so an untouched list never reads as a change.
+    captureSizeIndex =
+        static_cast<int>(::SendMessageW(capture, CB_GETITEMDATA, static_cast<WPARAM>(captureSelected), 0));
     const HWND maxUsers = ::GetDlgItem(m_hWnd, IDC_PR_MAXUSER);
     const int typeMax = s->GetRoomTypeMaxUser(0);
     for (int n = 1; n <= typeMax; ++n)
@@ -369,8 +373,12 @@ void CPropertyDlg::UpdateFrameRateControls(BOOL limitOn) {
         ::SetWindowTextW(label, classlib::Format(L"%d %s", 0, unit.c_str()).c_str());
         return;
     }
-    if (!s->myVideo)
+    if (!s->myVideo) {
+        // Without a camera of its own the chief cannot set a rate here: the room's rate stays
+        // chosen, so that OK never lifts a limit nobody touched.
+        frameRateChosen = frameRateShownAtLimit = static_cast<int>(s->roomFramerate);
         return;
+    }
     if (!(s->confOption.U32(0) & (1u << 12)))
         ::ShowWindow(label, SW_SHOWNA);
     ::EnableWindow(slider.m_hWnd, TRUE);

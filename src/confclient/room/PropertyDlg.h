@@ -87,8 +87,9 @@ public:
     // Its four option checks from the current conference's record in the lobby list (the record
     // it was opened for when the list has none).
     void UpdateConfOptionChecks();
-    // The limit on: the slider at the session's frame rate (5 when none is set); off, or in a
-    // document room: the slider disabled and 0 chosen.
+    // The limit on: the slider at the session's frame rate (5 when none is set), or the room's
+    // rate kept as chosen without an own camera; off, or in a document room: the slider disabled
+    // and 0 chosen.
     void UpdateFrameRateControls(BOOL limitOn);
     // Enabled unless the room is a document room.
     void UpdateVideoSettingButton();

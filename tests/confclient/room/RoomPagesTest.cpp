@@ -21,6 +21,10 @@ protected:
         RoomFixture::SetUp();
         ASSERT_TRUE(
             testsupport::RegisterControlLibrary(testsupport::BinFolder() + L"\\WebBrowserStandin.dll", true));
+        // A student of a room with student management: the Tool menu offers its item.
+        session->confOption.SetU32(20, session->confOption.U32(20) | (1u << 20));
+        session->localUser.userLevel = 2;
+        session->webPageUrls[0] = L"http://host/LectureEvaluate.asp?ids=%s&me=%s&code=%s";
         CreateRoom();
         const std::u16string code = u"A B&C";
         for (size_t i = 0; i < code.size(); ++i)
@@ -136,6 +140,19 @@ TEST_F(RoomPages, OnlyWebAddressesAreOpened) {
     EXPECT_FALSE(page.NavigateTo(L"javascript:alert(1)"));
     EXPECT_EQ(Journal(&page), L"");
     EXPECT_TRUE(page.NavigateTo(L"HTTPS://host/a"));
+}
+
+TEST_F(RoomPages, StudentManagementShowsHidesAndChecksItsItem) {
+    session->localUser.id = L"me";
+    frame->ShowStudentManagement(TRUE);
+    ASSERT_NE(frame->studentDlg, nullptr);
+    EXPECT_EQ(frame->studentDlg->lastAddress, L"http://host/LectureEvaluate.asp?ids=&me=me&code=A%20B%26C");
+    EXPECT_TRUE(::GetWindowLongPtrW(frame->studentDlg->m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_TRUE(MenuChecked(ctrl->menu, 32910));
+    ::SendMessageW(frame->studentDlg->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_NE(frame->studentDlg, nullptr) << "the student page is only hidden";
+    EXPECT_FALSE(::GetWindowLongPtrW(frame->studentDlg->m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_FALSE(MenuChecked(ctrl->menu, 32910));
 }
 
 TEST(RoomPageRules, StudentAddressFillsAtMostThreePlaces) {
