@@ -178,6 +178,26 @@ TEST_F(PropertyDialog, RoomRightsGoOutBitForBit) {
     EXPECT_EQ(sent[0].body, golden);
 }
 
+// Each section header is as wide as its text in the default font and its margin.
+TEST_F(PropertyDialog, HeadersAreAsWideAsTheirTexts) {
+    Open();
+    const HDC dc = ::GetDC(window);
+    const HGDIOBJ old = ::SelectObject(dc, session->defaultFont.Get());
+    for (const auto &[id, margin] : {std::pair{IDC_PR_GENERALHEAD, 30}, std::pair{IDC_PR_VIDEOHEAD, 30},
+                                     std::pair{IDC_PR_RIGHTSHEAD, 25}}) {
+        const HWND header = ::GetDlgItem(window, id);
+        const std::wstring text = WindowText(header);
+        ASSERT_FALSE(text.empty()) << id;
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        RECT r{};
+        ::GetWindowRect(header, &r);
+        EXPECT_EQ(r.right - r.left, extent.cx + margin) << id;
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+}
+
 // A refused input keeps the dialog open with its text, and sends nothing.
 TEST_F(PropertyDialog, RefusedInputKeepsTheDialogOpen) {
     Open();
