@@ -22,6 +22,7 @@ class PhoneBookPad : public ConnectedRoomFixture {
 protected:
     void SetUp() override {
         ConnectedRoomFixture::SetUp();
+        session->confOption.SetU32(58, session->confOption.U32(58) | (1u << 16)); // the Invite menu's pad
         CreateRoom();
         Connect();
         frame->EnableCallToTerminal(TRUE);
@@ -228,7 +229,10 @@ TEST_F(PhoneBookPad, LosingTheCallRightHangsUpAndClosesThePad) {
         Press(pad->m_hWnd, IDC_CALLPAD_KEY0 + static_cast<UINT>(*c - L'0'));
     Press(pad->m_hWnd, IDC_CALLPAD_VOICE);
     ASSERT_TRUE(server.WaitForPacket(wire::CMD_PHONE_CALL, 3000));
+    ASSERT_NE(::GetMenuState(ctrl->menu, 32974, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_TRUE(MenuEnabled(ctrl->menu, 32974));
     frame->EnableCallToTerminal(FALSE);
+    EXPECT_FALSE(MenuEnabled(ctrl->menu, 32974));
     EXPECT_EQ(frame->callDlg, nullptr);
     EXPECT_TRUE(server.WaitForPacket(wire::CMD_PHONE_HANGUP, 3000));
     standin::ServerPacket saved;
