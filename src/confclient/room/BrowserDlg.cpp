@@ -229,6 +229,20 @@ bool CBrowserDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT 
         if ((wParam & 0xFFF0) == SC_MAXIMIZE)
             ::SetWindowPos(::GetDlgItem(m_hWnd, 1020), nullptr, 0, 0, ::GetSystemMetrics(SM_CXSCREEN),
                            ::GetSystemMetrics(SM_CYSCREEN), SWP_NOZORDER);
+        if ((wParam & 0xFFF0) == SC_RESTORE) {
+            // A page restored from the taskbar comes back maximised: it is laid on the work area
+            // of its own monitor, not over the taskbar.
+            result = ::DefWindowProcW(m_hWnd, message, wParam, lParam);
+            MONITORINFO monitor{};
+            monitor.cbSize = sizeof monitor;
+            if (::IsZoomed(m_hWnd) &&
+                ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+                const RECT &work = monitor.rcWork;
+                ::SetWindowPos(m_hWnd, nullptr, work.left, work.top, work.right - work.left,
+                               work.bottom - work.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            return true;
+        }
         break;
     default:
         break;

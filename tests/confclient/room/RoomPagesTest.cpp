@@ -155,6 +155,27 @@ TEST_F(RoomPages, StudentManagementShowsHidesAndChecksItsItem) {
     EXPECT_FALSE(MenuChecked(ctrl->menu, 32910));
 }
 
+// The student page restored from its minimised form comes back maximised on its monitor's work
+// area; the browser follows its size.
+TEST_F(RoomPages, AMaximisedStudentPageIsRestoredOntoTheWorkArea) {
+    frame->ShowStudentManagement(TRUE);
+    ASSERT_NE(frame->studentDlg, nullptr);
+    const HWND page = frame->studentDlg->m_hWnd;
+    ::ShowWindow(page, SW_MAXIMIZE);
+    ::ShowWindow(page, SW_MINIMIZE);
+    ::SendMessageW(page, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(::IsZoomed(page));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(page, MONITOR_DEFAULTTONEAREST), &monitor));
+    RECT r{};
+    ::GetWindowRect(page, &r);
+    EXPECT_EQ(r.left, monitor.rcWork.left);
+    EXPECT_EQ(r.top, monitor.rcWork.top);
+    EXPECT_EQ(r.right, monitor.rcWork.right);
+    EXPECT_EQ(r.bottom, monitor.rcWork.bottom);
+}
+
 TEST(RoomPageRules, StudentAddressFillsAtMostThreePlaces) {
     struct Case {
         const wchar_t *pattern;
