@@ -1,6 +1,5 @@
 #include "BrowserDlg.h"
 
-#include "people/RoomUserInfo.h"
 #include "room/RoomMainViewDlg.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
@@ -128,16 +127,9 @@ void CBrowserDlg::NavigateStudentManagement() {
     const IConfDlg *s = g_pConfDlg;
     if (!s)
         return;
-    std::vector<std::wstring> students;
-    if (s->roomUsers)
-        for (uint16_t channel : s->roomUsers->Channels())
-            if (const S_ROOMUSERINFO *user = s->roomUsers->FindByChannel(channel);
-                user && (user->userClass & 0xFF) % 10 == 3 &&
-                std::find(students.begin(), students.end(), user->id) == students.end())
-                students.push_back(user->id);
     const std::u16string code = s->currentConf.Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits);
-    NavigateTo(
-        StudentAddress(s->webPageUrls[0], students, s->localUser.id, std::wstring(code.begin(), code.end())));
+    NavigateTo(StudentAddress(s->webPageUrls[0], s->studentIds, s->localUser.id,
+                              std::wstring(code.begin(), code.end())));
 }
 
 POINT CBrowserDlg::CentreOf(int w, int h, const RECT &parent, bool primaryScreen, SIZE fullScreen) {

@@ -1,6 +1,7 @@
 // The room frame's web pages on template 397 with the stand-in web browser control: one dialog
 // per page kind, the addresses they open (journaled by the browser), their sizes and the close
 // notices they send the frame.
+#include "ParticipantRig.h"
 #include "RoomFixture.h"
 
 #include "TestSupport.h"
@@ -196,4 +197,34 @@ TEST(RoomPageRules, StudentAddressFillsAtMostThreePlaces) {
     }
 }
 
+} // namespace
+
+namespace {
+using namespace roomtest;
+
+class StudentPage : public ParticipantRoom {
+protected:
+    StudentPage() : ParticipantRoom(L"VelmoraStudentPageTest") {}
+};
+
+// Every student whose join came in this room is named once, in order, also after leaving; the
+// own ID and other classes are not; leaving the room forgets them.
+TEST_F(StudentPage, NamesTheStudentsWhoJoinedThisRoom) {
+    ASSERT_TRUE(
+        testsupport::RegisterControlLibrary(testsupport::BinFolder() + L"\\WebBrowserStandin.dll", true));
+    Enter(2, {0, 11, 3, 0, 0, u"me", u"Me"});
+    Join({1, 21, 3, 0, 0, u"s1", u"S1"});
+    Join({2, 22, 2, 0, 0, u"t1", u"T1"});
+    Join({3, 23, 13, 0, 0, u"s2", u"S2"});
+    Message(wire::INFO_CONF_QUIT, State({1, 21, 3, 0, 0, u"s1", u"S1"}));
+    Join({4, 21, 3, 0, 0, u"s1", u"S1"}); // back again: still once
+    EXPECT_EQ(session->studentIds, (std::vector<std::wstring>{L"s1", L"s2"}));
+    session->webPageUrls[0] = L"http://host/LectureEvaluate.asp?ids=%s&me=%s";
+    session->roomFrame->ShowStudentManagement(TRUE);
+    ASSERT_NE(session->roomFrame->studentDlg, nullptr);
+    EXPECT_EQ(session->roomFrame->studentDlg->lastAddress,
+              L"http://host/LectureEvaluate.asp?ids=s1%3Bs2&me=me");
+    session->LeaveRoom(0);
+    EXPECT_TRUE(session->studentIds.empty());
+}
 } // namespace
