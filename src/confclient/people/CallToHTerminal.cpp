@@ -379,8 +379,12 @@ BOOL CCallToHTerminal::PreTranslateMessage(MSG *msg) {
 }
 
 bool CCallToHTerminal::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
-    if (classlib::ReflectChildMessage(m_hWnd, message, wParam, lParam, result))
+    const auto *notice = message == WM_NOTIFY ? reinterpret_cast<const NMHDR *>(lParam) : nullptr;
+    if (classlib::ReflectChildMessage(m_hWnd, message, wParam, lParam, result)) {
+        if (notice && notice->idFrom == IDC_CALLPAD_BOOK && notice->code == LVN_COLUMNCLICK)
+            SyncBookFromList(); // the list sorted itself
         return true;
+    }
     switch (message) {
     case WM_PAINT:
         Paint();

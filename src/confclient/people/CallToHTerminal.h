@@ -10,6 +10,7 @@
 #include "shell/BLToolTipCtrl.h"
 #include "shell/BitmapCheckButton.h"
 #include "shell/HBitmapButton.h"
+#include "shell/SortListCtrl.h"
 #include "people/PhoneBook.h"
 
 #include "classlib/WebBrowser.h"
@@ -75,7 +76,8 @@ public:
 
     BOOL PreTranslateMessage(MSG *msg) override;
 
-    std::vector<PhoneBookRow> phoneBook;
+    std::vector<PhoneBookRow> phoneBook; // the list's rows in its order
+    CSortListCtrl bookList;
     std::wstring number; // as entered, without separators
     BOOL callPending = FALSE;
     int callState = 0;
@@ -98,6 +100,8 @@ private:
     void InitBookList();
     void ShowBookMenu();
     void SetNumberFrom(const std::wstring &text);
+    // After the list reordered or lost rows: the book and the cell tool tips follow its rows.
+    void SyncBookFromList();
 
     std::array<CHBitmapButton, 12> keys;
     CHBitmapButton backspaceButton, voiceButton, videoButton, hangupButton, closeButton, addButton;

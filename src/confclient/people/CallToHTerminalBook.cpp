@@ -11,6 +11,8 @@
 #include "classlib/Format.h"
 #include "classlib/WinApp.h"
 
+#include <iterator>
+
 namespace {
 enum Column { kKindColumn, kNameColumn, kNumberColumn };
 constexpr RECT kListFull = {9, 116, 9 + 241, 116 + 219};
@@ -19,11 +21,18 @@ constexpr int kListShortHeight = 186;
 HWND BookList(HWND pad) {
     return pad ? ::GetDlgItem(pad, IDC_CALLPAD_BOOK) : nullptr;
 }
-void SetCell(HWND list, int row, int column, const std::wstring &text) {
+std::wstring GetCell(HWND list, int row, int column) {
+    wchar_t text[256] = {};
     LVITEMW cell{};
     cell.iSubItem = column;
-    cell.pszText = const_cast<wchar_t *>(text.c_str());
-    ::SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+    cell.pszText = text;
+    cell.cchTextMax = static_cast<int>(std::size(text));
+    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+    return text;
+}
+std::wstring BookTip(const phonebook::Entry &e) {
+    return phonebook::CellTip(
+        e, [](const wchar_t *key) { return g_pConfDlg ? g_pConfDlg->LoadText(key) : key; });
 }
 } // namespace
 
@@ -32,6 +41,9 @@ void CCallToHTerminal::InitBookList() {
     IConfDlg *s = g_pConfDlg;
     if (!list)
         return;
+    if (!bookList.m_hWnd)
+        bookList.SubclassDlgItem(IDC_CALLPAD_BOOK, m_hWnd);
+    bookList.columnCount = 3;
     ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP,
                    LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
     const std::wstring headings[3] = {L"", s ? s->LoadText(L"IDS_COMMON_NAME") : L"",
@@ -68,23 +80,38 @@ void CCallToHTerminal::InitBookList() {
 void CCallToHTerminal::AddPhoneBookEntry(const std::wstring &kind, const std::wstring &name,
                                          const std::wstring &num) {
     phoneBook.push_back({kind, name, num});
-    const HWND list = BookList(m_hWnd);
-    if (!list)
+    if (!bookList.m_hWnd)
         return;
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
-    item.iItem = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    item.pszText = const_cast<wchar_t *>(kind.c_str());
     // A kind the book does not know gets no picture.
     const int image = phonebook::KindImage(kind);
-    item.iImage = image >= 0 ? image : I_IMAGENONE;
     const int row =
-        static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        bookList.AddItem(image >= 0 ? image : I_IMAGENONE, kind.c_str(), name.c_str(), num.c_str());
     if (row < 0)
         return;
-    SetCell(list, row, kNameColumn, name);
-    SetCell(list, row, kNumberColumn, num);
-    ::InvalidateRect(list, nullptr, FALSE);
+    if (static_cast<size_t>(row) + 1 != phoneBook.size()) {
+        SyncBookFromList(); // a sorted list puts the row in its place
+    } else {
+        const std::wstring tip = BookTip(phoneBook.back());
+        bookList.SetCellToolTip(row, kNameColumn, tip.c_str());
+        bookList.SetCellToolTip(row, kNumberColumn, tip.c_str());
+    }
+    ::InvalidateRect(bookList.m_hWnd, nullptr, FALSE);
+}
+
+void CCallToHTerminal::SyncBookFromList() {
+    if (!bookList.m_hWnd)
+        return;
+    phoneBook.clear();
+    bookList.ClearCellToolTips();
+    const int rows = static_cast<int>(::SendMessageW(bookList.m_hWnd, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+        phoneBook.push_back({GetCell(bookList.m_hWnd, row, kKindColumn),
+                             GetCell(bookList.m_hWnd, row, kNameColumn),
+                             GetCell(bookList.m_hWnd, row, kNumberColumn)});
+        const std::wstring tip = BookTip(phoneBook.back());
+        bookList.SetCellToolTip(row, kNameColumn, tip.c_str());
+        bookList.SetCellToolTip(row, kNumberColumn, tip.c_str());
+    }
 }
 
 void CCallToHTerminal::DeleteSelectedEntry() {
@@ -94,8 +121,8 @@ void CCallToHTerminal::DeleteSelectedEntry() {
     const int row = static_cast<int>(::SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0));
     if (row < 0 || static_cast<size_t>(row) >= phoneBook.size())
         return;
-    ::SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
-    phoneBook.erase(phoneBook.begin() + row);
+    bookList.DeleteItem(row);
+    SyncBookFromList();
 }
 
 void CCallToHTerminal::LoadPhoneBook() {

@@ -72,6 +72,11 @@ BOOL CPhoneAddDlg::OnInitDialog() {
     if (addButton.SubclassDlgItem(IDC_CALLPAD_ADDNUMBER, m_hWnd))
         addButton.SetBitmaps(11308, 11309, 11310, 0);
     ::SetWindowPos(addButton.m_hWnd, nullptr, 215, 3, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    if (toolTip.Create(m_hWnd)) {
+        toolTip.Activate(TRUE);
+        toolTip.AddTool(addButton.m_hWnd,
+                        g_pConfDlg ? g_pConfDlg->LoadText(L"IDS_MSG_PHONENUMBER_ADD").c_str() : L"");
+    }
     if (closeButton.SubclassDlgItem(IDC_PHONEADD_CLOSE, m_hWnd))
         closeButton.SetBitmaps(10992, 10993, 10994, 0);
     ::SetWindowPos(closeButton.m_hWnd, nullptr, 110, 70, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_HIDEWINDOW);
@@ -127,6 +132,10 @@ BOOL CPhoneAddDlg::PreTranslateMessage(MSG *msg) {
     // Escape and Ctrl+Break neither close nor cancel the panel.
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_CANCEL))
         return TRUE;
+    if (toolTip.m_hWnd && msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST) {
+        MSG copy = *msg;
+        toolTip.RelayEvent(&copy);
+    }
     return CDialog::PreTranslateMessage(msg);
 }
 

@@ -3,6 +3,7 @@
 // itself once its window is gone and clears that pointer. User-interface thread.
 #pragma once
 
+#include "shell/BLToolTipCtrl.h"
 #include "shell/HBitmapButton.h"
 
 #include "classlib/Dialog.h"
@@ -36,4 +37,7 @@ protected:
 
 private:
     CHBitmapButton addButton, closeButton;
+
+public:
+    CBLToolTipCtrl toolTip; // the add button's tip
 };

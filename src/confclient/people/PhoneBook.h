@@ -41,6 +41,15 @@ wchar_t FirstBadNameChar(std::wstring_view name);
 // The row's image for a kind code; -1 (no image) for anything but "0", "1" and "2".
 int KindImage(std::wstring_view kind);
 
+// The tool tip of a row's name and number cells: "kind / name / number" with the kind's text
+// (the keys of the voice, video and hardware calls; the code itself for any other kind). lookUp
+// gives a key's text.
+template <typename LookUp> std::wstring CellTip(const Entry &e, LookUp lookUp) {
+    const wchar_t *const keys[] = {L"IDS_MENU_VOICECALL", L"IDS_MENU_VIDEOCALL", L"IDS_MENU_HWCALL"};
+    const int image = KindImage(e.kind);
+    return (image >= 0 ? std::wstring(lookUp(keys[image])) : e.kind) + L" / " + e.name + L" / " + e.number;
+}
+
 // A navigation of the web phone book: nullopt when it stays on the book's own pages (the target
 // begins with the book's address, compared in lower case), else the number the link carries.
 std::optional<std::wstring> NumberFromLink(std::wstring_view target, std::wstring_view bookAddress);

@@ -1,6 +1,5 @@
 #include "BrowserDlg.h"
 
-#include "people/RoomUserInfo.h"
 #include "room/RoomMainViewDlg.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
@@ -128,17 +127,10 @@ void CBrowserDlg::NavigateStudentManagement() {
     const IConfDlg *s = g_pConfDlg;
     if (!s)
         return;
-    std::vector<std::wstring> students;
-    if (s->roomUsers)
-        for (uint16_t channel : s->roomUsers->Channels())
-            if (const S_ROOMUSERINFO *user = s->roomUsers->FindByChannel(channel);
-                user && (user->userClass & 0xFF) % 10 == 3 &&
-                std::find(students.begin(), students.end(), user->id) == students.end())
-                students.push_back(user->id);
     const std::u16string code =
         s->CurrentConfRecord().Text(S_CONFINFOEX::kConfCode, S_CONFINFOEX::kCodeUnits);
-    NavigateTo(
-        StudentAddress(s->webPageUrls[0], students, s->localUser.id, std::wstring(code.begin(), code.end())));
+    NavigateTo(StudentAddress(s->webPageUrls[0], s->studentIds, s->localUser.id,
+                              std::wstring(code.begin(), code.end())));
 }
 
 POINT CBrowserDlg::CentreOf(int w, int h, const RECT &parent, bool primaryScreen, SIZE fullScreen) {
@@ -230,6 +222,20 @@ bool CBrowserDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT 
         if ((wParam & 0xFFF0) == SC_MAXIMIZE)
             ::SetWindowPos(::GetDlgItem(m_hWnd, 1020), nullptr, 0, 0, ::GetSystemMetrics(SM_CXSCREEN),
                            ::GetSystemMetrics(SM_CYSCREEN), SWP_NOZORDER);
+        if ((wParam & 0xFFF0) == SC_RESTORE) {
+            // A page restored from the taskbar comes back maximised: it is laid on the work area
+            // of its own monitor, not over the taskbar.
+            result = ::DefWindowProcW(m_hWnd, message, wParam, lParam);
+            MONITORINFO monitor{};
+            monitor.cbSize = sizeof monitor;
+            if (::IsZoomed(m_hWnd) &&
+                ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+                const RECT &work = monitor.rcWork;
+                ::SetWindowPos(m_hWnd, nullptr, work.left, work.top, work.right - work.left,
+                               work.bottom - work.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            return true;
+        }
         break;
     default:
         break;

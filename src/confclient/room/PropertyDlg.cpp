@@ -123,6 +123,9 @@ BOOL CPropertyDlg::OnInitDialog() {
     headers[0].SubclassDlgItem(IDC_PR_GENERALHEAD, m_hWnd);
     headers[1].SubclassDlgItem(IDC_PR_VIDEOHEAD, m_hWnd);
     headers[2].SubclassDlgItem(IDC_PR_RIGHTSHEAD, m_hWnd);
+    caption.SubclassDlgItem(IDC_PR_CAPTION, m_hWnd);
+    rangeLabels[0].SubclassDlgItem(IDC_PR_FRAMEMIN, m_hWnd);
+    rangeLabels[1].SubclassDlgItem(IDC_PR_FRAMEMAX, m_hWnd);
     ::SendDlgItemMessageW(m_hWnd, IDC_PR_TITLE, EM_LIMITTEXT, kTitleLimit, 0);
     ::SendDlgItemMessageW(m_hWnd, IDC_PR_PASSWORD, EM_LIMITTEXT, kPasswordLimit, 0);
 
@@ -168,10 +171,19 @@ BOOL CPropertyDlg::OnInitDialog() {
                                                       {IDC_PR_RIGHTSHEAD, L"IDS_PROPERTY_AUTH"}};
     for (const auto &[id, key] : texts)
         ::SetDlgItemTextW(m_hWnd, static_cast<int>(id), s->LoadText(key).c_str());
+    const int fontSize = _wtoi(s->LoadText(L"IDS_DEFAULT_FONTSIZE").c_str());
     for (CBLStatic &header : headers) {
-        header.SetFontWeight(_wtoi(s->LoadText(L"IDS_DEFAULT_FONTSIZE").c_str()), face.c_str(), 600, 0);
+        header.SetFontWeight(fontSize, face.c_str(), 600, 0);
         header.SetTextColor(RGB(73, 73, 73));
     }
+    for (CBLBitmapButton &check : checks)
+        check.SetFont(fontSize, face.c_str());
+    for (CBLStatic &label : rangeLabels) {
+        label.SetFontWeight(_wtoi(s->LoadText(L"IDS_SETTING_FONTSIZE_S").c_str()), face.c_str(), 100, 0);
+        label.SetTextColor(RGB(98, 98, 98));
+    }
+    caption.SetFont(_wtoi(s->LoadText(L"IDS_MAM_FONTSIZE").c_str()), face.c_str(), 600);
+    caption.SetTextColor(RGB(86, 96, 124));
     if (const HFONT font = s->defaultFont.Get())
         for (int id : {IDC_PR_TITLE, IDC_PR_PASSWORD, IDC_PR_TITLELABEL, IDC_PR_PASSWORDLABEL,
                        IDC_PR_FRAMERATETEXT, IDC_PR_QUALITYLABEL, IDC_PR_CAPTURELABEL, IDC_PR_MAXUSERLABEL,
@@ -182,10 +194,24 @@ BOOL CPropertyDlg::OnInitDialog() {
                       classlib::Format(L"%d", static_cast<int>(s->frameRateMax)).c_str());
     ::SetDlgItemTextW(m_hWnd, IDC_PR_FRAMEMIN, L"1");
 
+    // 4. The header texts measured in the default font.
+    {
+        const HDC dc = ::GetDC(m_hWnd);
+        const HGDIOBJ old = s->defaultFont.Get() ? ::SelectObject(dc, s->defaultFont.Get()) : nullptr;
+        for (size_t i = 0; i < headers.size(); ++i) {
+            headerText[i] = RECT{0, 0, 127, 0};
+            const std::wstring text = ItemText(static_cast<int>(::GetDlgCtrlID(headers[i].m_hWnd)));
+            ::DrawTextW(dc, text.c_str(), -1, &headerText[i], DT_CALCRECT | DT_SINGLELINE);
+        }
+        if (old)
+            ::SelectObject(dc, old);
+        ::ReleaseDC(m_hWnd, dc);
+    }
+
     // 5. The general section.
     Place(m_hWnd, IDC_PR_CAPTION, 7, 8 - d, 300, 14);
     Place(m_hWnd, IDC_PR_CLOSE, 376, 6, 0, 0);
-    Place(m_hWnd, IDC_PR_GENERALHEAD, 23, 38 - d, 150, 20);
+    Place(m_hWnd, IDC_PR_GENERALHEAD, 23, 38 - d, HeaderWidth(0), 20);
     Place(m_hWnd, IDC_PR_TITLELABEL, 29, 66 - d, 80, 20);
     Place(m_hWnd, IDC_PR_TITLE, 122, 66 - d, 185, 15);
     Place(m_hWnd, IDC_PR_PASSWORDLABEL, 29, 96 - d, 80, 20);
@@ -208,7 +234,7 @@ BOOL CPropertyDlg::OnInitDialog() {
         videoRemoved = 130;
     } else {
         const bool qualityLocked = (s->confOption.U32(4) >> 12) & 1u;
-        Place(m_hWnd, IDC_PR_VIDEOHEAD, 23, kTop - d + 250, 150, 20);
+        Place(m_hWnd, IDC_PR_VIDEOHEAD, 23, kTop - d + 250, HeaderWidth(1), 20);
         Place(m_hWnd, IDC_PR_CAPTURELABEL, 29, kTop - d + 277, 80, 14);
         Place(m_hWnd, IDC_PR_CAPTURE, 119, kTop + 273, 120, 160);
         Place(m_hWnd, IDC_PR_QUALITYLABEL, 29, kTop - d + 307, 80, 14, !qualityLocked);
@@ -226,7 +252,7 @@ BOOL CPropertyDlg::OnInitDialog() {
     const int S = videoRemoved;
 
     // 7. The rights grid.
-    Place(m_hWnd, IDC_PR_RIGHTSHEAD, 23, kTop - S - d + 380, 150, 20);
+    Place(m_hWnd, IDC_PR_RIGHTSHEAD, 23, kTop - S - d + 380, HeaderWidth(2), 20);
     const uint32_t mediaMode = s->confOption.bytes[46] & 3u;
     const Grid grid = RightsGrid((s->confOption.U32(24) >> 23) & 1u, (s->confOption.U32(32) >> 17) & 1u,
                                  mediaMode != 0, kTop - S + 399);
@@ -297,6 +323,10 @@ BOOL CPropertyDlg::OnInitDialog() {
             captureSelected = static_cast<int>(at);
     }
     ::SendMessageW(capture, CB_SETCURSEL, static_cast<WPARAM>(captureSelected), 0);
+    // An index the list does not hold (0 in a record that never had one) shows as automatic and
+    // counts as automatic, so an untouched list never reads as a change.
+    captureSizeIndex =
+        static_cast<int>(::SendMessageW(capture, CB_GETITEMDATA, static_cast<WPARAM>(captureSelected), 0));
     const HWND maxUsers = ::GetDlgItem(m_hWnd, IDC_PR_MAXUSER);
     const int typeMax = s->GetRoomTypeMaxUser(0);
     for (int n = 1; n <= typeMax; ++n)
@@ -369,8 +399,12 @@ void CPropertyDlg::UpdateFrameRateControls(BOOL limitOn) {
         ::SetWindowTextW(label, classlib::Format(L"%d %s", 0, unit.c_str()).c_str());
         return;
     }
-    if (!s->myVideo)
+    if (!s->myVideo) {
+        // Without a camera of its own the chief cannot set a rate here: the room's rate stays
+        // chosen, so that OK never lifts a limit nobody touched.
+        frameRateChosen = frameRateShownAtLimit = static_cast<int>(s->roomFramerate);
         return;
+    }
     if (!(s->confOption.U32(0) & (1u << 12)))
         ::ShowWindow(label, SW_SHOWNA);
     ::EnableWindow(slider.m_hWnd, TRUE);
@@ -392,6 +426,10 @@ std::wstring CPropertyDlg::ItemText(int id) const {
     std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
     text.resize(static_cast<size_t>(::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
     return text;
+}
+
+int CPropertyDlg::HeaderWidth(size_t header) const {
+    return static_cast<int>(headerText[header].right - headerText[header].left) + (header == 2 ? 25 : 30);
 }
 
 CPropertyDlg::RoomSettings CPropertyDlg::ChosenSettings() const {
@@ -547,10 +585,11 @@ void CPropertyDlg::Paint() {
         const POINT line[] = {{20, top}, {13, top}, {13, bottom}, {382, bottom}, {382, top}, {gapEnd, top}};
         ::Polyline(dc, line, 6);
     };
-    frame(44, kTop + 238, 150);
+    const auto gap = [this](size_t header) { return static_cast<int>(headerText[header].right) + 40; };
+    frame(44, kTop + 238, gap(0));
     if (S != 130)
-        frame(kTop + 256, kTop - S + 366, 150);
-    frame(kTop - S + 384, kTop - S - R + 503, 150);
+        frame(kTop + 256, kTop - S + 366, gap(1));
+    frame(kTop - S + 384, kTop - S - R + 503, gap(2));
     ::SelectObject(dc, oldBrush);
     ::SelectObject(dc, oldPen);
     ::EndPaint(m_hWnd, &ps);

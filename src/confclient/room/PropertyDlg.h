@@ -87,13 +87,16 @@ public:
     // Its four option checks from the current conference's record in the lobby list (the record
     // it was opened for when the list has none).
     void UpdateConfOptionChecks();
-    // The limit on: the slider at the session's frame rate (5 when none is set); off, or in a
-    // document room: the slider disabled and 0 chosen.
+    // The limit on: the slider at the session's frame rate (5 when none is set), or the room's
+    // rate kept as chosen without an own camera; off, or in a document room: the slider disabled
+    // and 0 chosen.
     void UpdateFrameRateControls(BOOL limitOn);
     // Enabled unless the room is a document room.
     void UpdateVideoSettingButton();
     // What the controls hold now, as command 420 would carry it (capture size as its index).
     RoomSettings ChosenSettings() const;
+    // The width a section header gets: its text's width in the default font and the margin.
+    int HeaderWidth(size_t header) const;
 
     S_CONFINFOEX conference;
     CRoomCtrlDlg *roomCtrl;
@@ -118,4 +121,9 @@ private:
     std::array<CBLBitmapButton, 11> checks;
     CBitmapSlider slider;
     std::array<CBLStatic, 3> headers;
+    CBLStatic caption;
+    std::array<CBLStatic, 2> rangeLabels; // the slider's minimum and maximum
+    // The measured header texts (general, video, rights): their widths place the headers and
+    // the gaps the group frames leave for them.
+    std::array<RECT, 3> headerText{RECT{0, 0, 127, 0}, RECT{0, 0, 127, 0}, RECT{0, 0, 127, 0}};
 };

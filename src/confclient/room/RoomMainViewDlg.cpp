@@ -169,6 +169,10 @@ void CRoomMainViewDlg::DetachVideoView() {
 void CRoomMainViewDlg::EnableCallToTerminal(BOOL enable) {
     const IConfDlg *s = Session();
     callToTerminalEnabled = enable && !(s && s->playerMode);
+    constexpr UINT kCallPadItem = 32974; // the Invite menu's dial pad
+    if (s && s->roomCtrl && s->roomCtrl->menu)
+        ::EnableMenuItem(s->roomCtrl->menu, kCallPadItem,
+                         MF_BYCOMMAND | (callToTerminalEnabled ? MF_ENABLED : MF_GRAYED));
     if (!callToTerminalEnabled && callDlg) {
         // A call still being set up goes with the right to call.
         if (callDlg->callPending)

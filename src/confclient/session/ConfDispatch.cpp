@@ -229,6 +229,7 @@ void IConfDlg::OnConfJoinInfo(const S_SERVERMSG *msg) {
         return;
     }
     OnUserJoin(FALSE, &record, 0xFFFF);
+    NoteStudentJoin(record);
     if (playerMode)
         return;
     // A participant arriving in the ready room may be what a recording rule waits for.

@@ -576,6 +576,8 @@ public:
     void OnConfOpenAck(const S_SERVERMSG *message);
     void OnConfJoinAck(const S_SERVERMSG *message);
     void OnConfJoinInfo(const S_SERVERMSG *message);
+    // A join notice of a student (user class 3) adds its ID to studentIds once; the own ID never.
+    void NoteStudentJoin(const S_CHANNELSTATE &record);
 
     // ------------------------------------------------------------------ participants
     // A participant entered the room (channelChange 0, oldChannel 0xFFFF) or moved to another
@@ -1127,6 +1129,9 @@ public:
     // Page addresses by type, and the sizes kept for types 1, 3 and 5.
     std::array<std::wstring, 6> webPageUrls;
     std::array<SIZE, 6> webPageSizes{};
+    // The students whose join notice came in this room, in order, also after they left; emptied
+    // when the room is left. The student-management page names them.
+    std::vector<std::wstring> studentIds;
     struct AutoRecordSettings {
         uint32_t startTrigger = 0;
         uint32_t stopTrigger = 0;

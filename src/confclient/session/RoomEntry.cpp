@@ -384,6 +384,7 @@ void IConfDlg::LeaveRoom(UINT reason) {
     fullScreen = recordCaptureFull = roomReady = viewMode = confCreatedByMe = 0;
     ResetViewModeMemories(FALSE);
     CloseSplash();
+    studentIds.clear();
     roomUserCount = 0;
 
     if (conn && !playerMode && inRoom) {

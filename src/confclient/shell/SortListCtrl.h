@@ -38,6 +38,8 @@ public:
     void SortColumn(int column, BOOL ascending);
     virtual BOOL SetCellToolTip(int row, int column, const wchar_t *text);
     virtual void ClearCellToolTips();
+    // The tool tip text of a cell, null when it has none.
+    const std::wstring *CellToolTip(int row, int column) const { return cellTips.Find(row, column); }
     // The row and column of the cell under the client point; -1 when no cell is hit.
     int HitTestEx(POINT point, int *column) const;
     // Restores the column widths saved under the profile section "ListCtrls", entry = the

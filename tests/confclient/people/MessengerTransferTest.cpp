@@ -78,7 +78,8 @@ public:
     };
 
     explicit Loopback(IConfDlg &s) : session(s) {}
-    // Delivers what is queued, on this (the windows') thread.
+    // Delivers what is queued, on this (the windows') thread. Data blocks past the limit are held
+    // back (the sender then waits for its block to leave) until they are released.
     void Deliver() {
         for (;;) {
             Item item;
@@ -88,6 +89,12 @@ public:
                     return;
                 item = std::move(queue.front());
                 queue.pop_front();
+                if (item.sentNotice && blocksDelivered >= blockLimit) {
+                    held.push_back(std::move(item));
+                    continue;
+                }
+                if (item.sentNotice)
+                    ++blocksDelivered;
             }
             if (item.sentNotice) {
                 PacketSentNotice notice{640, item.sentTo, item.dataBytes, {}};
@@ -104,8 +111,20 @@ public:
             },
             ms);
     }
+    // The held blocks go out after everything else queued so far.
+    void ReleaseHeld() {
+        std::lock_guard<std::mutex> hold(lock);
+        blockLimit = SIZE_MAX;
+        queue.insert(queue.end(), std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
+        held.clear();
+    }
+    size_t HeldBlocks() {
+        std::lock_guard<std::mutex> hold(lock);
+        return held.size();
+    }
     std::atomic<bool> connected{true};
     bool relay = true;
+    size_t blockLimit = SIZE_MAX;
 
 private:
     struct Item {
@@ -117,7 +136,8 @@ private:
     };
     IConfDlg &session;
     std::mutex lock;
-    std::deque<Item> queue;
+    std::deque<Item> queue, held;
+    size_t blocksDelivered = 0;
 };
 
 class MessengerTransfer : public ::testing::Test {
@@ -220,21 +240,27 @@ TEST_F(MessengerTransfer, ATakenNameGetsTheNextNumberAndTheFileNameIsNoLink) {
     EXPECT_EQ(testsupport::ReadFileBytes(saveFolder.File(L"a(1).txt")), "older");
 }
 
-// Left a partial file behind in one of three runs under load: disabled until that is understood.
-TEST_F(MessengerTransfer, DISABLED_TheSendersCancelDeletesThePartialFileAndTellsBothSides) {
+// The sender cancels with a block still on its way: the receiver deletes its partial file when
+// the refusal comes, and the block arriving after it writes nothing and makes no file.
+TEST_F(MessengerTransfer, TheSendersCancelDeletesThePartialFileAndTellsBothSides) {
     ASSERT_TRUE(testsupport::WriteFileBytes(sourceFolder.File(L"big.bin"), std::string(50000, 'x')));
+    loop.blockLimit = 3;
     sender->OfferFile(sourceFolder.File(L"big.bin"));
     ASSERT_TRUE(loop.RunUntil([&] { return receiver->IsLinkShown(CMessangeDlg::kOfferLinks); }));
     receiver->OnLinkClicked(receiver->LinkRange(CMessangeDlg::kOfferLinks, 0));
-    // The sender cancels while blocks are under way.
-    ASSERT_TRUE(loop.RunUntil([&] { return receiver->received >= 1366 * 3; })) << receiver->received;
+    ASSERT_TRUE(loop.RunUntil([&] { return loop.HeldBlocks() == 1; }));
+    EXPECT_EQ(receiver->received, 1366u * 3);
+    ASSERT_EQ(testsupport::FolderEntries(saveFolder.Path()).size(), 1u);
     ASSERT_TRUE(sender->IsLinkShown(CMessangeDlg::kCancelLink));
     sender->OnLinkClicked(sender->LinkRange(CMessangeDlg::kCancelLink, 0));
     EXPECT_EQ(toAnn.sent.back().code, 630);
     EXPECT_EQ(toAnn.sent.back().body[2] & 1, 0); // refuse
     ASSERT_TRUE(loop.RunUntil([&] { return !receiver->receiving && !sender->sending; }));
-    EXPECT_TRUE(loop.RunUntil([&] { return testsupport::FolderEntries(saveFolder.Path()).empty(); }))
-        << testsupport::FolderEntries(saveFolder.Path()).size() << " " << receiver->received;
+    EXPECT_TRUE(testsupport::FolderEntries(saveFolder.Path()).empty());
+    loop.ReleaseHeld();
+    loop.Deliver();
+    EXPECT_EQ(loop.HeldBlocks(), 0u);
+    EXPECT_TRUE(testsupport::FolderEntries(saveFolder.Path()).empty());
     EXPECT_TRUE(HasLine(receiver, FillText(Text(L"IDS_MSG_FILETRANS_CANCEL_ORDER"), {L"Bob"})));
     // The sender's end is an empty line; no "sent" line.
     ASSERT_TRUE(loop.RunUntil([&] { return !sender->lines.empty() && sender->lines.back().empty(); }));

@@ -22,6 +22,7 @@ class PhoneBookPad : public ConnectedRoomFixture {
 protected:
     void SetUp() override {
         ConnectedRoomFixture::SetUp();
+        session->confOption.SetU32(58, session->confOption.U32(58) | (1u << 16)); // the Invite menu's pad
         CreateRoom();
         Connect();
         frame->EnableCallToTerminal(TRUE);
@@ -113,6 +114,56 @@ TEST_F(PhoneBookPad, AnEntryAddedOnThePanelIsSavedWhenThePadCloses) {
     EXPECT_EQ(session->phoneBookText, text);
 }
 
+// A click on the name header sorts the rows; the numbers, the cell tips, a click on a row and
+// the saved text all follow the new order, and the panel's add button has its tip.
+TEST_F(PhoneBookPad, SortingByAHeaderKeepsEachNumberWithItsName) {
+    Open(L"Zed = 1;02-9\nAnn = 0;031-1\nBob = 7;5\n");
+    ASSERT_EQ(Rows(), 3);
+    const std::wstring voice = session->LoadText(L"IDS_MENU_VOICECALL"),
+                       video = session->LoadText(L"IDS_MENU_VIDEOCALL");
+    NMLISTVIEW click{};
+    click.hdr = {List(), IDC_CALLPAD_BOOK, LVN_COLUMNCLICK};
+    click.iItem = -1;
+    click.iSubItem = 1;
+    ::SendMessageW(pad->m_hWnd, WM_NOTIFY, IDC_CALLPAD_BOOK, reinterpret_cast<LPARAM>(&click));
+    const struct {
+        const wchar_t *name, *number, *tip;
+        std::wstring kindText;
+    } rows[] = {{L"Ann", L"031-1", L"Ann / 031-1", voice},
+                {L"Bob", L"5", L"Bob / 5", L"7"},
+                {L"Zed", L"02-9", L"Zed / 02-9", video}};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Cell(row, 1), rows[row].name);
+        EXPECT_EQ(Cell(row, 2), rows[row].number);
+        for (int column : {1, 2}) {
+            const std::wstring *tip = pad->bookList.CellToolTip(row, column);
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(*tip, rows[row].kindText + L" / " + rows[row].tip);
+        }
+        EXPECT_EQ(pad->bookList.CellToolTip(row, 0), nullptr);
+    }
+    pad->TakeNumberOfRow(2);
+    EXPECT_EQ(pad->number, L"029");
+
+    ChooseBookTab();
+    ASSERT_NE(pad->addPanel, nullptr);
+    wchar_t tipText[80] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND;
+    info.hwnd = pad->addPanel->m_hWnd;
+    info.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(pad->addPanel->m_hWnd, IDC_CALLPAD_ADDNUMBER));
+    info.lpszText = tipText;
+    ::SendMessageW(pad->addPanel->toolTip.m_hWnd, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(std::wstring(tipText), session->LoadText(L"IDS_MSG_PHONENUMBER_ADD"));
+
+    const auto saved = CloseAndSaved();
+    ASSERT_TRUE(saved.has_value());
+    const std::wstring text = L"Ann = 0;031-1\nBob = 7;5\nZed = 1;02-9\n";
+    EXPECT_EQ(*saved, wire::body::PrivateSave(std::u16string(text.begin(), text.end())));
+}
+
 TEST_F(PhoneBookPad, DeletingTheLastEntrySavesAnEmptyBook) {
     Open(L"Home = 0;02-123-4567\n");
     pad->OnBookMenuCommand(IDM_PHONEBOOK_DELETE); // nothing selected: nothing deleted
@@ -178,7 +229,10 @@ TEST_F(PhoneBookPad, LosingTheCallRightHangsUpAndClosesThePad) {
         Press(pad->m_hWnd, IDC_CALLPAD_KEY0 + static_cast<UINT>(*c - L'0'));
     Press(pad->m_hWnd, IDC_CALLPAD_VOICE);
     ASSERT_TRUE(server.WaitForPacket(wire::CMD_PHONE_CALL, 3000));
+    ASSERT_NE(::GetMenuState(ctrl->menu, 32974, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_TRUE(MenuEnabled(ctrl->menu, 32974));
     frame->EnableCallToTerminal(FALSE);
+    EXPECT_FALSE(MenuEnabled(ctrl->menu, 32974));
     EXPECT_EQ(frame->callDlg, nullptr);
     EXPECT_TRUE(server.WaitForPacket(wire::CMD_PHONE_HANGUP, 3000));
     standin::ServerPacket saved;

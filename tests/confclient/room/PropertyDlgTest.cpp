@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 using namespace roomtest;
 
@@ -19,7 +22,9 @@ class PropertyDialog : public ParticipantRoom {
 protected:
     PropertyDialog() : ParticipantRoom(kAppName) {}
     // Enters as chief with the room's record holding "Review" and the password.
-    void Open(const std::u16string &password = u"", uint32_t w18 = 0) {
+    // before: changes the session's state before the dialog opens.
+    void Open(const std::u16string &password = u"", uint32_t w18 = 0,
+              const std::function<void(S_CONFINFOEX &)> &before = {}) {
         Enter(2);
         if (HasFatalFailure())
             return;
@@ -31,6 +36,8 @@ protected:
         room->SetU32(S_CONFINFOEX::kWord18, w18);
         session->roomMaxUsers = session->GetRoomTypeMaxUser(0);
         session->roomUserCount = 3;
+        if (before)
+            before(*room);
         server.ClearReceived();
         session->roomCtrl->ToggleRoomPropertyDlg();
         ASSERT_NE(session->roomCtrl->propertyDlg, nullptr);
@@ -75,6 +82,17 @@ TEST_F(PropertyDialog, ANewTitleAndARightPut370Then420) {
     ASSERT_EQ(sent[0].code, wire::CMD_CONF_CHGINFO);
     EXPECT_EQ(sent[0].body, wire::body::ConfInfoChange(record.bytes.data(), u"Weekly", u"pw"));
     EXPECT_TRUE(U32At(sent[0].body, 14) & (1u << 11));
+    // The lobby record with the new title at 418 and the password at 154, zero-filled behind.
+    std::vector<uint8_t> golden(record.bytes.begin(), record.bytes.end());
+    ASSERT_EQ(golden.size(), 674u);
+    std::fill(golden.begin() + 154, golden.begin() + 354, 0);
+    std::fill(golden.begin() + 418, golden.end(), 0);
+    for (size_t i = 0; i < 6; ++i)
+        golden[418 + 2 * i] = static_cast<uint8_t>("Weekly"[i]);
+    golden[154] = 'p';
+    golden[156] = 'w';
+    golden[15] |= 1u << 3; // bit 11 of the word at 14
+    EXPECT_EQ(sent[0].body, golden);
     ASSERT_EQ(sent[1].code, wire::CMD_CONF_ROOMRIGHT);
     const std::vector<uint8_t> &rights = sent[1].body;
     ASSERT_EQ(rights.size(), 26u);
@@ -96,6 +114,90 @@ TEST_F(PropertyDialog, EqualTitleAndPasswordPutOnly420AndTheChosenCaptureSize) {
     EXPECT_EQ((U32At(sent[0].body, 18) >> 7) & 7u, 5u);
 }
 
+// The record has no capture size (shown as automatic) and the room a frame-rate limit this
+// chief, without a camera of its own, cannot show: neither reads as a change.
+TEST_F(PropertyDialog, UnchangedOkSendsNothingAndCloses) {
+    Open(u"pw", 0, [this](S_CONFINFOEX &) {
+        session->roomFramerate = 12;
+        session->CloseMyVideo();
+    });
+    EXPECT_EQ(WindowText(::GetDlgItem(window, IDC_PR_TITLE)), L"Review");
+    EXPECT_EQ(WindowText(::GetDlgItem(window, IDC_PR_PASSWORD)), L"pw");
+    Ok();
+    EXPECT_TRUE(SentByOk().empty());
+    EXPECT_EQ(session->roomCtrl->propertyDlg, nullptr);
+    EXPECT_FALSE(::IsWindow(window));
+}
+
+TEST_F(PropertyDialog, AnEmptyPasswordClearsBit11) {
+    Open(u"old");
+    SetText(IDC_PR_PASSWORD, L"");
+    Ok();
+    const auto sent = SentByOk();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].code, wire::CMD_CONF_CHGINFO);
+    EXPECT_EQ(U32At(sent[0].body, 14) & (1u << 11), 0u);
+    EXPECT_EQ(wire::LoadLE16(sent[0].body.data() + 154), 0u);
+}
+
+// Every field of 420 from what the dialog shows and what was chosen in it, byte for byte.
+TEST_F(PropertyDialog, RoomRightsGoOutBitForBit) {
+    Open(u"", 0, [this](S_CONFINFOEX &room) {
+        room.SetU32(S_CONFINFOEX::kWord14, room.U32(S_CONFINFOEX::kWord14) | (1u << 21)); // draw
+        room.SetU32(S_CONFINFOEX::kWord22, 1u);                                           // share
+        session->chatForAll = 1;
+        session->recordAllowed = 0;
+        session->drawRightGranted = 1; // print
+        session->framerateMode = 1;
+        session->rightFlag14 = 0;
+        session->rightFlag12 = 1; // notice log
+        session->pageMoveAllowed = 0;
+        session->framerateChangeAllowed = 1;
+        session->roomType = 3; // 500 seats
+        session->roomMaxUsers = 20;
+        session->confOption.SetU32(0, (session->confOption.U32(0) & ~0x1F8u) | (4u << 3) | (1u << 7));
+        session->confOption.SetU32(20, session->confOption.U32(20) & ~0x3C0u);
+        session->confOption.SetU32(22, session->confOption.U32(22) | (1u << 10));
+    });
+    Choose(IDC_PR_MAXUSER, 9);
+    Choose(IDC_PR_QUALITY, 2);
+    Choose(IDC_PR_PRESENTER, 2);
+    Choose(IDC_PR_PRESENTERPOS, 3); // the third place: value 2
+    Choose(IDC_PR_CAPTURE, 2);      // 640x480: index 3
+    Toggle(IDC_PR_ERASEALL);
+    Toggle(IDC_PR_CLOSEWITHHOST);
+    Ok();
+    const auto sent = SentByOk();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].code, wire::CMD_CONF_ROOMRIGHT);
+    // 14: draw 21, flag 23, print 24, quality 2 at 25, chat 27, close 28; 18: four videos, side
+    // pane open, capture 3; 22: share, policy 2, place 2, notice log, erase all, chat on.
+    const std::vector<uint8_t> golden = {0,    0,    0,    0,    0,    0,    10,   0,    0,
+                                         0,    0,    0,    0,    0,    0x00, 0x00, 0xA0, 0x1D,
+                                         0x94, 0x01, 0x00, 0x00, 0xD1, 0x06, 0x00, 0x00};
+    EXPECT_EQ(sent[0].body, golden);
+}
+
+// Each section header is as wide as its text in the default font and its margin.
+TEST_F(PropertyDialog, HeadersAreAsWideAsTheirTexts) {
+    Open();
+    const HDC dc = ::GetDC(window);
+    const HGDIOBJ old = ::SelectObject(dc, session->defaultFont.Get());
+    for (const auto &[id, margin] : {std::pair{IDC_PR_GENERALHEAD, 30}, std::pair{IDC_PR_VIDEOHEAD, 30},
+                                     std::pair{IDC_PR_RIGHTSHEAD, 25}}) {
+        const HWND header = ::GetDlgItem(window, id);
+        const std::wstring text = WindowText(header);
+        ASSERT_FALSE(text.empty()) << id;
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        RECT r{};
+        ::GetWindowRect(header, &r);
+        EXPECT_EQ(r.right - r.left, extent.cx + margin) << id;
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+}
+
 // A refused input keeps the dialog open with its text, and sends nothing.
 TEST_F(PropertyDialog, RefusedInputKeepsTheDialogOpen) {
     Open();
@@ -109,6 +211,30 @@ TEST_F(PropertyDialog, RefusedInputKeepsTheDialogOpen) {
     EXPECT_TRUE(SentByOk().empty());
     // The edit takes 127 characters: the 128-unit field keeps its terminator.
     EXPECT_EQ(::SendDlgItemMessageW(window, IDC_PR_TITLE, EM_GETLIMITTEXT, 0, 0), CPropertyDlg::kTitleLimit);
+}
+
+TEST(PropertyRules, RefusalsInOrder) {
+    static const std::wstring kLongTitle(128, L't');
+    const auto lookUp = [](const wchar_t *key) { return std::wstring(key); };
+    struct Case {
+        const wchar_t *title, *password;
+        int maxUsers, currentMax, participants;
+        std::optional<std::wstring> refused;
+    } cases[] = {
+        {L"", L"", 5, 5, 3, L"IDS_CONF_NULLTITLE"},
+        {L"Room", L"a'b", 5, 5, 3, L"['] IDS_CONF_NONCHARACTER"},
+        {L"R\u00FF", L"'", 5, 5, 3, L"[\u00FF] IDS_CONF_NONCHARACTER"}, // the title is scanned first
+        {L"Room", L"", 3, 5, 3, std::nullopt},                          // at the count: accepted
+        {L"Room", L"", 2, 5, 3, L"IDMS_NON_MAXUSER"},                   // below it: refused
+        {L"Room", L"", 2, 2, 3, std::nullopt},                          // unless it is the current one
+        {kLongTitle.c_str(), L"", 5, 5, 3, L""},                        // silently
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.title) + L"|" + c.password));
+        EXPECT_EQ(
+            CPropertyDlg::Refusal(c.title, c.password, c.maxUsers, c.currentMax, c.participants, lookUp),
+            c.refused);
+    }
 }
 
 TEST(PropertyRules, RightsGridFillsTwoColumnsAndShortensBelowSeven) {

@@ -1,6 +1,7 @@
 // The room frame's web pages on template 397 with the stand-in web browser control: one dialog
 // per page kind, the addresses they open (journaled by the browser), their sizes and the close
 // notices they send the frame.
+#include "ParticipantRig.h"
 #include "RoomFixture.h"
 
 #include "TestSupport.h"
@@ -21,6 +22,10 @@ protected:
         RoomFixture::SetUp();
         ASSERT_TRUE(
             testsupport::RegisterControlLibrary(testsupport::BinFolder() + L"\\WebBrowserStandin.dll", true));
+        // A student of a room with student management: the Tool menu offers its item.
+        session->confOption.SetU32(20, session->confOption.U32(20) | (1u << 20));
+        session->localUser.userLevel = 2;
+        session->webPageUrls[0] = L"http://host/LectureEvaluate.asp?ids=%s&me=%s&code=%s";
         CreateRoom();
         const std::u16string code = u"A B&C";
         for (size_t i = 0; i < code.size(); ++i)
@@ -138,6 +143,40 @@ TEST_F(RoomPages, OnlyWebAddressesAreOpened) {
     EXPECT_TRUE(page.NavigateTo(L"HTTPS://host/a"));
 }
 
+TEST_F(RoomPages, StudentManagementShowsHidesAndChecksItsItem) {
+    session->localUser.id = L"me";
+    frame->ShowStudentManagement(TRUE);
+    ASSERT_NE(frame->studentDlg, nullptr);
+    EXPECT_EQ(frame->studentDlg->lastAddress, L"http://host/LectureEvaluate.asp?ids=&me=me&code=A%20B%26C");
+    EXPECT_TRUE(::GetWindowLongPtrW(frame->studentDlg->m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_TRUE(MenuChecked(ctrl->menu, 32910));
+    ::SendMessageW(frame->studentDlg->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_NE(frame->studentDlg, nullptr) << "the student page is only hidden";
+    EXPECT_FALSE(::GetWindowLongPtrW(frame->studentDlg->m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_FALSE(MenuChecked(ctrl->menu, 32910));
+}
+
+// The student page restored from its minimised form comes back maximised on its monitor's work
+// area; the browser follows its size.
+TEST_F(RoomPages, AMaximisedStudentPageIsRestoredOntoTheWorkArea) {
+    frame->ShowStudentManagement(TRUE);
+    ASSERT_NE(frame->studentDlg, nullptr);
+    const HWND page = frame->studentDlg->m_hWnd;
+    ::ShowWindow(page, SW_MAXIMIZE);
+    ::ShowWindow(page, SW_MINIMIZE);
+    ::SendMessageW(page, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(::IsZoomed(page));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(page, MONITOR_DEFAULTTONEAREST), &monitor));
+    RECT r{};
+    ::GetWindowRect(page, &r);
+    EXPECT_EQ(r.left, monitor.rcWork.left);
+    EXPECT_EQ(r.top, monitor.rcWork.top);
+    EXPECT_EQ(r.right, monitor.rcWork.right);
+    EXPECT_EQ(r.bottom, monitor.rcWork.bottom);
+}
+
 TEST(RoomPageRules, StudentAddressFillsAtMostThreePlaces) {
     struct Case {
         const wchar_t *pattern;
@@ -158,4 +197,34 @@ TEST(RoomPageRules, StudentAddressFillsAtMostThreePlaces) {
     }
 }
 
+} // namespace
+
+namespace {
+using namespace roomtest;
+
+class StudentPage : public ParticipantRoom {
+protected:
+    StudentPage() : ParticipantRoom(L"VelmoraStudentPageTest") {}
+};
+
+// Every student whose join came in this room is named once, in order, also after leaving; the
+// own ID and other classes are not; leaving the room forgets them.
+TEST_F(StudentPage, NamesTheStudentsWhoJoinedThisRoom) {
+    ASSERT_TRUE(
+        testsupport::RegisterControlLibrary(testsupport::BinFolder() + L"\\WebBrowserStandin.dll", true));
+    Enter(2, {0, 11, 3, 0, 0, u"me", u"Me"});
+    Join({1, 21, 3, 0, 0, u"s1", u"S1"});
+    Join({2, 22, 2, 0, 0, u"t1", u"T1"});
+    Join({3, 23, 13, 0, 0, u"s2", u"S2"});
+    Message(wire::INFO_CONF_QUIT, State({1, 21, 3, 0, 0, u"s1", u"S1"}));
+    Join({4, 21, 3, 0, 0, u"s1", u"S1"}); // back again: still once
+    EXPECT_EQ(session->studentIds, (std::vector<std::wstring>{L"s1", L"s2"}));
+    session->webPageUrls[0] = L"http://host/LectureEvaluate.asp?ids=%s&me=%s";
+    session->roomFrame->ShowStudentManagement(TRUE);
+    ASSERT_NE(session->roomFrame->studentDlg, nullptr);
+    EXPECT_EQ(session->roomFrame->studentDlg->lastAddress,
+              L"http://host/LectureEvaluate.asp?ids=s1%3Bs2&me=me");
+    session->LeaveRoom(0);
+    EXPECT_TRUE(session->studentIds.empty());
+}
 } // namespace
