@@ -9,6 +9,7 @@
 #include "Rooms.h"
 
 #include "net/wire/ProtocolCodes.h"
+#include "room/RoomResourceIds.h"
 #include "shell/WindowMessages.h"
 
 #include <commctrl.h>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr DWORD kTimeout = 20000;
 constexpr int kAgendaTree = 1384;
+constexpr int kPaletteDock = 1528;
 
 struct TopWindows {
     DWORD process;
@@ -82,26 +84,29 @@ std::wstring RemoteItemText(DWORD process, HWND tree, HTREEITEM item) {
     return text;
 }
 
-// The last shown placement of the board in the journal: "36: ref i4 null, i4 x, i4 y, i4 cx,
-// i4 cy, i4 flags, i2 floating" with a width and without SWP_HIDEWINDOW.
+// The board's place in the journal as it stands: the last placement with a size ("36: ref i4
+// null, i4 x, i4 y, i4 cx, i4 cy, i4 flags, i2 floating"), shown by the last placement of all
+// (a placement without a size shows or hides the board where it is).
 struct BoardPlace {
     long x = 0, y = 0, cx = 0, cy = 0;
 };
-bool LastBoardPlace(const std::string &journal, BoardPlace *place) {
-    bool found = false;
+bool ShownBoardPlace(const std::string &journal, BoardPlace *place) {
+    bool sized = false, shown = false;
     size_t at = 0;
     while ((at = journal.find("36: ref i4 ", at)) != std::string::npos) {
         BoardPlace p;
         long flags = 0;
         if (std::sscanf(journal.c_str() + at, "36: ref i4 %*[a-z], i4 %ld, i4 %ld, i4 %ld, i4 %ld, i4 %ld",
-                        &p.x, &p.y, &p.cx, &p.cy, &flags) == 5 &&
-            p.cx > 0 && !(flags & SWP_HIDEWINDOW)) {
-            *place = p;
-            found = true;
+                        &p.x, &p.y, &p.cx, &p.cy, &flags) == 5) {
+            if (p.cx > 0) {
+                *place = p;
+                sized = true;
+            }
+            shown = (flags & SWP_SHOWWINDOW) || (shown && !(flags & SWP_HIDEWINDOW));
         }
         ++at;
     }
-    return found;
+    return sized && shown;
 }
 
 class BoardSideClient : public RealClientTest {
@@ -129,49 +134,67 @@ protected:
     standin::Rooms rooms{server, &lobby};
 };
 
-// Disabled: in the real client the docked palette was not yet seen shown beside the board
-// (the window found for control 1389 was not a child of the room frame); to be followed up.
-TEST_F(BoardSideClient, DISABLED_PaletteToolsAndFiguresReachTheBoardBesideWhichItIsDocked) {
+TEST_F(BoardSideClient, PaletteToolsAndFiguresReachTheBoardBesideWhichItIsDocked) {
     lobby.Install();
     rooms.Install();
     const HWND main = EnterRoom();
     ASSERT_NE(main, nullptr) << Log();
 
-    HWND scroll = nullptr;
+    // The palette by its dock button, the one control id no other window of the room has.
+    HWND dock = nullptr;
     ASSERT_TRUE(page.WaitFor(
-        [&] { return (scroll = ClientProcess::FindControl(client.Id(), 1389)) != nullptr; }, kTimeout))
+        [&] { return (dock = ClientProcess::FindControl(client.Id(), kPaletteDock)) != nullptr; }, kTimeout))
         << Log();
-    const HWND palette = ::GetParent(scroll);
+    const HWND palette = ::GetParent(dock);
+    const HWND scroll = ::GetDlgItem(palette, 1389);
+    ASSERT_NE(scroll, nullptr);
+    // The palette stands beside the board: the room shows the board.
+    const HWND roomCtrl = ClientProcess::FindHolderOf(client.Id(), IDC_RC_VIEWMENU);
+    ASSERT_NE(roomCtrl, nullptr);
+    ::PostMessageW(roomCtrl, WM_COMMAND, IDM_RC_VIEW_BOARD, 0);
     EXPECT_NE(::GetWindowLongPtrW(palette, GWL_STYLE) & WS_CHILD, 0) << "docked in the room frame";
-    ASSERT_TRUE(page.WaitFor([&] { return ::IsWindowVisible(palette) != FALSE; }, kTimeout)) << Log();
-    // The board's place as the client last gave it (method 36), in the room frame's client
-    // coordinates; the palette stands at its right edge.
+    // The board's place as the client gave it (method 36), in the room frame's client
+    // coordinates; the shown palette stands at its right edge, from its top.
     BoardPlace board;
-    ASSERT_TRUE(page.WaitFor([&] { return LastBoardPlace(Journal(), &board); }, kTimeout)) << Journal();
     RECT paletteRect{};
-    ::GetWindowRect(palette, &paletteRect);
-    ::MapWindowPoints(nullptr, ::GetParent(palette), reinterpret_cast<POINT *>(&paletteRect), 2);
-    EXPECT_EQ(paletteRect.left, board.x + board.cx) << Journal();
-    EXPECT_EQ(paletteRect.top, board.y);
+    const bool beside = page.WaitFor(
+        [&] {
+            ::GetWindowRect(palette, &paletteRect);
+            ::MapWindowPoints(nullptr, ::GetParent(palette), reinterpret_cast<POINT *>(&paletteRect), 2);
+            return ::IsWindowVisible(palette) && ShownBoardPlace(Journal(), &board) &&
+                   paletteRect.left == board.x + board.cx && paletteRect.top == board.y;
+        },
+        kTimeout);
+    ASSERT_TRUE(beside) << "palette at " << paletteRect.left << "," << paletteRect.top << ", board "
+                        << board.x << "+" << board.cx << "," << board.y << "\n"
+                        << Journal();
 
     // The scroll tool: board tool 6.
     ::PostMessageW(palette, WM_COMMAND, MAKEWPARAM(1389, BN_CLICKED), reinterpret_cast<LPARAM>(scroll));
     EXPECT_TRUE(JournalHas("22: i2 6\n")) << Journal();
+    EXPECT_TRUE(
+        page.WaitFor([&] { return ::SendMessageW(scroll, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kTimeout));
 
     // The figure button opens picker 504; its circle reaches the board as figure tool 8.
     ::PostMessageW(palette, WM_COMMAND, MAKEWPARAM(1397, BN_CLICKED), 0);
-    HWND circle = nullptr;
+    HWND picker = nullptr;
     ASSERT_TRUE(page.WaitFor(
         [&] {
-            circle = ClientProcess::FindControl(client.Id(), 1523);
-            return circle && ::IsWindowVisible(::GetParent(circle));
+            const HWND rectangle = ClientProcess::FindControl(client.Id(), 1522);
+            picker = rectangle ? ::GetParent(rectangle) : nullptr;
+            return picker && ::IsWindowVisible(picker);
         },
         kTimeout))
         << Log();
-    const HWND picker = ::GetParent(circle);
+    const HWND circle = ::GetDlgItem(picker, 1523);
     ::PostMessageW(picker, WM_COMMAND, MAKEWPARAM(1523, BN_CLICKED), reinterpret_cast<LPARAM>(circle));
     EXPECT_TRUE(JournalHas("22: i2 8\n")) << Journal();
     EXPECT_TRUE(page.WaitFor([&] { return !::IsWindowVisible(picker); }, kTimeout));
+    // The palette shows the figure button chosen, the circle marked in its picker.
+    auto checked = [](HWND button) { return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    EXPECT_TRUE(checked(::GetDlgItem(palette, 1397)));
+    EXPECT_FALSE(checked(scroll));
+    EXPECT_TRUE(checked(circle));
 }
 
 TEST_F(BoardSideClient, ARenameReachesTheBoardAndTheTreeShowsItsConfirmedTitle) {
