@@ -519,6 +519,10 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
     case IDM_RC_FLOATINGVIDEO: // the View item, also when it comes as a command of its own
         OnViewMenuCommand(id);
         return;
+    case CPreviewDlg::kViewItem: // the View item as a command of its own, while the item is enabled
+        if (menu && !(::GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)))
+            OnViewMenuCommand(id);
+        return;
     case IDC_RC_DRAWMENU:
         OnDrawMenuButton();
         return;

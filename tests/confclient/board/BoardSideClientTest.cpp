@@ -3,11 +3,13 @@
 // right edge; the scroll tool and a shape from the figure picker reaching the board as its tools;
 // an in-place rename in the agenda tree reaching the board and its confirmed title shown; the
 // white screen asked for twice leaving one window of the primary screen's size, and none once
-// closed.
+// closed; the page preview opened from the View menu at its stored place, its place kept when the
+// room is left.
 #include "ClientFixture.h"
 #include "Lobby.h"
 #include "Rooms.h"
 
+#include "net/RegistryHelpers.h"
 #include "net/wire/ProtocolCodes.h"
 #include "room/RoomResourceIds.h"
 #include "shell/WindowMessages.h"
@@ -25,6 +27,8 @@ namespace {
 constexpr DWORD kTimeout = 20000;
 constexpr int kAgendaTree = 1384;
 constexpr int kPaletteDock = 1528;
+constexpr int kPreviewPages = 1425;
+constexpr UINT kViewPreview = 1142;
 
 struct TopWindows {
     DWORD process;
@@ -246,6 +250,51 @@ TEST_F(BoardSideClient, TheWhiteScreenAskedForTwiceIsOneWindowAndClosesOnRequest
     EXPECT_EQ(CountWhiteScreens(client.Id()), 1);
     ::PostMessageW(main, agent, 20484, 0);
     EXPECT_TRUE(page.WaitFor([&] { return CountWhiteScreens(client.Id()) == 0; }, kTimeout)) << Log();
+}
+
+TEST_F(BoardSideClient, ThePreviewOpensFromTheViewMenuAndLeavingTheRoomKeepsItsPlace) {
+    testsupport::RegistryValueGuard place{HKEY_CURRENT_USER, ClientProcess::kAppKey, L"Board_PreviewPos"};
+    // A stored place inside the work area: the preview opens there.
+    WriteRegString(HKEY_CURRENT_USER, ClientProcess::kAppKey, L"Board_PreviewPos", L"100,120,700,500");
+    lobby.Install();
+    rooms.Install();
+    const HWND main = EnterRoom();
+    ASSERT_NE(main, nullptr) << Log();
+    const HWND roomCtrl = ClientProcess::FindHolderOf(client.Id(), IDC_RC_VIEWMENU);
+    ASSERT_NE(roomCtrl, nullptr);
+
+    ::PostMessageW(roomCtrl, WM_COMMAND, kViewPreview, 0);
+    HWND preview = nullptr;
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            const HWND pages = ClientProcess::FindControl(client.Id(), kPreviewPages);
+            preview = pages ? ::GetParent(pages) : nullptr;
+            return preview && ::IsWindowVisible(preview);
+        },
+        kTimeout))
+        << Log();
+    RECT opened{};
+    ::GetWindowRect(preview, &opened);
+    EXPECT_EQ(opened.left, 100);
+    EXPECT_EQ(opened.top, 120);
+    // The board's preview view of kind 0 inside it, 4 pixels in from the left.
+    EXPECT_TRUE(JournalHas("30: i2 0, i4 4, ")) << Journal();
+
+    // Moved from outside, then the room is left: the place it had is what is kept.
+    ::SetWindowPos(preview, nullptr, 140, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int width = opened.right - opened.left, height = opened.bottom - opened.top;
+    const std::wstring expected = L"140,150," + std::to_wstring(width) + L"," + std::to_wstring(height);
+    ::PostMessageW(main, WM_QUIT_ROOM, 0, 0);
+    std::wstring stored;
+    EXPECT_TRUE(page.WaitFor(
+        [&] {
+            stored = ReadRegString(HKEY_CURRENT_USER, ClientProcess::kAppKey, L"Board_PreviewPos", L"");
+            return stored == expected;
+        },
+        kTimeout))
+        << "stored: " << testing::PrintToString(stored) << "\n"
+        << Log();
+    EXPECT_TRUE(page.WaitFor([&] { return !::IsWindow(preview); }, kTimeout));
 }
 
 } // namespace
