@@ -1,7 +1,8 @@
 // Through the real program: Velmora.exe in a room it opened on the stand-in server, the stand-in
 // board writing its calls to a journal file. From outside: the palette docked at the board's
 // right edge; the scroll tool and a shape from the figure picker reaching the board as its tools;
-// an in-place rename in the agenda tree reaching the board and its confirmed title shown; the
+// an in-place rename in the agenda tree reaching the board and its confirmed title shown; a page
+// dragged in the tree reaching the board as a move; the
 // white screen asked for twice leaving one window of the primary screen's size, and none once
 // closed; the page preview opened from the View menu at its stored place, its place kept when the
 // room is left.
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,26 @@ std::wstring RemoteItemText(DWORD process, HWND tree, HTREEITEM item) {
     }
     ::CloseHandle(other);
     return text;
+}
+
+// A tree item's label rectangle read from the other process (TVM_GETITEMRECT takes the item in
+// the rectangle it fills).
+RECT RemoteItemLabel(DWORD process, HWND tree, HTREEITEM item) {
+    RECT rect{};
+    const HANDLE other =
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
+    if (!other)
+        return rect;
+    if (void *remote = ::VirtualAllocEx(other, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE)) {
+        uint8_t in[sizeof(RECT)] = {};
+        std::memcpy(in, &item, sizeof(item));
+        ::WriteProcessMemory(other, remote, in, sizeof(in), nullptr);
+        if (::SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(remote)))
+            ::ReadProcessMemory(other, remote, &rect, sizeof(rect), nullptr);
+        ::VirtualFreeEx(other, remote, 0, MEM_RELEASE);
+    }
+    ::CloseHandle(other);
+    return rect;
 }
 
 // The board's place in the journal as it stands: the last placement with a size ("36: ref i4
@@ -295,6 +317,48 @@ TEST_F(BoardSideClient, ThePreviewOpensFromTheViewMenuAndLeavingTheRoomKeepsItsP
         << "stored: " << testing::PrintToString(stored) << "\n"
         << Log();
     EXPECT_TRUE(page.WaitFor([&] { return !::IsWindow(preview); }, kTimeout));
+}
+
+TEST_F(BoardSideClient, APageDraggedInTheAgendaTreeReachesTheBoardAsAMove) {
+    // Without the board's notification library: the annotation canvas it keeps running lies
+    // over the whole screen, and Wine counts its transparent tiles as the window under the
+    // pointer, where the drop must find the tree.
+    ASSERT_TRUE(::DeleteFileW((program.Path() + L"\\WBSignalDll.dll").c_str()));
+    lobby.Install();
+    rooms.Install();
+    const HWND main = EnterRoom();
+    ASSERT_NE(main, nullptr) << Log();
+    HWND tree = nullptr;
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            return (tree = ClientProcess::FindControl(client.Id(), kAgendaTree, WC_TREEVIEWW)) != nullptr;
+        },
+        kTimeout));
+    ASSERT_TRUE(server.Send(wire::DAT_BOARD_ROOM, std::vector<uint8_t>{'V', 'L', 'T', 'D', 'O', 'C', 2, 0}));
+    ASSERT_TRUE(page.WaitFor([&] { return ::SendMessageW(tree, TVM_GETCOUNT, 0, 0) == 3; }, kTimeout))
+        << Log();
+    const auto folder = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    ::SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
+    const auto first = reinterpret_cast<HTREEITEM>(
+        ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(folder)));
+    const auto second = reinterpret_cast<HTREEITEM>(
+        ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(first)));
+    ASSERT_NE(second, nullptr);
+    const RECT from = RemoteItemLabel(client.Id(), tree, second);
+    const RECT onto = RemoteItemLabel(client.Id(), tree, first);
+    ASSERT_GT(from.bottom, from.top);
+    auto at = [](const RECT &r, int dy) { return MAKELPARAM(r.left + 3, (r.top + r.bottom) / 2 + dy); };
+    ::PostMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at(from, 0));
+    ::PostMessageW(tree, WM_MOUSEMOVE, MK_LBUTTON, at(from, -(::GetSystemMetrics(SM_CYDRAG) + 2)));
+    ::PostMessageW(tree, WM_MOUSEMOVE, MK_LBUTTON, at(onto, 0));
+    ::PostMessageW(tree, WM_LBUTTONUP, 0, at(onto, 0));
+    // The board is asked to move the page in front of the document's first page.
+    ASSERT_TRUE(JournalHas("49: bstr \"")) << Journal() << Log();
+    // One page: a record of 8 + 12 bytes.
+    const std::string journalNow = Journal();
+    const size_t line = journalNow.find("49: bstr \"");
+    const std::string move = journalNow.substr(line, journalNow.find('\n', line) - line);
+    EXPECT_NE(move.find(", i4 20"), std::string::npos) << move;
 }
 
 } // namespace
