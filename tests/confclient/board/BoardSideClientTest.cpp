@@ -2,10 +2,9 @@
 // board writing its calls to a journal file. From outside: the palette docked at the board's
 // right edge; the scroll tool and a shape from the figure picker reaching the board as its tools;
 // an in-place rename in the agenda tree reaching the board and its confirmed title shown; a page
-// dragged in the tree reaching the board as a move; the
-// white screen asked for twice leaving one window of the primary screen's size, and none once
-// closed; the page preview opened from the View menu at its stored place, its place kept when the
-// room is left.
+// dragged in the tree reaching the board as a move; the white screen asked for twice leaving one
+// window of the primary screen's size, and none once closed; the page preview opened from the
+// View menu at its stored place, its place kept when the room is left.
 #include "ClientFixture.h"
 #include "Lobby.h"
 #include "Rooms.h"
@@ -155,6 +154,31 @@ protected:
         return main;
     }
 
+    // In the room, a peer's document of two pages in the agenda tree with its folder open: the
+    // tree and the document's first page; nulls when either did not come within the wait.
+    struct PeerDocument {
+        HWND tree = nullptr;
+        HTREEITEM first = nullptr;
+    };
+    PeerDocument OpenPeerDocument() {
+        PeerDocument document;
+        if (!page.WaitFor(
+                [&] {
+                    return (document.tree = ClientProcess::FindControl(client.Id(), kAgendaTree,
+                                                                       WC_TREEVIEWW)) != nullptr;
+                },
+                kTimeout) ||
+            !server.Send(wire::DAT_BOARD_ROOM, std::vector<uint8_t>{'V', 'L', 'T', 'D', 'O', 'C', 2, 0}) ||
+            !page.WaitFor([&] { return ::SendMessageW(document.tree, TVM_GETCOUNT, 0, 0) == 3; }, kTimeout))
+            return {};
+        const auto folder =
+            reinterpret_cast<HTREEITEM>(::SendMessageW(document.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        ::SendMessageW(document.tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
+        document.first = reinterpret_cast<HTREEITEM>(
+            ::SendMessageW(document.tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(folder)));
+        return document;
+    }
+
     std::wstring journal = program.Path() + L"\\board.journal";
     standin::Lobby lobby{server};
     standin::Rooms rooms{server, &lobby};
@@ -228,21 +252,11 @@ TEST_F(BoardSideClient, ARenameReachesTheBoardAndTheTreeShowsItsConfirmedTitle) 
     rooms.Install();
     const HWND main = EnterRoom();
     ASSERT_NE(main, nullptr) << Log();
-    HWND tree = nullptr;
-    ASSERT_TRUE(page.WaitFor(
-        [&] {
-            return (tree = ClientProcess::FindControl(client.Id(), kAgendaTree, WC_TREEVIEWW)) != nullptr;
-        },
-        kTimeout));
     // A peer's document of two pages.
-    ASSERT_TRUE(server.Send(wire::DAT_BOARD_ROOM, std::vector<uint8_t>{'V', 'L', 'T', 'D', 'O', 'C', 2, 0}));
-    ASSERT_TRUE(page.WaitFor([&] { return ::SendMessageW(tree, TVM_GETCOUNT, 0, 0) == 3; }, kTimeout))
-        << Log();
-    const auto folder = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-    const auto first = reinterpret_cast<HTREEITEM>(
-        ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(folder)));
-    ASSERT_NE(first, nullptr);
-    ::SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
+    const PeerDocument document = OpenPeerDocument();
+    ASSERT_NE(document.first, nullptr) << Log();
+    const HWND tree = document.tree;
+    const HTREEITEM first = document.first;
     ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(first));
 
     // Rename the first page in place.
@@ -328,19 +342,10 @@ TEST_F(BoardSideClient, APageDraggedInTheAgendaTreeReachesTheBoardAsAMove) {
     rooms.Install();
     const HWND main = EnterRoom();
     ASSERT_NE(main, nullptr) << Log();
-    HWND tree = nullptr;
-    ASSERT_TRUE(page.WaitFor(
-        [&] {
-            return (tree = ClientProcess::FindControl(client.Id(), kAgendaTree, WC_TREEVIEWW)) != nullptr;
-        },
-        kTimeout));
-    ASSERT_TRUE(server.Send(wire::DAT_BOARD_ROOM, std::vector<uint8_t>{'V', 'L', 'T', 'D', 'O', 'C', 2, 0}));
-    ASSERT_TRUE(page.WaitFor([&] { return ::SendMessageW(tree, TVM_GETCOUNT, 0, 0) == 3; }, kTimeout))
-        << Log();
-    const auto folder = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-    ::SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
-    const auto first = reinterpret_cast<HTREEITEM>(
-        ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(folder)));
+    const PeerDocument document = OpenPeerDocument();
+    ASSERT_NE(document.first, nullptr) << Log();
+    const HWND tree = document.tree;
+    const HTREEITEM first = document.first;
     const auto second = reinterpret_cast<HTREEITEM>(
         ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(first)));
     ASSERT_NE(second, nullptr);
