@@ -239,11 +239,13 @@ protected:
         AgendaDrag::SetUp();
         session.myChannel = 0;
         session.chiefChannel = 0;
-        host = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 40,
-                                 40, 220, 320, nullptr, nullptr, nullptr, nullptr);
+        // Shown without taking the activation from other programs' windows.
+        host = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"",
+                                 WS_POPUP, 40, 40, 220, 320, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(host, nullptr);
         ::SetParent(window, host);
         ::SetWindowPos(window, nullptr, 0, 0, 200, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+        ::ShowWindow(host, SW_SHOWNOACTIVATE);
         TreeView_Expand(window, folder, TVE_EXPAND);
         ::UpdateWindow(host);
     }
