@@ -551,6 +551,14 @@ BOOL CTreeCtrlFolder::OnLeftButton(UINT message, WPARAM, LPARAM lParam) {
         NotifySelection();
         return TRUE;
     }
+    if (multiSelect && message == WM_LBUTTONDOWN) {
+        // The expand button stays the tree-view's; everything else starts a click, a drag or
+        // the rubber band.
+        if (item && (flags & TVHT_ONITEMBUTTON))
+            return FALSE;
+        OnMultiPress(item, onItem, POINT{PointX(lParam), PointY(lParam)});
+        return TRUE;
+    }
     if (!onItem)
         return FALSE;
     if (!multiSelect) {
@@ -563,10 +571,7 @@ BOOL CTreeCtrlFolder::OnLeftButton(UINT message, WPARAM, LPARAM lParam) {
         NotifySelection();
         return TRUE;
     }
-    // A plain click makes the item the one selected; Ctrl adds it to the selection or takes it
-    // out; Shift selects the range from the anchor (with Ctrl, adds it).
-    ::SetFocus(m_hWnd);
-    return OnSelectionClick(item, KeyDown(VK_SHIFT), KeyDown(VK_CONTROL));
+    return FALSE;
 }
 
 BOOL CTreeCtrlFolder::OnRightButton(LPARAM lParam) {
@@ -599,6 +604,10 @@ LRESULT CTreeCtrlFolder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         // Typing does not search the titles.
         return 0;
     case WM_KEYDOWN:
+        if (mouseMode == MouseMode::Band && wParam == VK_ESCAPE) {
+            EndBand(true);
+            return 0;
+        }
         if (multiSelect && OnSelectionKey(wParam))
             return 0;
         break;
@@ -609,7 +618,13 @@ LRESULT CTreeCtrlFolder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         break;
     case WM_LBUTTONUP:
+        if (mouseMode != MouseMode::None)
+            OnMultiRelease(POINT{PointX(lParam), PointY(lParam)});
         pressPoint = {-1, -1};
+        break;
+    case WM_CAPTURECHANGED:
+        if (mouseMode != MouseMode::None && reinterpret_cast<HWND>(lParam) != m_hWnd)
+            CancelMouseMode();
         break;
     case WM_RBUTTONDOWN:
         if (OnRightButton(lParam))
@@ -634,6 +649,10 @@ LRESULT CTreeCtrlFolder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         break;
     }
     case WM_MOUSEMOVE:
+        if (mouseMode != MouseMode::None) {
+            OnMultiMove(wParam, POINT{PointX(lParam), PointY(lParam)});
+            return 0;
+        }
         if (!multiSelect) {
             UINT flags = 0;
             if (const HTREEITEM item = HitItem(lParam, &flags); item && (flags & TVHT_ONITEM))
@@ -660,6 +679,7 @@ LRESULT CTreeCtrlFolder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         }
         break;
     case WM_DESTROY:
+        CancelMouseMode();
         RemoveAllItems();
         break;
     default:
@@ -786,16 +806,12 @@ std::vector<HTREEITEM> CTreeCtrlFolder::VisibleItems() const {
     return items;
 }
 
-namespace {
-
-int PositionOf(const std::vector<HTREEITEM> &items, HTREEITEM item) {
+int CTreeCtrlFolder::PositionOf(const std::vector<HTREEITEM> &items, HTREEITEM item) {
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i] == item)
             return static_cast<int>(i);
     return -1;
 }
-
-} // namespace
 
 BOOL CTreeCtrlFolder::OnSelectionKey(WPARAM key) {
     using Key = TreeSelection::Key;
@@ -843,16 +859,6 @@ BOOL CTreeCtrlFolder::OnSelectionKey(WPARAM key) {
     WriteSelection(items, model);
     if (out.postDelete)
         Post(WM_FOLDERTREE_DELETE, 0, reinterpret_cast<LPARAM>(this));
-    if (out.notify)
-        NotifySelection();
-    return TRUE;
-}
-
-BOOL CTreeCtrlFolder::OnSelectionClick(HTREEITEM item, bool shift, bool ctrl) {
-    const std::vector<HTREEITEM> items = VisibleItems();
-    TreeSelection model = ReadSelection(items);
-    const TreeSelection::Outcome out = model.OnClick(PositionOf(items, item), shift, ctrl);
-    WriteSelection(items, model);
     if (out.notify)
         NotifySelection();
     return TRUE;

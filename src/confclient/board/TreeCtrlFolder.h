@@ -181,13 +181,37 @@ private:
     BOOL MayEditPages() const;
     BOOL OnLeftButton(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL OnRightButton(LPARAM lParam);
-    // Multi-selection keys and clicks through the selection rules; FALSE: the tree-view's own.
+    // Multi-selection keys through the selection rules; FALSE: the tree-view's own.
     BOOL OnSelectionKey(WPARAM key);
-    BOOL OnSelectionClick(HTREEITEM item, bool shift, bool ctrl);
     std::vector<HTREEITEM> VisibleItems() const;
+    // The item's place in items; -1 when it is not there.
+    static int PositionOf(const std::vector<HTREEITEM> &items, HTREEITEM item);
     TreeSelection ReadSelection(const std::vector<HTREEITEM> &items) const;
     void WriteSelection(const std::vector<HTREEITEM> &items, const TreeSelection &model);
     HTREEITEM HitItem(LPARAM lParam, UINT *flags) const;
+
+    // The left button in multi-selection mode, one message at a time (no modal loop): a press
+    // on an item becomes a click on release or a drag of the selection once the pointer moves
+    // past the system's drag distance; a press beside the items runs the rubber band.
+    enum class MouseMode { None, Pressed, Dragging, Band };
+    void OnMultiPress(HTREEITEM item, bool onItem, POINT at);
+    void OnMultiMove(WPARAM wParam, POINT at);
+    void OnMultiRelease(POINT at);
+    // Ends whatever the button started without its effect (capture lost, window going).
+    void CancelMouseMode();
+    bool BeyondDragDistance(POINT at) const;
+    BOOL MayStartDrag() const;
+    void StartDrag(POINT at);
+    void DragOver(POINT at);
+    void Drop(POINT at);
+    HIMAGELIST MakeDragImage() const;
+    // The drop feedback: a line along the bottom of the item's row, or the line drawn over white.
+    void MarkDropLine(HTREEITEM item, bool on) const;
+    // The scrolling since the band's press, in pixels.
+    POINT ScrollOffset() const;
+    void MoveBand(POINT at);
+    void EndBand(bool escape);
+    void DrawBand() const;
 
     struct ImageListTraits {
         static HIMAGELIST Invalid() { return nullptr; }
@@ -205,6 +229,18 @@ private:
     POINT pressPoint = {-1, -1};
     std::vector<HTREEITEM> draggedItems;
     CAgendaBoardRequests *boardRequests = nullptr;
+
+    MouseMode mouseMode = MouseMode::None;
+    HTREEITEM pressedItem = nullptr;
+    bool pressShift = false, pressCtrl = false;
+    BOOL dragAllowed = TRUE; // cleared while the mixed-selection message is open
+    classlib::Unique<HIMAGELIST, ImageListTraits> dragImage;
+    HTREEITEM markedItem = nullptr;
+    std::vector<HTREEITEM> bandItems;
+    std::vector<TreeSelection> band; // the rubber band's selection model while it runs (0 or 1)
+    POINT bandScroll = {0, 0};
+    RECT bandRect = {0, 0, 0, 0};
+    bool bandStarted = false, bandDrawn = false;
 };
 
 // The board preview's page list: an owner-drawn combo box whose drop-down is a single-selection

@@ -143,10 +143,15 @@ TreeSelection::Outcome TreeSelection::OnKey(Key key, bool shift, bool ctrl, int 
 }
 
 TreeSelection::Outcome TreeSelection::OnClick(int item, bool shift, bool ctrl) {
-    Outcome out;
+    OnPress(item, shift, ctrl);
+    return OnClickEnd(item, shift, ctrl);
+}
+
+void TreeSelection::OnPress(int item, bool shift, bool ctrl) {
     if (item < 0 || item >= Count())
-        return out;
+        return;
     if (!shift && !ctrl) {
+        // A press on a selected item keeps the selection, so that it can be dragged.
         if (!selected[item]) {
             SelectAll(false);
             selected[item] = true;
@@ -158,7 +163,12 @@ TreeSelection::Outcome TreeSelection::OnClick(int item, bool shift, bool ctrl) {
             anchor = caret;
         SelectRange(anchor, item, !ctrl);
     }
-    // The click ends without a drag.
+}
+
+TreeSelection::Outcome TreeSelection::OnClickEnd(int item, bool shift, bool ctrl) {
+    Outcome out;
+    if (item < 0 || item >= Count())
+        return out;
     if (!shift) {
         if (ctrl) {
             selected[item] = !selected[item];

@@ -25,8 +25,12 @@ public:
 
     // pageRows: how far Page Up and Page Down move the caret.
     Outcome OnKey(Key key, bool shift, bool ctrl, int pageRows);
-    // A left-button click on item (not a drag).
+    // A left-button click on item (not a drag): the press, then the release without a drag.
     Outcome OnClick(int item, bool shift, bool ctrl);
+    // The press alone: the selection a drag takes along (a selected item keeps the others).
+    void OnPress(int item, bool shift, bool ctrl);
+    // The release without a drag: Ctrl toggles the item, else it becomes the one selected.
+    Outcome OnClickEnd(int item, bool shift, bool ctrl);
     // Selects the items from the first of the two met to the other; only: clears all others.
     void SelectRange(int from, int to, bool only);
     void SelectAll(bool on);

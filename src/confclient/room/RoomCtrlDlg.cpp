@@ -527,6 +527,10 @@ void CRoomCtrlDlg::OnCommand(UINT id) {
     case 32967:
         OnViewMenuCommand(id);
         return;
+    case CPreviewDlg::kViewItem: // the View item as a command of its own, while the item is enabled
+        if (menu && !(::GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)))
+            OnViewMenuCommand(id);
+        return;
     case IDC_RC_DRAWMENU:
         OnDrawMenuButton();
         return;

@@ -333,7 +333,16 @@ void CRoomCtrlDlg::UpdateDrawMenuChecks(UINT id) {
     if (HMENU draw = popups[roommenus::kDraw])
         for (UINT item : kCheckedItems)
             ::CheckMenuItem(draw, item, MF_BYCOMMAND | (item == id ? MF_CHECKED : MF_UNCHECKED));
-    // The palette's own selection follows once it has its tool buttons.
+    // The palette shows the same choice: the picker's button (the other picker's mark cleared),
+    // then the tool button. Items without a palette button leave the palette as it is.
     lastPaletteSelection = drawtools::PaletteButtonsOf(id);
+    IConfDlg *s = Session();
+    if (CFloatingBoardToolDlg *palette = s ? s->floatingBoardTool : nullptr) {
+        if (lastPaletteSelection.picker)
+            palette->SelectPickerButton(static_cast<int>(lastPaletteSelection.picker),
+                                        CFloatingBoardToolDlg::kBothPickers);
+        if (lastPaletteSelection.tool)
+            palette->SelectToolButton(static_cast<int>(lastPaletteSelection.tool));
+    }
     drawItem = id;
 }

@@ -231,4 +231,162 @@ TEST_F(AgendaDrag, ARenameIsSentAndTheBoardsConfirmationSetsTheTitle) {
     EXPECT_EQ(board.renames.size(), 2u);
 }
 
+// The tree's own mouse handling, driven by posted mouse messages: the tree on screen in a
+// topmost window of its own (a drop counts only over the tree), the local user the chief.
+class AgendaMouse : public AgendaDrag {
+protected:
+    void SetUp() override {
+        AgendaDrag::SetUp();
+        session.myChannel = 0;
+        session.chiefChannel = 0;
+        // Shown without taking the activation from other programs' windows.
+        host = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"",
+                                 WS_POPUP, 40, 40, 220, 320, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(host, nullptr);
+        ::SetParent(window, host);
+        ::SetWindowPos(window, nullptr, 0, 0, 200, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+        ::ShowWindow(host, SW_SHOWNOACTIVATE);
+        TreeView_Expand(window, folder, TVE_EXPAND);
+        ::UpdateWindow(host);
+    }
+    void TearDown() override {
+        AgendaDrag::TearDown();
+        if (host)
+            ::DestroyWindow(host);
+    }
+    POINT Label(HTREEITEM item) const {
+        RECT r{};
+        TreeView_GetItemRect(window, item, &r, TRUE);
+        return {r.left + 3, (r.top + r.bottom) / 2};
+    }
+    POINT BelowLast() const {
+        RECT r{};
+        TreeView_GetItemRect(window, Page(4), &r, FALSE);
+        return {r.left + 20, r.bottom + 20};
+    }
+    void Post(UINT message, WPARAM keys, POINT at) {
+        ::PostMessageW(window, message, keys,
+                       MAKELPARAM(static_cast<WORD>(static_cast<short>(at.x)),
+                                  static_cast<WORD>(static_cast<short>(at.y))));
+    }
+    // Press at from, move past the drag distance and on to each point, release at the last.
+    void Drag(POINT from, std::initializer_list<POINT> path) {
+        Post(WM_LBUTTONDOWN, MK_LBUTTON, from);
+        Post(WM_MOUSEMOVE, MK_LBUTTON, {from.x, from.y + ::GetSystemMetrics(SM_CYDRAG) + 2});
+        POINT last = from;
+        for (POINT at : path) {
+            Post(WM_MOUSEMOVE, MK_LBUTTON, at);
+            last = at;
+        }
+        Post(WM_LBUTTONUP, 0, last);
+        Settle();
+    }
+    // Every message posted so far handled, with whatever their handling posted in turn.
+    static void Settle() {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    std::vector<HTREEITEM> Selected() const {
+        std::vector<HTREEITEM> items;
+        for (HTREEITEM item = tree.GetFirstSelectedItem(); item; item = tree.GetNextSelectedItem(item))
+            items.push_back(item);
+        return items;
+    }
+
+    HWND host = nullptr;
+};
+
+TEST_F(AgendaMouse, DraggedPagesDroppedBelowTheLastItemReachTheBoard) {
+    Select({Page(1), Page(2)});
+    // The press on a selected page keeps both; the drop below the last item sends both.
+    Drag(Label(Page(1)), {Label(Page(3)), BelowLast()});
+    ASSERT_EQ(board.moves.size(), 1u) << "refusals: " << board.refusals.size();
+    const std::vector<uint8_t> &record = board.moves[0].record;
+    ASSERT_EQ(record.size(), 8u + 24u);
+    EXPECT_EQ(LE16(record, 4), 2);
+    EXPECT_EQ(record[6], 0) << "target role";
+    EXPECT_EQ(record[7], 1) << "placement";
+    EXPECT_EQ(record[16], 2);
+    EXPECT_EQ(record[28], 2);
+    EXPECT_EQ(board.moves[0].name, L"W_004_1");
+    EXPECT_EQ(::GetCapture(), nullptr) << "the tree lets the mouse go";
+
+    // Onto the stand-alone page: that page is the target.
+    board.moves.clear();
+    Select({Page(2)});
+    Drag(Label(Page(2)), {Label(Page(0))});
+    ASSERT_EQ(board.moves.size(), 1u);
+    EXPECT_EQ(board.moves[0].name, L"U_000_1");
+}
+
+TEST_F(AgendaMouse, DropsThatSendNothing) {
+    auto outside = [] { return POINT{-30, 40}; };
+    // Dropped outside the tree.
+    Select({Page(1)});
+    Drag(Label(Page(1)), {Label(Page(0)), outside()});
+    EXPECT_TRUE(board.moves.empty());
+    EXPECT_TRUE(board.refusals.empty());
+    // Dropped on one of the dragged pages.
+    Select({Page(1), Page(2)});
+    Drag(Label(Page(1)), {Label(Page(0)), Label(Page(2))});
+    EXPECT_TRUE(board.moves.empty());
+    EXPECT_EQ(board.refusals, (std::vector<std::wstring>{L"IDMS_AGENDALIST_ERR_SELECTEDTARGET"}));
+    // A press and release without the drag distance is a click: the page alone is selected.
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, Label(Page(2)));
+    Post(WM_LBUTTONUP, 0, Label(Page(2)));
+    Settle();
+    EXPECT_TRUE(board.moves.empty());
+    EXPECT_EQ(Selected(), (std::vector<HTREEITEM>{Page(2)}));
+}
+
+TEST_F(AgendaMouse, AMixedSelectionIsRefusedOnceAndTheNextDragWorks) {
+    int asked = 0;
+    session.modalHook = [&] {
+        ++asked;
+        return 1;
+    };
+    Select({folder, Page(0)});
+    Drag(Label(folder), {BelowLast()});
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(session.modalTexts.size(), 1u);
+    EXPECT_EQ(session.modalTexts[0], session.LoadText(L"IDMS_AGENDALIST_ERR_MULTISELECT"));
+    EXPECT_TRUE(board.moves.empty());
+    // Acknowledged: a drag of pages goes through.
+    Select({Page(0)});
+    Drag(Label(Page(0)), {BelowLast()});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(board.moves.size(), 1u);
+}
+
+TEST_F(AgendaMouse, TheRubberBandSelectsTheRowsItCrossesAndEscClearsThem) {
+    Select({Page(4)});
+    // From below the last item up to the middle of the folder's first page.
+    const POINT start = BelowLast();
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, start);
+    Post(WM_MOUSEMOVE, MK_LBUTTON, {start.x + 30, Label(Page(1)).y});
+    Settle();
+    EXPECT_EQ(Selected(), (std::vector<HTREEITEM>{Page(1), Page(2), Page(3), Page(4)}));
+    EXPECT_EQ(::GetCapture(), window);
+    // Esc ends the band with nothing selected.
+    ::PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    Settle();
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(::GetCapture(), nullptr);
+
+    // Released instead: the band's rows stay selected; a press and release beside the items
+    // without moving clears the selection.
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, start);
+    Post(WM_MOUSEMOVE, MK_LBUTTON, {start.x + 30, Label(Page(3)).y});
+    Post(WM_LBUTTONUP, 0, {start.x + 30, Label(Page(3)).y});
+    Settle();
+    EXPECT_EQ(Selected(), (std::vector<HTREEITEM>{Page(3), Page(4)}));
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, start);
+    Post(WM_LBUTTONUP, 0, start);
+    Settle();
+    EXPECT_TRUE(Selected().empty());
+}
+
 } // namespace

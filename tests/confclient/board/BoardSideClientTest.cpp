@@ -1,14 +1,17 @@
 // Through the real program: Velmora.exe in a room it opened on the stand-in server, the stand-in
 // board writing its calls to a journal file. From outside: the palette docked at the board's
 // right edge; the scroll tool and a shape from the figure picker reaching the board as its tools;
-// an in-place rename in the agenda tree reaching the board and its confirmed title shown; the
-// white screen asked for twice leaving one window of the primary screen's size, and none once
-// closed.
+// an in-place rename in the agenda tree reaching the board and its confirmed title shown; a page
+// dragged in the tree reaching the board as a move; the white screen asked for twice leaving one
+// window of the primary screen's size, and none once closed; the page preview opened from the
+// View menu at its stored place, its place kept when the room is left.
 #include "ClientFixture.h"
 #include "Lobby.h"
 #include "Rooms.h"
 
+#include "net/RegistryHelpers.h"
 #include "net/wire/ProtocolCodes.h"
+#include "room/RoomResourceIds.h"
 #include "shell/WindowMessages.h"
 
 #include <commctrl.h>
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,9 @@ namespace {
 
 constexpr DWORD kTimeout = 20000;
 constexpr int kAgendaTree = 1384;
+constexpr int kPaletteDock = 1528;
+constexpr int kPreviewPages = 1425;
+constexpr UINT kViewPreview = 1142;
 
 struct TopWindows {
     DWORD process;
@@ -82,26 +89,49 @@ std::wstring RemoteItemText(DWORD process, HWND tree, HTREEITEM item) {
     return text;
 }
 
-// The last shown placement of the board in the journal: "36: ref i4 null, i4 x, i4 y, i4 cx,
-// i4 cy, i4 flags, i2 floating" with a width and without SWP_HIDEWINDOW.
+// A tree item's label rectangle read from the other process (TVM_GETITEMRECT takes the item in
+// the rectangle it fills).
+RECT RemoteItemLabel(DWORD process, HWND tree, HTREEITEM item) {
+    RECT rect{};
+    const HANDLE other =
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
+    if (!other)
+        return rect;
+    if (void *remote = ::VirtualAllocEx(other, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE)) {
+        uint8_t in[sizeof(RECT)] = {};
+        std::memcpy(in, &item, sizeof(item));
+        ::WriteProcessMemory(other, remote, in, sizeof(in), nullptr);
+        if (::SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(remote)))
+            ::ReadProcessMemory(other, remote, &rect, sizeof(rect), nullptr);
+        ::VirtualFreeEx(other, remote, 0, MEM_RELEASE);
+    }
+    ::CloseHandle(other);
+    return rect;
+}
+
+// The board's place in the journal as it stands: the last placement with a size ("36: ref i4
+// null, i4 x, i4 y, i4 cx, i4 cy, i4 flags, i2 floating"), shown by the last placement of all
+// (a placement without a size shows or hides the board where it is).
 struct BoardPlace {
     long x = 0, y = 0, cx = 0, cy = 0;
 };
-bool LastBoardPlace(const std::string &journal, BoardPlace *place) {
-    bool found = false;
+bool ShownBoardPlace(const std::string &journal, BoardPlace *place) {
+    bool sized = false, shown = false;
     size_t at = 0;
     while ((at = journal.find("36: ref i4 ", at)) != std::string::npos) {
         BoardPlace p;
         long flags = 0;
         if (std::sscanf(journal.c_str() + at, "36: ref i4 %*[a-z], i4 %ld, i4 %ld, i4 %ld, i4 %ld, i4 %ld",
-                        &p.x, &p.y, &p.cx, &p.cy, &flags) == 5 &&
-            p.cx > 0 && !(flags & SWP_HIDEWINDOW)) {
-            *place = p;
-            found = true;
+                        &p.x, &p.y, &p.cx, &p.cy, &flags) == 5) {
+            if (p.cx > 0) {
+                *place = p;
+                sized = true;
+            }
+            shown = (flags & SWP_SHOWWINDOW) || (shown && !(flags & SWP_HIDEWINDOW));
         }
         ++at;
     }
-    return found;
+    return sized && shown;
 }
 
 class BoardSideClient : public RealClientTest {
@@ -124,54 +154,97 @@ protected:
         return main;
     }
 
+    // In the room, a peer's document of two pages in the agenda tree with its folder open: the
+    // tree and the document's first page; nulls when either did not come within the wait.
+    struct PeerDocument {
+        HWND tree = nullptr;
+        HTREEITEM first = nullptr;
+    };
+    PeerDocument OpenPeerDocument() {
+        PeerDocument document;
+        if (!page.WaitFor(
+                [&] {
+                    return (document.tree = ClientProcess::FindControl(client.Id(), kAgendaTree,
+                                                                       WC_TREEVIEWW)) != nullptr;
+                },
+                kTimeout) ||
+            !server.Send(wire::DAT_BOARD_ROOM, std::vector<uint8_t>{'V', 'L', 'T', 'D', 'O', 'C', 2, 0}) ||
+            !page.WaitFor([&] { return ::SendMessageW(document.tree, TVM_GETCOUNT, 0, 0) == 3; }, kTimeout))
+            return {};
+        const auto folder =
+            reinterpret_cast<HTREEITEM>(::SendMessageW(document.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        ::SendMessageW(document.tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
+        document.first = reinterpret_cast<HTREEITEM>(
+            ::SendMessageW(document.tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(folder)));
+        return document;
+    }
+
     std::wstring journal = program.Path() + L"\\board.journal";
     standin::Lobby lobby{server};
     standin::Rooms rooms{server, &lobby};
 };
 
-// Disabled: in the real client the docked palette was not yet seen shown beside the board
-// (the window found for control 1389 was not a child of the room frame); to be followed up.
-TEST_F(BoardSideClient, DISABLED_PaletteToolsAndFiguresReachTheBoardBesideWhichItIsDocked) {
+TEST_F(BoardSideClient, PaletteToolsAndFiguresReachTheBoardBesideWhichItIsDocked) {
     lobby.Install();
     rooms.Install();
     const HWND main = EnterRoom();
     ASSERT_NE(main, nullptr) << Log();
 
-    HWND scroll = nullptr;
+    // The palette by its dock button, the one control id no other window of the room has.
+    HWND dock = nullptr;
     ASSERT_TRUE(page.WaitFor(
-        [&] { return (scroll = ClientProcess::FindControl(client.Id(), 1389)) != nullptr; }, kTimeout))
+        [&] { return (dock = ClientProcess::FindControl(client.Id(), kPaletteDock)) != nullptr; }, kTimeout))
         << Log();
-    const HWND palette = ::GetParent(scroll);
+    const HWND palette = ::GetParent(dock);
+    const HWND scroll = ::GetDlgItem(palette, 1389);
+    ASSERT_NE(scroll, nullptr);
+    // The palette stands beside the board: the room shows the board.
+    const HWND roomCtrl = ClientProcess::FindHolderOf(client.Id(), IDC_RC_VIEWMENU);
+    ASSERT_NE(roomCtrl, nullptr);
+    ::PostMessageW(roomCtrl, WM_COMMAND, IDM_RC_VIEW_BOARD, 0);
     EXPECT_NE(::GetWindowLongPtrW(palette, GWL_STYLE) & WS_CHILD, 0) << "docked in the room frame";
-    ASSERT_TRUE(page.WaitFor([&] { return ::IsWindowVisible(palette) != FALSE; }, kTimeout)) << Log();
-    // The board's place as the client last gave it (method 36), in the room frame's client
-    // coordinates; the palette stands at its right edge.
+    // The board's place as the client gave it (method 36), in the room frame's client
+    // coordinates; the shown palette stands at its right edge, from its top.
     BoardPlace board;
-    ASSERT_TRUE(page.WaitFor([&] { return LastBoardPlace(Journal(), &board); }, kTimeout)) << Journal();
     RECT paletteRect{};
-    ::GetWindowRect(palette, &paletteRect);
-    ::MapWindowPoints(nullptr, ::GetParent(palette), reinterpret_cast<POINT *>(&paletteRect), 2);
-    EXPECT_EQ(paletteRect.left, board.x + board.cx) << Journal();
-    EXPECT_EQ(paletteRect.top, board.y);
+    const bool beside = page.WaitFor(
+        [&] {
+            ::GetWindowRect(palette, &paletteRect);
+            ::MapWindowPoints(nullptr, ::GetParent(palette), reinterpret_cast<POINT *>(&paletteRect), 2);
+            return ::IsWindowVisible(palette) && ShownBoardPlace(Journal(), &board) &&
+                   paletteRect.left == board.x + board.cx && paletteRect.top == board.y;
+        },
+        kTimeout);
+    ASSERT_TRUE(beside) << "palette at " << paletteRect.left << "," << paletteRect.top << ", board "
+                        << board.x << "+" << board.cx << "," << board.y << "\n"
+                        << Journal();
 
     // The scroll tool: board tool 6.
     ::PostMessageW(palette, WM_COMMAND, MAKEWPARAM(1389, BN_CLICKED), reinterpret_cast<LPARAM>(scroll));
     EXPECT_TRUE(JournalHas("22: i2 6\n")) << Journal();
+    EXPECT_TRUE(
+        page.WaitFor([&] { return ::SendMessageW(scroll, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kTimeout));
 
     // The figure button opens picker 504; its circle reaches the board as figure tool 8.
     ::PostMessageW(palette, WM_COMMAND, MAKEWPARAM(1397, BN_CLICKED), 0);
-    HWND circle = nullptr;
+    HWND picker = nullptr;
     ASSERT_TRUE(page.WaitFor(
         [&] {
-            circle = ClientProcess::FindControl(client.Id(), 1523);
-            return circle && ::IsWindowVisible(::GetParent(circle));
+            const HWND rectangle = ClientProcess::FindControl(client.Id(), 1522);
+            picker = rectangle ? ::GetParent(rectangle) : nullptr;
+            return picker && ::IsWindowVisible(picker);
         },
         kTimeout))
         << Log();
-    const HWND picker = ::GetParent(circle);
+    const HWND circle = ::GetDlgItem(picker, 1523);
     ::PostMessageW(picker, WM_COMMAND, MAKEWPARAM(1523, BN_CLICKED), reinterpret_cast<LPARAM>(circle));
     EXPECT_TRUE(JournalHas("22: i2 8\n")) << Journal();
     EXPECT_TRUE(page.WaitFor([&] { return !::IsWindowVisible(picker); }, kTimeout));
+    // The palette shows the figure button chosen, the circle marked in its picker.
+    auto checked = [](HWND button) { return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    EXPECT_TRUE(checked(::GetDlgItem(palette, 1397)));
+    EXPECT_FALSE(checked(scroll));
+    EXPECT_TRUE(checked(circle));
 }
 
 TEST_F(BoardSideClient, ARenameReachesTheBoardAndTheTreeShowsItsConfirmedTitle) {
@@ -179,21 +252,11 @@ TEST_F(BoardSideClient, ARenameReachesTheBoardAndTheTreeShowsItsConfirmedTitle) 
     rooms.Install();
     const HWND main = EnterRoom();
     ASSERT_NE(main, nullptr) << Log();
-    HWND tree = nullptr;
-    ASSERT_TRUE(page.WaitFor(
-        [&] {
-            return (tree = ClientProcess::FindControl(client.Id(), kAgendaTree, WC_TREEVIEWW)) != nullptr;
-        },
-        kTimeout));
     // A peer's document of two pages.
-    ASSERT_TRUE(server.Send(wire::DAT_BOARD_ROOM, std::vector<uint8_t>{'V', 'L', 'T', 'D', 'O', 'C', 2, 0}));
-    ASSERT_TRUE(page.WaitFor([&] { return ::SendMessageW(tree, TVM_GETCOUNT, 0, 0) == 3; }, kTimeout))
-        << Log();
-    const auto folder = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-    const auto first = reinterpret_cast<HTREEITEM>(
-        ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(folder)));
-    ASSERT_NE(first, nullptr);
-    ::SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
+    const PeerDocument document = OpenPeerDocument();
+    ASSERT_NE(document.first, nullptr) << Log();
+    const HWND tree = document.tree;
+    const HTREEITEM first = document.first;
     ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(first));
 
     // Rename the first page in place.
@@ -223,6 +286,84 @@ TEST_F(BoardSideClient, TheWhiteScreenAskedForTwiceIsOneWindowAndClosesOnRequest
     EXPECT_EQ(CountWhiteScreens(client.Id()), 1);
     ::PostMessageW(main, agent, 20484, 0);
     EXPECT_TRUE(page.WaitFor([&] { return CountWhiteScreens(client.Id()) == 0; }, kTimeout)) << Log();
+}
+
+TEST_F(BoardSideClient, ThePreviewOpensFromTheViewMenuAndLeavingTheRoomKeepsItsPlace) {
+    testsupport::RegistryValueGuard place{HKEY_CURRENT_USER, ClientProcess::kAppKey, L"Board_PreviewPos"};
+    // A stored place inside the work area: the preview opens there.
+    WriteRegString(HKEY_CURRENT_USER, ClientProcess::kAppKey, L"Board_PreviewPos", L"100,120,700,500");
+    lobby.Install();
+    rooms.Install();
+    const HWND main = EnterRoom();
+    ASSERT_NE(main, nullptr) << Log();
+    const HWND roomCtrl = ClientProcess::FindHolderOf(client.Id(), IDC_RC_VIEWMENU);
+    ASSERT_NE(roomCtrl, nullptr);
+
+    ::PostMessageW(roomCtrl, WM_COMMAND, kViewPreview, 0);
+    HWND preview = nullptr;
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            const HWND pages = ClientProcess::FindControl(client.Id(), kPreviewPages);
+            preview = pages ? ::GetParent(pages) : nullptr;
+            return preview && ::IsWindowVisible(preview);
+        },
+        kTimeout))
+        << Log();
+    RECT opened{};
+    ::GetWindowRect(preview, &opened);
+    EXPECT_EQ(opened.left, 100);
+    EXPECT_EQ(opened.top, 120);
+    // The board's preview view of kind 0 inside it, 4 pixels in from the left.
+    EXPECT_TRUE(JournalHas("30: i2 0, i4 4, ")) << Journal();
+
+    // Moved from outside, then the room is left: the place it had is what is kept.
+    ::SetWindowPos(preview, nullptr, 140, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int width = opened.right - opened.left, height = opened.bottom - opened.top;
+    const std::wstring expected = L"140,150," + std::to_wstring(width) + L"," + std::to_wstring(height);
+    ::PostMessageW(main, WM_QUIT_ROOM, 0, 0);
+    std::wstring stored;
+    EXPECT_TRUE(page.WaitFor(
+        [&] {
+            stored = ReadRegString(HKEY_CURRENT_USER, ClientProcess::kAppKey, L"Board_PreviewPos", L"");
+            return stored == expected;
+        },
+        kTimeout))
+        << "stored: " << testing::PrintToString(stored) << "\n"
+        << Log();
+    EXPECT_TRUE(page.WaitFor([&] { return !::IsWindow(preview); }, kTimeout));
+}
+
+TEST_F(BoardSideClient, APageDraggedInTheAgendaTreeReachesTheBoardAsAMove) {
+    // Without the board's notification library: the annotation canvas it keeps running lies
+    // over the whole screen, and Wine counts its transparent tiles as the window under the
+    // pointer, where the drop must find the tree.
+    ASSERT_TRUE(::DeleteFileW((program.Path() + L"\\WBSignalDll.dll").c_str()));
+    lobby.Install();
+    rooms.Install();
+    const HWND main = EnterRoom();
+    ASSERT_NE(main, nullptr) << Log();
+    const PeerDocument document = OpenPeerDocument();
+    ASSERT_NE(document.first, nullptr) << Log();
+    const HWND tree = document.tree;
+    const HTREEITEM first = document.first;
+    const auto second = reinterpret_cast<HTREEITEM>(
+        ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(first)));
+    ASSERT_NE(second, nullptr);
+    const RECT from = RemoteItemLabel(client.Id(), tree, second);
+    const RECT onto = RemoteItemLabel(client.Id(), tree, first);
+    ASSERT_GT(from.bottom, from.top);
+    auto at = [](const RECT &r, int dy) { return MAKELPARAM(r.left + 3, (r.top + r.bottom) / 2 + dy); };
+    ::PostMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at(from, 0));
+    ::PostMessageW(tree, WM_MOUSEMOVE, MK_LBUTTON, at(from, -(::GetSystemMetrics(SM_CYDRAG) + 2)));
+    ::PostMessageW(tree, WM_MOUSEMOVE, MK_LBUTTON, at(onto, 0));
+    ::PostMessageW(tree, WM_LBUTTONUP, 0, at(onto, 0));
+    // The board is asked to move the page in front of the document's first page.
+    ASSERT_TRUE(JournalHas("49: bstr \"")) << Journal() << Log();
+    // One page: a record of 8 + 12 bytes.
+    const std::string journalNow = Journal();
+    const size_t line = journalNow.find("49: bstr \"");
+    const std::string move = journalNow.substr(line, journalNow.find('\n', line) - line);
+    EXPECT_NE(move.find(", i4 20"), std::string::npos) << move;
 }
 
 } // namespace
