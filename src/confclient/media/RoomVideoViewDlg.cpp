@@ -28,7 +28,7 @@ UINT TrackUnder(HMENU menu, HWND owner, POINT at) {
 
 CRoomVideoViewDlg::CRoomVideoViewDlg(classlib::CWnd *frame)
     : CVLConfDialog(kTemplate, nullptr), roomFrame(frame) {
-    // The opacity slider is a trackbar: its class must exist before the template loads.
+    // The room windows' control classes must exist before the template loads.
     EnsureRoomControlClasses();
 }
 
@@ -62,12 +62,7 @@ BOOL CRoomVideoViewDlg::OnInitDialog() {
     headerHeight = header[0].height - 1;
     leftHeaderWidth = header[0].width;
     rightHeaderSize = header[2].height;
-    if (const HWND slider = ::GetDlgItem(m_hWnd, kOpacitySlider)) {
-        ::SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(70, 255));
-        ::SendMessageW(slider, TBM_SETPOS, TRUE, 255);
-        if (!IsVistaOrLater())
-            ::ShowWindow(slider, SW_HIDE);
-    }
+    LoadControlSkin();
     handOver.Attach(m_hWnd, kDrainMessage);
     countMenu = ::CreatePopupMenu();
     if (IConfDlg *s = g_pConfDlg) {
@@ -92,6 +87,56 @@ BOOL CRoomVideoViewDlg::OnInitDialog() {
     UpdateVideoCountButton();
     UpdatePopupButton();
     return TRUE;
+}
+
+void CRoomVideoViewDlg::LoadControlSkin() {
+    IConfDlg *s = g_pConfDlg;
+    const struct {
+        CHBitmapButton *button;
+        UINT id, normal, pressed, hover, disabled;
+    } buttons[] = {{&closeButton, kCloseButton, 369, 368, 10025, 0},
+                   {&popOutButton, kPopOutButton, 10312, 10313, 10315, 10314},
+                   {&minimizeButton, kMinimizeButton, 370, 371, 10028, 0},
+                   {&collapseButton, kCollapseButton, 0, 0, 0, 0}};
+    for (const auto &b : buttons) {
+        if (!b.button->SubclassDlgItem(b.id, m_hWnd))
+            continue;
+        // The collapse button's pictures follow the expanded flag (UpdatePopupButton).
+        if (b.normal && !b.button->SetBitmaps(b.normal, b.pressed, b.hover, b.disabled))
+            AddLog(LOG_ERROR, L"[CRoomVideoViewDlg] the pictures of button %u could not be loaded", b.id);
+    }
+    if (opacitySlider.SubclassDlgItem(kOpacitySlider, m_hWnd)) {
+        if (!opacitySlider.SetBitmaps(10873, 367))
+            AddLog(LOG_ERROR, L"[CRoomVideoViewDlg] the opacity slider's pictures could not be loaded");
+        opacitySlider.SetRange(70, 255, FALSE);
+        opacitySlider.SetPos(255);
+        if (!IsVistaOrLater())
+            ::ShowWindow(opacitySlider.m_hWnd, SW_HIDE);
+    }
+    if (s && titleStatic.SubclassDlgItem(kTitle, m_hWnd))
+        titleStatic.SetFontWeight(_wtoi(s->LoadText(L"IDS_OBCALL_FONTSIZE").c_str()),
+                                  s->LoadText(L"IDS_DEFAULT_FONT").c_str(), 400, 0);
+    if (!s || !toolTip.Create(m_hWnd)) {
+        AddLog(LOG_ERROR, L"[CRoomVideoViewDlg] the grid's tooltips could not be made");
+        return;
+    }
+    for (const UINT id : {kCountButton, kPopOutButton, kMinimizeButton})
+        if (const HWND tool = ::GetDlgItem(m_hWnd, static_cast<int>(id)))
+            toolTip.AddTool(tool, ToolTipText(id).c_str());
+    if (const HWND collapse = ::GetDlgItem(m_hWnd, kCollapseButton))
+        toolTip.AddTool(collapse, L"");
+    toolTip.Activate(TRUE);
+}
+
+std::wstring CRoomVideoViewDlg::ToolTipText(UINT id) const {
+    const IConfDlg *s = g_pConfDlg;
+    if (id == kCollapseButton)
+        return popupButtonTip;
+    const wchar_t *key = id == kCountButton      ? L"IDMS_BOARDMODE_TOOL_VIDEOCNT"
+                         : id == kPopOutButton   ? L"IDMS_BOARDVIDEO_FLOATING"
+                         : id == kMinimizeButton ? L"IDCT_BTN_MINIMIZE"
+                                                 : nullptr;
+    return key && s ? s->LoadText(key) : std::wstring();
 }
 
 void CRoomVideoViewDlg::StopReceiving() {
@@ -539,6 +584,10 @@ void CRoomVideoViewDlg::SetVisibleVideoCount(uint16_t count) {
 
 BOOL CRoomVideoViewDlg::PreTranslateMessage(MSG *msg) {
     IConfDlg *s = g_pConfDlg;
+    if (toolTip.m_hWnd) {
+        MSG copy = *msg; // the relay rewrites the point
+        toolTip.RelayEvent(&copy);
+    }
     if (msg->message == WM_KEYDOWN && floating && !poppedOut && topBar && topBar->m_hWnd &&
         (msg->wParam == VK_F5 || (msg->wParam == VK_ESCAPE && fullScreen))) {
         ::SendMessageW(topBar->m_hWnd, WM_COMMAND, CRoomVideoViewTopDlg::kPresentation, 0);
@@ -561,6 +610,9 @@ BOOL CRoomVideoViewDlg::PreTranslateMessage(MSG *msg) {
 }
 
 bool CRoomVideoViewDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+    // The picture buttons draw themselves.
+    if (message == WM_DRAWITEM && classlib::ReflectChildMessage(m_hWnd, message, wParam, lParam, result))
+        return true;
     switch (message) {
     case WM_SIZE:
         OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));

@@ -15,6 +15,10 @@
 #include "classlib/Lock.h"
 #include "session/IConfDlg.h"
 #include "shell/BLPictureEx.h"
+#include "shell/BLStatic.h"
+#include "shell/BLToolTipCtrl.h"
+#include "shell/BitmapSlider.h"
+#include "shell/HBitmapButton.h"
 #include "shell/VLConfDialog.h"
 
 #include <windows.h>
@@ -105,6 +109,8 @@ public:
     void OnOpacityChanged();
     void OnCollapseButton();
     void UpdatePopupButton();
+    // The tooltip text a control of the grid shows, empty when it has none.
+    std::wstring ToolTipText(UINT id) const;
     void SaveFloatingVideoPos();
     void LoadFloatingVideoPos();
     void UpdateTitleControls();
@@ -181,6 +187,9 @@ private:
     void ApplyDisplayOptions(CRVideoDlg &pane);
     // Leaves the session's video route and drops what waits in the hand-over.
     void StopReceiving();
+    // The skin of the grid's own controls: button and slider pictures, the title's font and the
+    // tooltips.
+    void LoadControlSkin();
 
     classlib::CWnd *roomFrame;
     uint16_t paneCount = 0;
@@ -190,6 +199,10 @@ private:
     PopupRunner popupRunner;
     CMediaHandOver handOver;
     std::array<CBLPictureEx, 3> header; // left, middle, right
+    CHBitmapButton closeButton, popOutButton, minimizeButton, collapseButton;
+    CBitmapSlider opacitySlider;
+    CBLStatic titleStatic;
+    CBLToolTipCtrl toolTip;
     // The routing table the dispatch thread reads; written on the user-interface thread.
     classlib::CriticalSection routeLock;
     std::array<Route, kSlots> routes{};

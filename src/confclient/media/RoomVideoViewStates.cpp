@@ -291,6 +291,12 @@ void CRoomVideoViewDlg::UpdatePopupButton() {
     popupButtonBitmaps =
         expanded ? std::array<UINT, 3>{10960, 10961, 10962} : std::array<UINT, 3>{10879, 10881, 10881};
     popupButtonTip = s ? s->LoadText(expanded ? L"IDMS_POPUP_HIDE" : L"IDMS_POPUP_SHOW") : std::wstring();
+    if (collapseButton.m_hWnd) {
+        if (!collapseButton.SetBitmaps(popupButtonBitmaps[0], popupButtonBitmaps[1], popupButtonBitmaps[2], 0))
+            AddLog(LOG_ERROR, L"[CRoomVideoViewDlg] the collapse button's pictures could not be loaded");
+        if (toolTip.m_hWnd)
+            toolTip.UpdateTipText(popupButtonTip.c_str(), collapseButton.m_hWnd);
+    }
     if (m_hWnd)
         if (const HWND button = ::GetDlgItem(m_hWnd, kCollapseButton))
             ::InvalidateRect(button, nullptr, TRUE);

@@ -316,27 +316,6 @@ BOOL CRoomMainViewDlg::OnInitDialog() {
     return FALSE;
 }
 
-void CRoomMainViewDlg::ApplyWindowSettings() {
-    IConfDlg *s = Session();
-    if (!s)
-        return;
-    // The window icon; the player and the set-up wizard have their own.
-    HICON icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128),
-                                                 IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-    if (icon)
-        ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    // The taskbar group: an icon for the program's group (a machine-wide value a normal user
-    // may not write; the failure is logged and nothing is elevated) and its name.
-    const std::wstring programPath =
-        ReadRegString(HKEY_CURRENT_USER, s->AppRegistryKey().c_str(), L"ProgramPath", L"");
-    const std::wstring classes = L"SOFTWARE\\Classes\\Applications\\" + s->appName + L".exe";
-    if (!WriteRegString(HKEY_LOCAL_MACHINE, classes.c_str(), L"TaskbarGroupIcon", programPath.c_str()))
-        AddLog(LOG_INFO, L"[CRoomMainViewDlg] TaskbarGroupIcon not written (%lu)", ::GetLastError());
-    if (!programPath.empty())
-        WriteRegString(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache",
-                       programPath.c_str(), s->appName.c_str());
-}
-
 BOOL CRoomMainViewDlg::DestroyWindow() {
     destroying = TRUE;
     board.Shutdown();

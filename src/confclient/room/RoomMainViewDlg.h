@@ -8,6 +8,7 @@
 
 #include "board/BLBoard2.h"
 #include "classlib/ControlHost.h"
+#include "classlib/Gdi.h"
 #include "room/RoomResourceIds.h"
 #include "shell/VLConfDialog.h"
 
@@ -193,5 +194,9 @@ private:
     bool OnBorderMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
     void EraseBackground(HDC dc);
     void ApplyWindowSettings();
+    // A file of the skin folder ("%s/skin/%s" from the program folder).
+    std::wstring SkinFile(const wchar_t *name) const;
     void OnCallDialogMessage(WPARAM wParam);
+
+    classlib::UniqueIcon ownedIcon; // the player's icon from its skin file
 };

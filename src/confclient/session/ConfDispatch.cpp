@@ -120,8 +120,7 @@ void IConfDlg::CompleteOpenJoin(const std::wstring &confCode) {
 void IConfDlg::OnConfOpenAck(const S_SERVERMSG *msg) {
     agendaRequester = nullptr;
     if (playerMode) {
-        // The recorded room is set up on playback with the room itself (not built here).
-        AddLog(LOG_DEBUG, L"[ACK_CONF_OPEN] replayed");
+        SetUpRecordedRoom(msg);
         return;
     }
     if (conn)

@@ -561,6 +561,10 @@ public:
     // The 18 placeholder pictures of the video panes and the media-share background; FALSE when
     // the background has neither its skin file nor its resource.
     BOOL LoadPlaceholderPictures();
+    // One placeholder buffer from the skin file, else the resource; FALSE (logged) when neither.
+    BOOL LoadPlaceholder(size_t buffer, UINT resourceId, const wchar_t *fileName);
+    // A room entered again in player mode shows the player's stopped-camera and video pictures.
+    void ReloadPlayerPlaceholders();
     // The room windows in their order; FALSE when one could not be made (those made stay for
     // LeaveRoom to destroy).
     BOOL CreateRoomWindows();
@@ -574,6 +578,10 @@ public:
     S_CONFINFOEX BuildOpenRecord(WORD type, const std::wstring &code, const std::wstring &title,
                                  const std::wstring &password) const;
     void OnConfOpenAck(const S_SERVERMSG *message);
+    // Player mode: the recorded opening answer's record sets the room up (options, room parts,
+    // room type, room index); a record naming no room type is dropped.
+    void SetUpRecordedRoom(const S_SERVERMSG *message);
+    void ApplyRecordedOptions(const S_CONFINFOEX &conf);
     void OnConfJoinAck(const S_SERVERMSG *message);
     void OnConfJoinInfo(const S_SERVERMSG *message);
     // A join notice of a student (user class 3) adds its ID to studentIds once; the own ID never.

@@ -79,13 +79,8 @@ CRoomInfo *IConfDlg::GetRoomInfo(WORD type) const {
 }
 
 BOOL IConfDlg::LoadPlaceholderPictures() {
-    for (const int i : kLoadOrder) {
-        BYTE *&buffer = imageBuffers[static_cast<size_t>(i)];
-        delete[] buffer;
-        buffer = nullptr;
-        if (!LoadSkinImageBits(kPlaceholders[i].id, kPlaceholders[i].file, &buffer))
-            AddLog(LOG_DEBUG, L"[EnterRoomUI] no placeholder picture %s", kPlaceholders[i].file);
-    }
+    for (const int i : kLoadOrder)
+        LoadPlaceholder(static_cast<size_t>(i), kPlaceholders[i].id, kPlaceholders[i].file);
     delete[] mediaShareBackground;
     mediaShareBackground = nullptr;
     return LoadSkinImageBits(10602, L"multimediaShare_Back.gif", &mediaShareBackground);
@@ -286,6 +281,8 @@ BOOL IConfDlg::EnterRoomUI(WORD type, BOOL skipDepthCheck) {
     }
     if (inRoom) {
         PostToWebWindows(WM_WEB_NOTIFY, 300, 0);
+        if (playerMode)
+            ReloadPlayerPlaceholders();
         return TRUE;
     }
     roomType = type;

@@ -15,11 +15,16 @@
 #include "people/RoomUserInfo.h"
 #include "session/RoomInfo.h"
 
+#include "classlib/Button.h"
 #include "classlib/WinApp.h"
 #include "shell/BLPictureEx.h"
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
+#include <array>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -423,6 +428,107 @@ TEST_F(VideoGrid, TheChiefsCountChoiceTellsTheServerAndTheSameChoiceDoesNothing)
         ::SendMessageW(grid.m_hWnd, WM_COMMAND, CRoomVideoViewDlg::kCountButton, 0);
         EXPECT_EQ((session->confOption.U32(0) >> 3) & 0xFu, 0u);
     }
+}
+
+// The grid's own buttons draw their pictures, its tools show their tips (the collapse tip
+// following the expanded flag) and the title takes the call font.
+TEST_F(VideoGrid, TheGridsButtonsTipsAndTitleTakeTheirSkin) {
+    // The colour at the middle of what the drawing puts on a 32 x 32 surface.
+    const auto centreOf = [](const std::function<void(HDC)> &draw) {
+        const HDC dc = ::CreateCompatibleDC(nullptr);
+        const HBITMAP bits = ::CreateBitmap(32, 32, 1, 32, nullptr);
+        const HGDIOBJ was = ::SelectObject(dc, bits);
+        draw(dc);
+        const COLORREF c = ::GetPixel(dc, 8, 8);
+        ::SelectObject(dc, was);
+        ::DeleteObject(bits);
+        ::DeleteDC(dc);
+        return c;
+    };
+    // The button drawn as the grid has it drawn, and its picture on its own.
+    const auto drawnCentre = [&](HWND parent, UINT id) {
+        return centreOf([&](HDC dc) {
+            DRAWITEMSTRUCT item{};
+            item.CtlType = ODT_BUTTON;
+            item.CtlID = id;
+            item.itemAction = ODA_DRAWENTIRE;
+            item.hwndItem = ::GetDlgItem(parent, static_cast<int>(id));
+            item.hDC = dc;
+            item.rcItem = {0, 0, 16, 16};
+            ::SendMessageW(parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&item));
+        });
+    };
+    const auto pictureCentre = [&](UINT id) {
+        const HBITMAP picture = classlib::LoadResourceBitmap(id);
+        EXPECT_NE(picture, nullptr) << id;
+        const COLORREF c = centreOf([&](HDC dc) { classlib::DrawBitmap(dc, picture, 0, 0); });
+        ::DeleteObject(picture);
+        return c;
+    };
+    // The tip a tool of the grid shows, read back from the grid's own tooltip window.
+    std::array<HWND, 2> search{nullptr, grid.m_hWnd};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM found) {
+            auto *s = reinterpret_cast<std::array<HWND, 2> *>(found);
+            wchar_t cls[64] = {};
+            ::GetClassNameW(w, cls, 64);
+            TTTOOLINFOW info{};
+            info.cbSize = TTTOOLINFOW_V2_SIZE;
+            if (_wcsicmp(cls, TOOLTIPS_CLASSW) == 0 &&
+                ::SendMessageW(w, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info)) &&
+                info.hwnd == (*s)[1]) {
+                (*s)[0] = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    const HWND tip = search[0];
+    ASSERT_NE(tip, nullptr);
+    const auto tipOf = [&](UINT id) {
+        wchar_t text[128] = {};
+        TTTOOLINFOW info{};
+        info.cbSize = TTTOOLINFOW_V2_SIZE;
+        info.uFlags = TTF_IDISHWND;
+        info.hwnd = grid.m_hWnd;
+        info.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(grid.m_hWnd, static_cast<int>(id)));
+        info.lpszText = text;
+        ::SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
+        return std::wstring(text);
+    };
+    const struct {
+        UINT id, picture;
+        const wchar_t *tipKey;
+    } rows[] = {{CRoomVideoViewDlg::kPopOutButton, 10312, L"IDMS_BOARDVIDEO_FLOATING"},
+                {CRoomVideoViewDlg::kMinimizeButton, 370, L"IDCT_BTN_MINIMIZE"},
+                {CRoomVideoViewDlg::kCloseButton, 369, nullptr},
+                {CRoomVideoViewDlg::kCountButton, 0, L"IDMS_BOARDMODE_TOOL_VIDEOCNT"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.id);
+        if (row.picture) {
+            EXPECT_EQ(drawnCentre(grid.m_hWnd, row.id), pictureCentre(row.picture));
+        }
+        if (row.tipKey) {
+            EXPECT_FALSE(session->LoadText(row.tipKey).empty());
+            EXPECT_EQ(tipOf(row.id), session->LoadText(row.tipKey));
+        }
+    }
+    for (const BOOL expanded : {FALSE, TRUE}) {
+        session->videoViewFullRect = expanded;
+        grid.UpdatePopupButton();
+        EXPECT_EQ(tipOf(CRoomVideoViewDlg::kCollapseButton),
+                  session->LoadText(expanded ? L"IDMS_POPUP_HIDE" : L"IDMS_POPUP_SHOW"));
+        EXPECT_EQ(drawnCentre(grid.m_hWnd, CRoomVideoViewDlg::kCollapseButton),
+                  pictureCentre(expanded ? 10960 : 10879));
+    }
+    LOGFONTW font{};
+    const HWND title = ::GetDlgItem(grid.m_hWnd, CRoomVideoViewDlg::kTitle);
+    ASSERT_NE(
+        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(title, WM_GETFONT, 0, 0)), sizeof font, &font),
+        0);
+    EXPECT_EQ(font.lfFaceName, session->LoadText(L"IDS_DEFAULT_FONT"));
+    EXPECT_EQ(font.lfHeight, _wtoi(session->LoadText(L"IDS_OBCALL_FONTSIZE").c_str()));
 }
 
 class VideoStrip : public VideoGrid {
