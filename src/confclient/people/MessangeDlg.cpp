@@ -6,6 +6,7 @@
 #include "PeopleResourceIds.h"
 #include "board/HitTestResizeBorder.h"
 #include "classlib/Format.h"
+#include "classlib/WinApp.h"
 #include "net/RegistryHelpers.h"
 #include "net/VLInterface.h"
 #include "room/RoomMainViewDlg.h"
@@ -115,7 +116,7 @@ BOOL CMessangeDlg::OnInitDialog() {
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE,
                         ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX |
                             WS_MAXIMIZEBOX);
-    if (HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(10101)))
+    if (HICON icon = ::LoadIconW(classlib::AfxGetResourceHandle(), MAKEINTRESOURCEW(kWindowIcon)))
         ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, kFirstWidth, kFirstHeight,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -717,6 +718,14 @@ void CMessangeDlg::Paint() {
     const HDC dc = ::BeginPaint(m_hWnd, &ps);
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
+    if (::IsIconic(m_hWnd)) {
+        // Minimised, the window shows its icon in the middle.
+        if (const auto icon = reinterpret_cast<HICON>(::SendMessageW(m_hWnd, WM_GETICON, ICON_BIG, 0)))
+            ::DrawIcon(dc, (client.right - ::GetSystemMetrics(SM_CXICON) + 1) / 2,
+                       (client.bottom - ::GetSystemMetrics(SM_CYICON) + 1) / 2, icon);
+        ::EndPaint(m_hWnd, &ps);
+        return;
+    }
     RECT below = client;
     below.top = PaintTitle(dc, client.right);
     if (const HBRUSH fill = ::CreateSolidBrush(kBackground)) {

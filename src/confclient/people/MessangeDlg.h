@@ -46,6 +46,7 @@ public:
 class CMessangeDlg : public classlib::CDialog {
 public:
     static constexpr UINT kTemplate = 383;
+    static constexpr UINT kWindowIcon = 10101;
     static constexpr uint16_t kNoRoom = 0xFFFF;
     static constexpr UINT kFlashTimer = 1243, kSendEndTimer = 1244, kReceiveEndTimer = 1245,
                           kJoinWaitTimer = 1246;

@@ -75,6 +75,8 @@ TEST_F(MessengerSkin, ButtonsAndTheNarrowestWidthFollowThePictures) {
 TEST_F(MessengerSkin, TheTitleButtonsCarryTheirToolTips) {
     CMessangeDlg *w = Open();
     ASSERT_NE(w, nullptr);
+    // The library's window icon, which the minimised window draws.
+    EXPECT_NE(::SendMessageW(w->m_hWnd, WM_GETICON, ICON_BIG, 0), 0);
     const HWND tip = testsupport::FindToolTipOf(w->m_hWnd);
     ASSERT_EQ(tip, w->toolTip.m_hWnd);
     EXPECT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 4);
