@@ -416,6 +416,10 @@ void CRoomCtrlDlg::OnToolMenuCommand(UINT id) {
             s->myVideo->SendControl().ShowPropertyPage();
         cameraPageOpen = FALSE;
         return;
+    case 32910: // student management
+        if (s && s->roomFrame)
+            s->roomFrame->ShowStudentManagement(MenuItemChecked(menu, 32910) ? FALSE : TRUE);
+        return;
     case IDM_RC_LECTURE_START:
     case IDM_RC_LECTURE_END: {
         CheckItem(menu, id, true);

@@ -154,6 +154,14 @@ TEST_F(RoomPages, StudentManagementShowsHidesAndChecksItsItem) {
     ASSERT_NE(frame->studentDlg, nullptr) << "the student page is only hidden";
     EXPECT_FALSE(::GetWindowLongPtrW(frame->studentDlg->m_hWnd, GWL_STYLE) & WS_VISIBLE);
     EXPECT_FALSE(MenuChecked(ctrl->menu, 32910));
+    // The Tool item shows the page when unchecked and hides it when checked.
+    session->roomFrame = frame.get();
+    ctrl->OnToolMenuCommand(32910);
+    EXPECT_TRUE(::GetWindowLongPtrW(frame->studentDlg->m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_TRUE(MenuChecked(ctrl->menu, 32910));
+    ctrl->OnToolMenuCommand(32910);
+    EXPECT_FALSE(::GetWindowLongPtrW(frame->studentDlg->m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_FALSE(MenuChecked(ctrl->menu, 32910));
 }
 
 // The student page restored from its minimised form comes back maximised on its monitor's work
