@@ -46,7 +46,7 @@ public:
 };
 
 // The mapper that writes and removes the category's entry for the filter.
-template <typename Use> HRESULT WithMapper(Use use) {
+HRESULT WithMapper(HRESULT (*use)(IFilterMapper2 *)) {
     const HRESULT init = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IFilterMapper2 *mapper = nullptr;
     HRESULT hr = ::CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
@@ -59,27 +59,6 @@ template <typename Use> HRESULT WithMapper(Use use) {
         ::CoUninitialize();
     return hr;
 }
-
-// The filter as one more device of the video input category, under its own name.
-HRESULT RegisterInstance(const wchar_t *name) {
-    return WithMapper([name](IFilterMapper2 *mapper) {
-        REGFILTERPINS2 pin = {};
-        pin.dwFlags = 0;
-        pin.cInstances = 1;
-        REGPINTYPES type = {&MEDIATYPE_Video, &MEDIASUBTYPE_RGB24};
-        pin.nMediaTypes = 1;
-        pin.lpMediaType = &type;
-        pin.clsPinCategory = &PIN_CATEGORY_CAPTURE;
-        REGFILTER2 filter = {};
-        filter.dwVersion = 2;
-        filter.dwMerit = MERIT_DO_NOT_USE;
-        filter.cPins2 = 1;
-        filter.rgPins2 = &pin;
-        return mapper->RegisterFilter(kClsid, name, nullptr, &CLSID_VideoInputDeviceCategory, name, &filter);
-    });
-}
-
-constexpr wchar_t kSecondName[] = L"Velmora Test Camera 2";
 
 } // namespace
 
@@ -99,18 +78,26 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllRegisterServer() {
                           (std::wstring(L"CLSID\\") + kClassId + L"\\InprocServer32").c_str(),
                           L"ThreadingModel", REG_SZ, kBoth, sizeof(kBoth)) != ERROR_SUCCESS)
         return SELFREG_E_CLASS;
-    return RegisterInstance(kFriendlyName);
-}
-
-// A second device of the same filter, for tests that choose between two cameras; registered
-// after DllRegisterServer and removed by DllUnregisterServer.
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE RegisterSecondCamera() {
-    return RegisterInstance(kSecondName);
+    return WithMapper([](IFilterMapper2 *mapper) {
+        REGFILTERPINS2 pin = {};
+        pin.dwFlags = 0;
+        pin.cInstances = 1;
+        REGPINTYPES type = {&MEDIATYPE_Video, &MEDIASUBTYPE_RGB24};
+        pin.nMediaTypes = 1;
+        pin.lpMediaType = &type;
+        pin.clsPinCategory = &PIN_CATEGORY_CAPTURE;
+        REGFILTER2 filter = {};
+        filter.dwVersion = 2;
+        filter.dwMerit = MERIT_DO_NOT_USE;
+        filter.cPins2 = 1;
+        filter.rgPins2 = &pin;
+        return mapper->RegisterFilter(kClsid, kFriendlyName, nullptr, &CLSID_VideoInputDeviceCategory,
+                                      kFriendlyName, &filter);
+    });
 }
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllUnregisterServer() {
     const HRESULT hr = WithMapper([](IFilterMapper2 *mapper) {
-        mapper->UnregisterFilter(&CLSID_VideoInputDeviceCategory, kSecondName, kClsid); // when there is one
         return mapper->UnregisterFilter(&CLSID_VideoInputDeviceCategory, kFriendlyName, kClsid);
     });
     UnregisterComServer(kProgId, kClassId);

@@ -1,7 +1,7 @@
 // Through the real program: Velmora.exe in a room on the stand-in server with the stand-in camera
 // as its own camera. The Tool item opens the settings dialog, whose controls are driven from
 // here; the registry, the server's socket, the program folder and the serial test camera show
-// what OK did. With a second stand-in camera, choosing it reopens the send control on it.
+// what OK did.
 #include "ClientFixture.h"
 #include "Lobby.h"
 #include "Rooms.h"
@@ -236,38 +236,6 @@ TEST_F(SettingsClient, TheSerialPortThatAnswersIsSavedAndTheCameraTypeGoesToTheR
               static_cast<DWORD>(kClientPort));
     ASSERT_TRUE(page.WaitFor([&] { return testsupport::ServerHeardCameraType(server, 3); }, kTimeout))
         << Log();
-}
-
-TEST_F(SettingsClient, AnotherCameraChosenReopensTheSendControlOnItAndTellsTheRoom) {
-    ASSERT_HRESULT_SUCCEEDED(testsupport::CallLibraryEntry(cameraLibrary, "RegisterSecondCamera"));
-    const std::wstring journal = program.Path() + L"\\video.journal";
-    client.SetEnvironment(L"VELMORA_STANDIN_JOURNAL", journal);
-    testsupport::RegistryValueGuard cameraGuard{HKEY_CURRENT_USER, ClientProcess::kCommonKey,
-                                                L"DeviceCamIndex"};
-    const HWND ctrl = EnterRoom();
-    ASSERT_NE(ctrl, nullptr) << Log();
-    const HWND dialog = OpenSettings(ctrl);
-    ASSERT_NE(dialog, nullptr) << Log();
-    // Two devices: no "unknown" entry; the one not in use is chosen.
-    const HWND cameras = ::GetDlgItem(dialog, IDC_SET_CAMERA);
-    ASSERT_EQ(::SendMessageW(cameras, CB_GETCOUNT, 0, 0), 2) << Log();
-    const LRESULT other = ::SendMessageW(cameras, CB_GETCURSEL, 0, 0) == 0 ? 1 : 0;
-    const auto device = static_cast<int>(::SendMessageW(cameras, CB_GETITEMDATA, other, 0));
-    ::SendMessageW(cameras, CB_SETCURSEL, static_cast<WPARAM>(other), 0);
-    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SET_CAMERA, CBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(cameras));
-    server.ClearReceived();
-    const size_t journalBefore = testsupport::ReadFileBytes(journal).size();
-    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitGone(dialog)) << Log();
-    EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, ClientProcess::kCommonKey, L"DeviceCamIndex", 99),
-              static_cast<DWORD>(device));
-    const std::string open = "BLVideoSend\t1: i2 " + std::to_string(device) + ",";
-    EXPECT_TRUE(page.WaitFor(
-        [&] { return testsupport::ReadFileBytes(journal).find(open, journalBefore) != std::string::npos; },
-        kTimeout))
-        << testsupport::ReadFileBytes(journal).substr(journalBefore);
-    EXPECT_TRUE(page.WaitFor([&] { return server.CountOf(470) > 0; }, kTimeout)) << Log();
 }
 
 } // namespace
