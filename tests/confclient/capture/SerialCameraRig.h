@@ -124,17 +124,35 @@ public:
         ::DeleteFileA(pidPath.c_str());
         // The links of an earlier run (whose socat may still live) go before socat starts, and
         // the camera waits for the pid file written after that: it must not find an old link
-        // and open a pty nobody joins any more. A pty's master reads as ended while its port is
-        // closed (before the client opens it, between its reopenings): "ignoreeof" keeps socat
-        // reading.
+        // and open a pty nobody joins any more. "ignoreeof" keeps socat reading while a port is
+        // closed. Each pty is first opened by a holder in a session of its own, which makes the
+        // pty that session's controlling terminal: otherwise the wineserver, which opens files
+        // for its clients and is a session leader without a terminal, takes the first pty as
+        // its own and gets SIGHUP (an object dump, at worst a crash) when socat ends. A holder
+        // ends with that hangup.
         const std::string pty = ",raw,echo=0,ignoreeof";
-        if (!Shell("rm -f " + links + "; echo $$ >" + pidFile + "; exec timeout 60 socat pty,link=" + dev +
-                   std::to_string(clientPort) + pty + " pty,link=" + dev + std::to_string(cameraPort) + pty +
-                   " </dev/null >/dev/null 2>&1"))
+        const std::string client = dev + std::to_string(clientPort), cam = dev + std::to_string(cameraPort);
+        std::string script = "rm -f " + links + " " + pidFile +
+                             ".held*; timeout 60 socat pty,link=" + client + pty + " pty,link=" + cam + pty +
+                             " </dev/null >/dev/null 2>&1 & p=$!; n=0; ";
+        script += "while [ ! -e " + client + " ] || [ ! -e " + cam +
+                  " ]; do n=$((n+1)); [ $n -gt 200 ] && exit 1; "
+                  "sleep 0.05; done; ";
+        script += "for l in " + links +
+                  "; do setsid -f sh -c 'exec 3<>$0 && : >$1; exec sleep 70' "
+                  "$(readlink -f $l) " +
+                  pidFile + ".held$(basename $l) </dev/null >/dev/null 2>&1; done; ";
+        script += "n=0; while [ $(ls " + pidFile +
+                  ".held* 2>/dev/null | wc -l) -lt 2 ]; do n=$((n+1)); "
+                  "[ $n -gt 200 ] && exit 1; sleep 0.05; done; rm -f " +
+                  pidFile + ".held*; echo $p >" + pidFile;
+        if (!Shell(script))
             return "socat did not start";
         const DWORD until = ::GetTickCount() + 10000;
         while (::GetFileAttributesA(pidPath.c_str()) == INVALID_FILE_ATTRIBUTES && ::GetTickCount() < until)
             ::Sleep(20);
+        if (::GetFileAttributesA(pidPath.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return "the pty pair did not come up with its holders";
         if (!camera.Open(cameraPort, 10000))
             return "the camera's end of the pty pair did not open";
         return "";
