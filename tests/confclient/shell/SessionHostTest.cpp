@@ -108,7 +108,8 @@ TEST_F(SessionHost, AStartDuringLogOutEndsTheOtherCopyOfThisProgramOnly) {
     ASSERT_TRUE(client.WaitForExit(kTimeout));
     EXPECT_EQ(client.ExitCode(), 0u); // ended by the second start, with exit code 0
     const HWND main = second.WaitForWindow(L"Velmora", kTimeout);
-    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main, nullptr) << "second start's exit code " << second.ExitCode() << "; log:\n"
+                             << ReadLog(program);
     EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, kCommonKey, L"Logout_State", 7), 0u);
     EXPECT_EQ(stranger.ExitCode(), static_cast<DWORD>(STILL_ACTIVE));
 
