@@ -1,7 +1,5 @@
 #include "DialogsFixture.h"
 
-int main(int argc, char **argv) {
-    ::testing::InitGoogleTest(&argc, argv);
+// Registers the environment that loads the language library before any test runs.
+static ::testing::Environment *const kDialogsEnvironment =
     ::testing::AddGlobalTestEnvironment(new dialogstest::DialogsEnvironment);
-    return RUN_ALL_TESTS();
-}

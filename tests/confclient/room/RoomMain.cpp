@@ -1,7 +1,5 @@
 #include "RoomFixture.h"
 
-int main(int argc, char **argv) {
-    ::testing::InitGoogleTest(&argc, argv);
+// Registers the environment that the room tests share before any test runs.
+static ::testing::Environment *const kRoomEnvironment =
     ::testing::AddGlobalTestEnvironment(new roomtest::RoomEnvironment);
-    return RUN_ALL_TESTS();
-}
