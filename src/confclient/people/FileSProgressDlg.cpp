@@ -1,5 +1,8 @@
 #include "FileSProgressDlg.h"
 
+#include "shell/ClientLog.h"
+#include "shell/InfoDlg2.h"
+
 #include <commctrl.h>
 
 namespace {
@@ -8,6 +11,37 @@ constexpr uint32_t kBlock = 1366;
 } // namespace
 
 CFileSProgressDlg::CFileSProgressDlg(classlib::CWnd *parent) : CDialog(kTemplate, parent) {}
+
+BOOL CFileSProgressDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (!LoadSkinPicture(background, L"back_FSendbarDlg.gif", 10444)) {
+        AddLog(LOG_ERROR,
+               L"[CFileSProgressDlg] neither back_FSendbarDlg.gif nor BACKIMAGE 10444 could be loaded");
+        return FALSE;
+    }
+    ShowPosition();
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, background.width, background.height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+}
+
+bool CFileSProgressDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps{};
+        const HDC dc = ::BeginPaint(m_hWnd, &ps);
+        background.Draw(dc, 0, 0);
+        ::EndPaint(m_hWnd, &ps);
+        result = 0;
+        return true;
+    }
+    return CDialog::OnMessage(message, wParam, lParam, result);
+}
+
+void CFileSProgressDlg::ShowPosition() {
+    const HWND bar = ::GetDlgItem(m_hWnd, kBarControl);
+    ::SendMessageW(bar, PBM_SETRANGE32, kBase, kBase + range);
+    ::SendMessageW(bar, PBM_SETPOS, kBase + done, 0);
+}
 
 void CFileSProgressDlg::SetLayout(const std::wstring &fontFace, int fontHeight, int width, int height) {
     if (!m_hWnd)
@@ -29,9 +63,8 @@ void CFileSProgressDlg::Begin(uint32_t totalBytes, const std::wstring &fileName)
     if (!m_hWnd)
         return;
     ::SetDlgItemTextW(m_hWnd, kNameControl, shownName.c_str());
+    ShowPosition();
     const HWND bar = ::GetDlgItem(m_hWnd, kBarControl);
-    ::SendMessageW(bar, PBM_SETRANGE32, kBase, kBase + range);
-    ::SendMessageW(bar, PBM_SETPOS, kBase + done, 0);
     ::SendMessageW(bar, PBM_SETBKCOLOR, 0, RGB(255, 255, 255));
     ::SendMessageW(bar, PBM_SETBARCOLOR, 0, 0x7F0000);
 }

@@ -2,6 +2,8 @@
 // (template 382): the file name under a bar that counts the bytes. User-interface thread.
 #pragma once
 
+#include "shell/BLPictureEx.h"
+
 #include "classlib/Dialog.h"
 #include "classlib/Gdi.h"
 
@@ -19,6 +21,10 @@ public:
 
     explicit CFileSProgressDlg(classlib::CWnd *parent);
 
+    // The background picture (skin file, else the library's) gives the bar its size; without
+    // one the bar is not set up (FALSE).
+    BOOL OnInitDialog() override;
+
     // The label's font; the bar at (8, 13) of (width + 1) x (height + 3), the label below it.
     void SetLayout(const std::wstring &fontFace, int fontHeight, int width, int height);
     // A total of 0 counts as one block; a name over 14 characters shows its first 12 and "...".
@@ -30,7 +36,14 @@ public:
     uint32_t startOffset = 0, done = 0;
     int range = 100;
     std::wstring shownName;
+    CBLPictureEx background;
+
+protected:
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
 
 private:
+    // The bar's range and position from the bytes counted so far.
+    void ShowPosition();
+
     classlib::UniqueFont font;
 };

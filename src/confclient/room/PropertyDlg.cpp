@@ -44,7 +44,7 @@ void Place(HWND dialog, int id, int x, int y, int cx, int cy, bool shown = true)
 } // namespace
 
 CPropertyDlg::CPropertyDlg(const S_CONFINFOEX &conference, CRoomCtrlDlg *roomCtrl, classlib::CWnd *owner)
-    : CDialog(kTemplate, owner), conference(conference), roomCtrl(roomCtrl) {}
+    : CVLConfDialog(kTemplate, owner), conference(conference), roomCtrl(roomCtrl) {}
 
 BOOL CPropertyDlg::Create() {
     if (m_hWnd)
@@ -518,9 +518,26 @@ BOOL CPropertyDlg::PreTranslateMessage(MSG *msg) {
         return FALSE;
     if (msg->message == WM_LBUTTONDOWN && msg->hwnd == slider.m_hWnd)
         return FALSE;
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
-        return TRUE;
-    return CDialog::PreTranslateMessage(msg);
+    if (msg->message == WM_KEYDOWN) {
+        switch (msg->wParam) {
+        case VK_RETURN:
+            return TRUE;
+        case VK_ESCAPE:
+        case VK_SPACE:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case 'V':
+            // The edits, combo boxes and checks need these (Esc closes, Ctrl+V pastes); the
+            // room's shortcuts would take them.
+            return CDialog::PreTranslateMessage(msg);
+        default:
+            break;
+        }
+    }
+    // Every other key is the room's: F12 closes the dialog again, F5 presents, and so on.
+    return CVLConfDialog::PreTranslateMessage(msg);
 }
 
 bool CPropertyDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
@@ -557,7 +574,7 @@ bool CPropertyDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     default:
         break;
     }
-    return CDialog::OnMessage(message, wParam, lParam, result);
+    return CVLConfDialog::OnMessage(message, wParam, lParam, result);
 }
 
 void CPropertyDlg::Paint() {

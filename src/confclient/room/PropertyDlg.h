@@ -12,8 +12,7 @@
 #include "shell/BLStatic.h"
 #include "shell/BitmapSlider.h"
 #include "shell/HBitmapButton.h"
-
-#include "classlib/Dialog.h"
+#include "shell/VLConfDialog.h"
 
 #include <array>
 #include <functional>
@@ -25,7 +24,7 @@
 class CRoomCtrlDlg;
 class IConfDlg;
 
-class CPropertyDlg : public classlib::CDialog {
+class CPropertyDlg : public CVLConfDialog {
 public:
     static constexpr UINT kTemplate = IDD_PROPERTY;
     // The four checks the room-rights notice refreshes and the bits behind them: bits 20 and 21

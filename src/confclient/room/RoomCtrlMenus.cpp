@@ -3,6 +3,7 @@
 #include "RoomCtrlDlg.h"
 
 #include "media/MediaWindows.h"
+#include "room/RoomMainViewDlg.h"
 #include "room/RoomMediaShareViewDlg.h"
 #include "session/LanguageTextTable.h"
 #include "shell/ClientLog.h"
@@ -514,6 +515,9 @@ void CRoomCtrlDlg::BuildRoomMenus() {
         roommenus::AppendRows(popups[i], roommenus::Table(static_cast<roommenus::Popup>(i)), context,
                               &KeyText, mediaShare);
     inviteHasItems = ::GetMenuItemCount(popups[roommenus::kInvite]) > 0;
+    // The frame's call right may have been set before this menu existed.
+    if (const IConfDlg *s = Session(); s && s->roomFrame)
+        s->roomFrame->ApplyCallRight(popups[roommenus::kInvite]);
     for (size_t i = 0; i < roommenus::kPopupCount; ++i)
         ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popups[i]),
                       KeyText(kPopupCaptions[i]).c_str());

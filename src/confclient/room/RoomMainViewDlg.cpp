@@ -46,7 +46,12 @@ bool VideoDocked(const CRoomVideoViewDlg *video) {
 const CLSID kWebBrowserClsid = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
 } // namespace
 
-CRoomMainViewDlg::CRoomMainViewDlg(classlib::CWnd *mainDialog) : CVLConfDialog(kTemplate, mainDialog) {}
+CRoomMainViewDlg::CRoomMainViewDlg(classlib::CWnd *mainDialog) : CVLConfDialog(kTemplate, mainDialog) {
+    // Until the session says otherwise, calls are what the room allows this user; the room
+    // control window's menus, built after the frame, read it.
+    if (const IConfDlg *s = Session())
+        callToTerminalEnabled = (s->callAllowed || s->HasControlRight(0xFFFF)) && !s->playerMode;
+}
 
 CRoomMainViewDlg::~CRoomMainViewDlg() {
     CloseCallDialog();
@@ -169,16 +174,20 @@ void CRoomMainViewDlg::DetachVideoView() {
 void CRoomMainViewDlg::EnableCallToTerminal(BOOL enable) {
     const IConfDlg *s = Session();
     callToTerminalEnabled = enable && !(s && s->playerMode);
-    constexpr UINT kCallPadItem = 32974; // the Invite menu's dial pad
-    if (s && s->roomCtrl && s->roomCtrl->menu)
-        ::EnableMenuItem(s->roomCtrl->menu, kCallPadItem,
-                         MF_BYCOMMAND | (callToTerminalEnabled ? MF_ENABLED : MF_GRAYED));
+    if (s && s->roomCtrl)
+        ApplyCallRight(s->roomCtrl->menu);
     if (!callToTerminalEnabled && callDlg) {
         // A call still being set up goes with the right to call.
         if (callDlg->callPending)
             callDlg->CancelCall();
         OnCallDialogMessage(1);
     }
+}
+
+void CRoomMainViewDlg::ApplyCallRight(HMENU menu) const {
+    constexpr UINT kCallPadItem = 32974; // the Invite menu's dial pad
+    if (menu)
+        ::EnableMenuItem(menu, kCallPadItem, MF_BYCOMMAND | (callToTerminalEnabled ? MF_ENABLED : MF_GRAYED));
 }
 
 void CRoomMainViewDlg::FeedBoardData(const BYTE *boardPacket) {

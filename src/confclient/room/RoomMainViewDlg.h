@@ -67,6 +67,8 @@ public:
     void AttachPanes();
     void DetachVideoView();
     void EnableCallToTerminal(BOOL enable);
+    // Enables the dial-pad item 32974 of menu when calls are allowed, greys it otherwise.
+    void ApplyCallRight(HMENU menu) const;
     // Destroys the dial pad (which saves its phone book first) and forgets it.
     void CloseCallDialog();
     // 0xFD4, 0xFCF and 0xFDB: wParam 1 closes the page, anything else opens it or brings it forward.

@@ -5,6 +5,7 @@
 #include "NeighbourFixture.h"
 
 #include "TestSupport.h"
+#include "classlib/WinApp.h"
 #include "net/NetMessages.h"
 #include "net/wire/ProtocolCodes.h"
 #include "net/wire/SenderBodies.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <richedit.h>
 
 #include <deque>
@@ -222,6 +224,36 @@ TEST_F(MessengerTransfer, FilesArriveWholeInTheSaveFolderBlockByBlock) {
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(receiver->m_hWnd, 1041)));
         EXPECT_FALSE(sender->IsLinkShown(CMessangeDlg::kCancelLink));
     }
+}
+
+// The transfer bar takes the size of its background picture where its template put it; its
+// count starts at 500 (an empty bar) behind the bytes that were there before it began.
+TEST_F(MessengerTransfer, TheBarTakesItsBackgroundsSizeAndCountsFromWhereItBegan) {
+    CBLPictureEx picture;
+    ASSERT_TRUE(picture.LoadFromResource(classlib::AfxGetResourceHandle(), L"BACKIMAGE", 10444));
+    CFileSProgressDlg bar(sender);
+    ASSERT_TRUE(bar.Create(CFileSProgressDlg::kTemplate, sender));
+    RECT r{};
+    ::GetWindowRect(bar.m_hWnd, &r);
+    POINT corner{r.left, r.top};
+    ::ScreenToClient(sender->m_hWnd, &corner);
+    EXPECT_EQ(r.right - r.left, picture.width);
+    EXPECT_EQ(r.bottom - r.top, picture.height);
+    EXPECT_EQ(corner.x, 0);
+    EXPECT_EQ(corner.y, 0);
+    const HWND progress = ::GetDlgItem(bar.m_hWnd, CFileSProgressDlg::kBarControl);
+    bar.AddProgress(1000, 0); // before it begins: the bytes already there
+    bar.Begin(5000, L"quarterly-report.pdf");
+    wchar_t shown[64] = {};
+    ::GetDlgItemTextW(bar.m_hWnd, CFileSProgressDlg::kNameControl, shown, 64);
+    EXPECT_STREQ(shown, L"quarterly-re...");
+    PBRANGE range{};
+    ::SendMessageW(progress, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.iLow, 500);
+    EXPECT_EQ(range.iHigh, 4500);
+    bar.AddProgress(1000, 1366);
+    EXPECT_EQ(::SendMessageW(progress, PBM_GETPOS, 0, 0), 1866);
+    bar.DestroyWindow();
 }
 
 TEST_F(MessengerTransfer, ATakenNameGetsTheNextNumberAndTheFileNameIsNoLink) {

@@ -8,6 +8,8 @@
 #include "room/PropertyDlg.h"
 #include "room/RoomCtrlDlg.h"
 
+#include "classlib/Wnd.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -211,6 +213,72 @@ TEST_F(PropertyDialog, RefusedInputKeepsTheDialogOpen) {
     EXPECT_TRUE(SentByOk().empty());
     // The edit takes 127 characters: the 128-unit field keeps its terminator.
     EXPECT_EQ(::SendDlgItemMessageW(window, IDC_PR_TITLE, EM_GETLIMITTEXT, 0, 0), CPropertyDlg::kTitleLimit);
+}
+
+// A key as the client's loop gives it: the windows' pre-translation first, then the window.
+void Key(HWND to, WPARAM key) {
+    MSG msg{};
+    msg.hwnd = to;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    if (!classlib::AfxPreTranslateMessage(&msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+// For an observer the room's shortcuts take Esc, Space, the arrows and 'V' and do nothing; in
+// the dialog they still reach its edits and boxes, Enter does nothing and Esc closes it.
+TEST_F(PropertyDialog, EscSpaceArrowsAndVStayWithTheDialog) {
+    Open();
+    session->localUser.userLevel = 4;
+    for (const UINT key :
+         std::initializer_list<UINT>{VK_ESCAPE, VK_SPACE, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 'V'})
+        ASSERT_EQ(dlg->OnShortcutKey(key), CVLConfDialog::kTaken) << key;
+    const HWND title = ::GetDlgItem(window, IDC_PR_TITLE), policy = ::GetDlgItem(window, IDC_PR_PRESENTER);
+    ::SendMessageW(title, EM_SETSEL, 6, 6);
+    Key(title, VK_LEFT);
+    DWORD from = 0, to = 0;
+    ::SendMessageW(title, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 5u);
+    Key(title, VK_RIGHT);
+    ::SendMessageW(title, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 6u);
+    Key(title, VK_SPACE);
+    Key(title, 'V');
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(title).size() == 8; }, 2000)) << WindowText(title);
+    EXPECT_EQ(_wcsicmp(WindowText(title).c_str(), L"Review v"), 0) << WindowText(title);
+    Choose(IDC_PR_PRESENTER, 1);
+    Key(policy, VK_DOWN);
+    EXPECT_EQ(::SendMessageW(policy, CB_GETCURSEL, 0, 0), 2);
+    Key(policy, VK_UP);
+    EXPECT_EQ(::SendMessageW(policy, CB_GETCURSEL, 0, 0), 1);
+    Key(title, VK_RETURN);
+    EXPECT_TRUE(::IsWindow(window));
+    Key(title, VK_ESCAPE);
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(session->roomCtrl->propertyDlg, nullptr);
+    EXPECT_TRUE(SentByOk().empty());
+}
+
+// Other keys are the room's: F12 in the dialog is the room's toggle, which closes it for a user
+// with the control right and leaves it open for one without.
+TEST_F(PropertyDialog, F12InTheDialogIsTheRoomsToggle) {
+    Open();
+    EXPECT_TRUE(MenuChecked(session->roomCtrl->menu, 32822));
+    Key(::GetDlgItem(window, IDC_PR_TITLE), VK_F12);
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(session->roomCtrl->propertyDlg, nullptr);
+    EXPECT_FALSE(MenuChecked(session->roomCtrl->menu, 32822));
+    // The chief's seat passes to someone else: F12 no longer toggles.
+    ChiefAloneControls();
+    session->chiefChannel = 7;
+    session->roomCtrl->ToggleRoomPropertyDlg();
+    ASSERT_NE(session->roomCtrl->propertyDlg, nullptr);
+    window = session->roomCtrl->propertyDlg->m_hWnd;
+    Key(::GetDlgItem(window, IDC_PR_TITLE), VK_F12);
+    EXPECT_TRUE(::IsWindow(window));
+    EXPECT_NE(session->roomCtrl->propertyDlg, nullptr);
 }
 
 TEST(PropertyRules, RefusalsInOrder) {

@@ -676,6 +676,40 @@ TEST(RoomWindowsUncreated, EveryMethodIsSafeWithoutWindows) {
     }
 }
 
+// The dial-pad item is built with the frame's call right: what the room allows this user when
+// the frame was made, or what the frame was told before the control window's menus existed.
+TEST_F(RoomFixture, TheDialPadItemIsBuiltWithTheFramesCallRight) {
+    session->confOption.SetU32(58, 3u << 16);
+    session->confOption.SetU32(4, session->confOption.U32(4) & ~(3u << 10)); // only the chief controls
+    session->myChannel = 2;
+    const struct {
+        uint32_t callAllowed;
+        bool chief, player;
+        int told; // -1: the frame was told nothing
+        bool enabled;
+    } rows[] = {
+        {1, false, false, -1, true}, {0, false, false, -1, false}, {0, true, false, -1, true},
+        {1, true, true, -1, false},  {1, false, false, 0, false},  {0, false, false, 1, true},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.callAllowed << r.chief << r.player << r.told);
+        session->callAllowed = r.callAllowed;
+        session->chiefChannel = r.chief ? 2 : 5;
+        session->playerMode = r.player ? 1 : 0;
+        CreateRoom();
+        DestroyRoomCtrl();
+        if (r.told >= 0)
+            frame->EnableCallToTerminal(r.told);
+        ctrl = std::make_unique<CRoomCtrlDlg>(&session->host);
+        ASSERT_TRUE(ctrl->Create());
+        session->roomCtrl = ctrl.get();
+        ASSERT_NE(::GetMenuState(ctrl->menu, 32974, MF_BYCOMMAND), static_cast<UINT>(-1));
+        EXPECT_EQ(MenuEnabled(ctrl->menu, 32974), r.enabled);
+    }
+    session->playerMode = 0;
+    DestroyRoom();
+}
+
 // In a room that offers everything, every item of the six popups and of the zoom popup has its
 // text from the library, and every command the menus are specified with is there.
 TEST_F(RoomFixture, MenusHoldEveryItemWithItsText) {

@@ -1,7 +1,8 @@
 // End to end: the real Velmora.exe joined as chief in a room of its own on the stand-in server.
 // F12 posted to the room's bar opens the property dialog, whose new title and a changed right
-// put 370 then 420 on the server; the dial pad's phone book, given an entry on its add-number
-// panel, is saved with 910 when the pad closes. The room's pages name the entered room's code.
+// put 370 then 420 on the server, and F12 or Esc in the dialog closes it; the dial pad's phone
+// book, given an entry on its add-number panel, is saved with 910 when the pad closes. The
+// room's pages name the entered room's code.
 #include "ClientFixture.h"
 
 #include "Lobby.h"
@@ -84,6 +85,25 @@ TEST_F(RoomPropsClient, F12OpensThePropertiesWhoseNewTitlePuts370Then420) {
     ASSERT_EQ(sent[1].body.size(), 26u);
     EXPECT_EQ((wire::LoadLE32(sent[1].body.data() + 14) >> 21) & 1u, drawn == BST_CHECKED ? 0u : 1u);
     EXPECT_TRUE(page.WaitFor([&] { return !::IsWindow(dialog); }, kTimeout)) << "OK closes the dialog";
+}
+
+// In the dialog F12 is still the room's key and closes it again; Esc is the dialog's own and
+// cancels it. Neither sends anything.
+TEST_F(RoomPropsClient, F12AndEscInThePropertyDialogCloseItWithoutSending) {
+    EnterOwnRoom();
+    if (HasFatalFailure())
+        return;
+    for (const WPARAM key : {WPARAM{VK_F12}, WPARAM{VK_ESCAPE}}) {
+        SCOPED_TRACE(key);
+        ::PostMessageW(bar, WM_KEYDOWN, VK_F12, 0);
+        HWND dialog = nullptr;
+        ASSERT_TRUE(page.WaitFor(
+            [&] { return (dialog = Holder(1518)) != nullptr && ::IsWindowVisible(dialog); }, kTimeout))
+            << Log();
+        ::PostMessageW(::GetDlgItem(dialog, 1051), WM_KEYDOWN, key, 0);
+        EXPECT_TRUE(page.WaitFor([&] { return !::IsWindow(dialog); }, kTimeout)) << Log();
+    }
+    EXPECT_EQ(server.CountOf(wire::CMD_CONF_CHGINFO) + server.CountOf(wire::CMD_CONF_ROOMRIGHT), 0u);
 }
 
 TEST_F(RoomPropsClient, AnEntryAddedToThePhoneBookIsSavedWhenTheDialPadCloses) {
