@@ -807,14 +807,18 @@ void CFloatingBoardToolDlg::SetCollapsed(short newBoardMode, short) {
     if (!m_hWnd || !s || !s->userList || !floating || !OwnDrawRight(*s))
         return;
     height = PaletteHeight(FigureTools(), newBoardMode == 1);
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    // The board's mode changes while the presenter works elsewhere: the palette does not take
+    // the activation for it.
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 
 void CFloatingBoardToolDlg::RefreshState() {
     IConfDlg *s = Session();
-    if (!m_hWnd || !RoomFrame() || !s || !s->agendaList)
+    if (!m_hWnd || !RoomFrame() || !s)
         return;
-    const int now = s->agendaList->IsSlideShowItem(-1) ? 1 : 0;
+    // Without an agenda there is no current item, so no slide show either.
+    const int now = s->agendaList && s->agendaList->IsSlideShowItem(-1) ? 1 : 0;
     if (now != slideShow) {
         slideShow = now;
         const bool visible = ::IsWindowVisible(m_hWnd) != FALSE;

@@ -668,8 +668,20 @@ LRESULT CTreeCtrlFolder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         }
         break;
     }
+    case WM_TIMER:
+        if (wParam == kBandTimer) {
+            OnBandTimer();
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        if (comboBox && comboBox->m_hWnd && ::IsWindowVisible(m_hWnd)) {
+        if (multiSelect) {
+            const LRESULT result = CSubclassWnd::WindowProc(message, wParam, lParam);
+            InvalidateSelectedItems();
+            return result;
+        }
+        if (message == WM_KILLFOCUS && comboBox && comboBox->m_hWnd && ::IsWindowVisible(m_hWnd)) {
             POINT cursor = {};
             RECT box = {};
             ::GetCursorPos(&cursor);

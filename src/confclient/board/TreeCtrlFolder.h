@@ -20,6 +20,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,14 @@ public:
     // A copy of the last page collected for a drag, selected again after the board's rebuild.
     AgendaItemRecord storedRecord;
 
+    // The rubber band's timer, running while the band is drawn: with the pointer outside the
+    // client area each tick scrolls and extends the band as a move there would.
+    static constexpr UINT_PTR kBandTimer = 0x7B01;
+    static constexpr UINT kBandTimerMs = 100;
+    // Where the pointer is on the screen when the band's timer fires (tests set it); empty:
+    // the system's cursor.
+    std::function<POINT()> cursorSource;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;
@@ -189,6 +198,9 @@ private:
     TreeSelection ReadSelection(const std::vector<HTREEITEM> &items) const;
     void WriteSelection(const std::vector<HTREEITEM> &items, const TreeSelection &model);
     HTREEITEM HitItem(LPARAM lParam, UINT *flags) const;
+    // Selected items are drawn one way with the keyboard focus and another without it; the
+    // tree-view itself repaints only its caret.
+    void InvalidateSelectedItems() const;
 
     // The left button in multi-selection mode, one message at a time (no modal loop): a press
     // on an item becomes a click on release or a drag of the selection once the pointer moves
@@ -210,6 +222,7 @@ private:
     // The scrolling since the band's press, in pixels.
     POINT ScrollOffset() const;
     void MoveBand(POINT at);
+    void OnBandTimer();
     void EndBand(bool escape);
     void DrawBand() const;
 

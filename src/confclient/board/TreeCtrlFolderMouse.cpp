@@ -114,6 +114,7 @@ void CTreeCtrlFolder::CancelMouseMode() {
         draggedItems.clear();
     }
     if (was == MouseMode::Band) {
+        ::KillTimer(m_hWnd, kBandTimer);
         if (bandDrawn)
             DrawBand();
         bandDrawn = false;
@@ -316,6 +317,7 @@ void CTreeCtrlFolder::MoveBand(POINT at) {
         if (!BeyondDragDistance(at))
             return;
         bandStarted = true;
+        ::SetTimer(m_hWnd, kBandTimer, kBandTimerMs, nullptr);
     }
     // Outside the client area every move scrolls one line towards the pointer.
     RECT client = {};
@@ -350,9 +352,28 @@ void CTreeCtrlFolder::MoveBand(POINT at) {
     bandDrawn = true;
 }
 
+void CTreeCtrlFolder::OnBandTimer() {
+    if (mouseMode != MouseMode::Band || !bandStarted) {
+        ::KillTimer(m_hWnd, kBandTimer);
+        return;
+    }
+    POINT at = {};
+    if (cursorSource)
+        at = cursorSource();
+    else if (!::GetCursorPos(&at))
+        return;
+    ::ScreenToClient(m_hWnd, &at);
+    RECT client = {};
+    ::GetClientRect(m_hWnd, &client);
+    // Inside the client area the mouse moves themselves keep the band up to date.
+    if (!::PtInRect(&client, at))
+        MoveBand(at);
+}
+
 void CTreeCtrlFolder::EndBand(bool escape) {
     if (band.empty())
         return;
+    ::KillTimer(m_hWnd, kBandTimer);
     if (bandDrawn)
         DrawBand();
     bandDrawn = false;
@@ -367,6 +388,14 @@ void CTreeCtrlFolder::EndBand(bool escape) {
     pressPoint = {-1, -1};
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
+}
+
+void CTreeCtrlFolder::InvalidateSelectedItems() const {
+    for (HTREEITEM item = GetFirstSelectedItem(); item; item = GetNextSelectedItem(item)) {
+        RECT row = {};
+        if (TreeView_GetItemRect(m_hWnd, item, &row, FALSE))
+            ::InvalidateRect(m_hWnd, &row, FALSE);
+    }
 }
 
 void CTreeCtrlFolder::DrawBand() const {

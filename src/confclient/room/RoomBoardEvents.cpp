@@ -202,8 +202,13 @@ void CRoomMainViewDlg::OnBoardAgendaItems(short mode, const void *item) {
         s->roomCtrl->preview->OnAgendaChanged(mode, static_cast<const AgendaItemRecord *>(item));
     if (webDrawPending) {
         webDrawPending = FALSE;
-        if (IConfDlg *s = Session(); s && s->roomCtrl)
+        IConfDlg *s = Session();
+        if (s && s->roomCtrl) {
             s->roomCtrl->UpdateControlStates();
+            IConfDlg::SendOwnSize(s->roomCtrl);
+        }
+        if (s && s->floatingBoardTool)
+            s->floatingBoardTool->RefreshState();
     }
 }
 
@@ -241,12 +246,15 @@ void CRoomMainViewDlg::OnBoardModeChanged(const std::wstring &, short mode) {
     IConfDlg *s = Session();
     const int old = boardMode;
     CRoomCtrlDlg *ctrl = s ? s->roomCtrl : nullptr;
+    CFloatingBoardToolDlg *palette = s ? s->floatingBoardTool : nullptr;
     if (ctrl && ctrl->m_hWnd) {
         const bool rights = HasControlRight() || OwnDrawRight();
         if (old == 1 && mode != 1) {
             ::CheckDlgButton(ctrl->m_hWnd, IDC_RC_BOARDWEB, BST_UNCHECKED);
             if (ctrl->menu)
                 ::CheckMenuItem(ctrl->menu, IDC_RC_BOARDWEB, MF_BYCOMMAND | MF_UNCHECKED);
+            if (palette)
+                palette->SetCollapsed(mode, static_cast<short>(old));
         } else if (mode == 1 && old != 1) {
             ::CheckDlgButton(ctrl->m_hWnd, IDC_RC_BOARDWEB, BST_CHECKED);
             if (ctrl->menu) {
@@ -254,6 +262,8 @@ void CRoomMainViewDlg::OnBoardModeChanged(const std::wstring &, short mode) {
                 ::EnableMenuItem(ctrl->menu, IDC_RC_WEBDRAW, MF_BYCOMMAND | MF_ENABLED);
             }
             ::EnableWindow(::GetDlgItem(ctrl->m_hWnd, IDC_RC_URLBOX), TRUE);
+            if (palette)
+                palette->SetCollapsed(1, static_cast<short>(old));
         }
         if (!rights) {
             if (ctrl->menu)
@@ -263,8 +273,16 @@ void CRoomMainViewDlg::OnBoardModeChanged(const std::wstring &, short mode) {
         }
     }
     boardMode = mode;
-    if (!webDrawPending && ctrl)
-        ctrl->UpdateControlStates();
+    if (!webDrawPending) {
+        if (ctrl) {
+            ctrl->UpdateControlStates();
+            // The address box and the web buttons live only in the web page's bar.
+            if (mode == 1 || old == 1)
+                IConfDlg::SendOwnSize(ctrl);
+        }
+        if (palette)
+            palette->RefreshState();
+    }
     if (m_hWnd)
         ::UpdateWindow(m_hWnd);
 }

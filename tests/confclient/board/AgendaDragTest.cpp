@@ -6,6 +6,8 @@
 #include "board/TreeCtrlFolder.h"
 #include "board/wire/AgendaRecord.h"
 
+#include "classlib/Gdi.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -387,6 +389,80 @@ TEST_F(AgendaMouse, TheRubberBandSelectsTheRowsItCrossesAndEscClearsThem) {
     Post(WM_LBUTTONUP, 0, start);
     Settle();
     EXPECT_TRUE(Selected().empty());
+}
+
+// A tick of the band's timer with the pointer outside the tree scrolls one line towards it and
+// stretches the band as a move there would; inside the tree, or once the band is over, a tick
+// changes nothing.
+TEST_F(AgendaMouse, TheBandsTimerScrollsAndStretchesTheBandOutsideTheTree) {
+    const int row = static_cast<int>(TreeView_GetItemHeight(window));
+    ::SetWindowPos(window, nullptr, 0, 0, 200, 2 * row + row / 2, SWP_NOZORDER | SWP_NOMOVE);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    POINT cursor{};
+    tree.cursorSource = [&] {
+        POINT screen = cursor;
+        ::ClientToScreen(window, &screen);
+        return screen;
+    };
+    const POINT start = {client.right - 10, row / 2}; // right of the first row's title
+    const int x = start.x - 40;
+    cursor = {x, row + row / 2};
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, start);
+    Post(WM_MOUSEMOVE, MK_LBUTTON, cursor);
+    Settle();
+    ASSERT_EQ(Selected(), (std::vector<HTREEITEM>{Top(0), folder}));
+    // The band runs its timer; stopped here, only the ticks posted below count.
+    ASSERT_TRUE(::KillTimer(window, CTreeCtrlFolder::kBandTimer));
+    auto tick = [&](POINT at) {
+        cursor = at;
+        ::PostMessageW(window, WM_TIMER, CTreeCtrlFolder::kBandTimer, 0);
+        Settle();
+    };
+    struct Row {
+        const char *name;
+        POINT at;
+        HTREEITEM firstShown;
+        std::vector<HTREEITEM> selected;
+    };
+    const Row rows[] = {
+        {"below the tree", {x, client.bottom + 1}, folder, {Top(0), folder, Page(1), Page(2)}},
+        {"inside the tree", {x, row / 2}, folder, {Top(0), folder, Page(1), Page(2)}},
+        {"above the tree", {x, -1}, Top(0), {Top(0)}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        tick(r.at);
+        EXPECT_EQ(TreeView_GetFirstVisible(window), r.firstShown);
+        EXPECT_EQ(Selected(), r.selected);
+        EXPECT_EQ(::GetCapture(), window);
+    }
+    // Released: a late tick below the tree neither scrolls nor selects.
+    Post(WM_LBUTTONUP, 0, {x, -1});
+    Settle();
+    tick({x, client.bottom + 1});
+    EXPECT_EQ(TreeView_GetFirstVisible(window), Top(0));
+    EXPECT_EQ(Selected(), (std::vector<HTREEITEM>{Top(0)}));
+}
+
+// Selected rows other than the caret are repainted when the tree gains or loses the focus, since
+// the tree-view draws them differently with and without it.
+TEST_F(AgendaMouse, FocusChangesRepaintEverySelectedRow) {
+    Select({Page(1), Page(3)});
+    for (UINT message : {WM_SETFOCUS, WM_KILLFOCUS}) {
+        SCOPED_TRACE(message == WM_SETFOCUS ? "gaining the focus" : "losing the focus");
+        ::UpdateWindow(window);
+        ::ValidateRect(window, nullptr);
+        ::SendMessageW(window, message, 0, 0);
+        classlib::UniqueRgn dirty(::CreateRectRgn(0, 0, 0, 0));
+        ASSERT_NE(::GetUpdateRgn(window, dirty.Get(), FALSE), ERROR);
+        for (HTREEITEM item : {Page(1), Page(3)}) {
+            RECT r{};
+            ASSERT_TRUE(TreeView_GetItemRect(window, item, &r, FALSE));
+            EXPECT_TRUE(::PtInRegion(dirty.Get(), (r.left + r.right) / 2, (r.top + r.bottom) / 2))
+                << tree.GetItemText(item);
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Through the real program: Velmora.exe in a room it opened on the stand-in server, the stand-in
 // board writing its calls to a journal file. From outside: the palette docked at the board's
 // right edge; the scroll tool and a shape from the figure picker reaching the board as its tools;
-// an in-place rename in the agenda tree reaching the board and its confirmed title shown; a page
-// dragged in the tree reaching the board as a move; the white screen asked for twice leaving one
+// a web page on the board turning the palette to the browser buttons; an in-place rename in the
+// agenda tree reaching the board and its confirmed title shown; a page dragged in the tree
+// reaching the board as a move; the white screen asked for twice leaving one
 // window of the primary screen's size, and none once closed; the page preview opened from the
 // View menu at its stored place, its place kept when the room is left.
 #include "ClientFixture.h"
@@ -179,6 +180,16 @@ protected:
         return document;
     }
 
+    // The palette by its dock button, the one control id no other window of the room has; null
+    // when it did not come within the wait.
+    HWND FindPalette() {
+        HWND dock = nullptr;
+        page.WaitFor(
+            [&] { return (dock = ClientProcess::FindControl(client.Id(), kPaletteDock)) != nullptr; },
+            kTimeout);
+        return dock ? ::GetParent(dock) : nullptr;
+    }
+
     std::wstring journal = program.Path() + L"\\board.journal";
     standin::Lobby lobby{server};
     standin::Rooms rooms{server, &lobby};
@@ -190,12 +201,8 @@ TEST_F(BoardSideClient, PaletteToolsAndFiguresReachTheBoardBesideWhichItIsDocked
     const HWND main = EnterRoom();
     ASSERT_NE(main, nullptr) << Log();
 
-    // The palette by its dock button, the one control id no other window of the room has.
-    HWND dock = nullptr;
-    ASSERT_TRUE(page.WaitFor(
-        [&] { return (dock = ClientProcess::FindControl(client.Id(), kPaletteDock)) != nullptr; }, kTimeout))
-        << Log();
-    const HWND palette = ::GetParent(dock);
+    const HWND palette = FindPalette();
+    ASSERT_NE(palette, nullptr) << Log();
     const HWND scroll = ::GetDlgItem(palette, 1389);
     ASSERT_NE(scroll, nullptr);
     // The palette stands beside the board: the room shows the board.
@@ -245,6 +252,37 @@ TEST_F(BoardSideClient, PaletteToolsAndFiguresReachTheBoardBesideWhichItIsDocked
     EXPECT_TRUE(checked(::GetDlgItem(palette, 1397)));
     EXPECT_FALSE(checked(scroll));
     EXPECT_TRUE(checked(circle));
+}
+
+// The bar's web-page button puts a web page on the board; the board reports its new mode and the
+// docked palette trades its tools for the browser's stop, refresh and home buttons.
+TEST_F(BoardSideClient, AWebPageOnTheBoardTurnsThePaletteToTheBrowserButtons) {
+    lobby.Install();
+    rooms.Install();
+    const HWND main = EnterRoom();
+    ASSERT_NE(main, nullptr) << Log();
+    const HWND palette = FindPalette();
+    ASSERT_NE(palette, nullptr) << Log();
+    const HWND roomCtrl = ClientProcess::FindHolderOf(client.Id(), IDC_RC_VIEWMENU);
+    ASSERT_NE(roomCtrl, nullptr);
+    ::PostMessageW(roomCtrl, WM_COMMAND, IDM_RC_VIEW_BOARD, 0);
+    auto shown = [&](int id) { return ::IsWindowVisible(::GetDlgItem(palette, id)) != FALSE; };
+    ASSERT_TRUE(page.WaitFor([&] { return shown(1389) && !shown(1542); }, kTimeout)) << "the tools first";
+
+    ::PostMessageW(roomCtrl, WM_COMMAND, MAKEWPARAM(IDC_RC_BOARDWEB, BN_CLICKED), 0);
+    // The palette places its buttons one by one: the whole column is checked at once.
+    auto column = [&] {
+        std::string states;
+        for (int id : {1407, 1408, 1542, 1543, 1544})
+            states += shown(id) ? '1' : '0';
+        states += ' ';
+        for (int id = 1389; id <= 1406; ++id)
+            states += shown(id) ? '1' : '0';
+        return states;
+    };
+    // Back, forward and the browser's three shown; the eighteen tools and colours gone.
+    const std::string web = "11111 " + std::string(18, '0');
+    EXPECT_TRUE(page.WaitFor([&] { return column() == web; }, kTimeout)) << column() << "\n" << Log();
 }
 
 TEST_F(BoardSideClient, ARenameReachesTheBoardAndTheTreeShowsItsConfirmedTitle) {

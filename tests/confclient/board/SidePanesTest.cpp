@@ -8,6 +8,10 @@
 #include "board/PreviewDlg.h"
 #include "board/wire/AgendaRecord.h"
 #include "board/WhiteBoardDlg.h"
+#include "people/RoomTxtChatDlg.h"
+#include "room/ManageToolDlg.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,89 @@ TEST_F(EBook, AFloatingPaneCollapsesToItsHeaderAndExpandsBack) {
     ::SendMessageW(ebook.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_FALSE(ebook.poppedOut);
     EXPECT_NE(::GetWindowLongPtrW(ebook.m_hWnd, GWL_STYLE) & WS_CHILD, 0);
+}
+
+// The float button re-arranges the room only when the e-book was the last docked pane open
+// beside a shown side pane, or comes back as the only one to a hidden side pane.
+TEST_F(EBook, FloatingAndDockingRearrangeTheRoomAroundTheLastOpenPane) {
+    CManageToolDlg host(nullptr, &session.host);
+    CRoomTxtChatDlg chat{nullptr};
+    struct Detach {
+        dialogstest::DialogSession &s;
+        ~Detach() { s.ebook = nullptr, s.manageTool = nullptr, s.txtChat = nullptr; }
+    } detach{session};
+    session.confOption.SetU32(20, session.confOption.U32(20) | 2u); // e-books offered
+    session.ebook = &ebook;
+    session.manageTool = &host;
+    struct Row {
+        const char *name;
+        bool floating, sidePaneShown, chatOpen;
+        int rearranged;
+    };
+    const Row rows[] = {
+        {"floated, the last docked pane, side pane shown", false, true, false, 1},
+        {"floated beside an open chat", false, true, true, 0},
+        {"floated, the side pane hidden", false, false, false, 0},
+        {"docked, the only pane, side pane hidden", true, false, false, 1},
+        {"docked, the side pane shown", true, true, false, 0},
+        {"docked beside an open chat, side pane hidden", true, false, true, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ebook.SetFloating(row.floating ? TRUE : FALSE, FALSE);
+        session.sidePaneShown = row.sidePaneShown ? 1 : 0;
+        // Without other panes: a column left with none open would open the chat again.
+        session.txtChat = row.chatOpen ? &chat : nullptr;
+        session.paneStates[3] = 1;
+        const int before = host.rearrangements;
+        ebook.OnFloatButton();
+        EXPECT_EQ(ebook.poppedOut, row.floating ? FALSE : TRUE);
+        EXPECT_EQ(host.rearrangements - before, row.rearranged);
+    }
+}
+
+// The transparency slider sets the floating pane's alpha (70 to 255); docked, the pane is opaque
+// and keeps the value, which the next float applies again.
+TEST_F(EBook, TheSliderSetsTheFloatingPanesAlphaAndDockingKeepsIt) {
+    const HWND slider = Item(IDC_EBOOK_SLIDER);
+    auto slide = [&](int position) {
+        ::SendMessageW(slider, TBM_SETPOS, TRUE, position);
+        ::SendMessageW(ebook.m_hWnd, WM_USER + 9425, IDC_EBOOK_SLIDER, 0);
+    };
+    // 255 stands for an opaque window (not layered).
+    auto shownAlpha = [&] {
+        if (!(::GetWindowLongPtrW(ebook.m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED))
+            return 255;
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        return ::GetLayeredWindowAttributes(ebook.m_hWnd, nullptr, &alpha, &flags) && (flags & LWA_ALPHA)
+                   ? static_cast<int>(alpha)
+                   : -1;
+    };
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+        int shown, kept;
+    };
+    const Step steps[] = {
+        {"slid while docked", [&] { slide(100); }, 255, 255},
+        {"floated", [&] { ebook.SetFloating(TRUE, FALSE); }, 255, 255},
+        {"slid while floating", [&] { slide(120); }, 120, 120},
+        {"docked", [&] { ebook.SetFloating(FALSE, FALSE); }, 255, 120},
+        {"floated again",
+         [&] {
+             ::SendMessageW(slider, TBM_SETPOS, TRUE, 255);
+             ebook.SetFloating(TRUE, FALSE);
+         },
+         120, 120},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(shownAlpha(), step.shown);
+        EXPECT_EQ(ebook.alpha, step.kept);
+    }
+    EXPECT_EQ(::SendMessageW(slider, TBM_GETPOS, 0, 0), 120) << "the slider shows the kept value";
 }
 
 TEST(WhiteScreen, CoversThePrimaryScreenTopmostAndNoKeyOrCloseCommandEndsIt) {

@@ -6,6 +6,9 @@
 
 #include "board/DrawFigure.h"
 #include "board/FloatingBoardToolDlg.h"
+#include "people/RoomUserInfo.h"
+#include "people/RoomUserListDlg.h"
+#include "room/RoomResourceIds.h"
 
 #include <vector>
 
@@ -100,6 +103,86 @@ TEST_F(PaletteSelection, AShapeFromTheDrawMenuReachesTheBoardAndThePalette) {
     // The pointer from the palette: its own button, no picker marks.
     palette->OnToolCommand(1391, CLR_INVALID);
     EXPECT_EQ(Marks(), (std::vector<int>{1391}));
+}
+
+// The board's display mode reported by the board (event 13, then event 10 ending a pending web
+// draw): the floating palette takes the web page's height or the documents' and shows the web
+// group or the tools, and the room control window's bar is laid out again: the address box 272
+// pixels wide beside the web buttons, or none.
+TEST_F(PaletteSelection, TheBoardsModeResizesThePaletteAndLaysOutTheBar) {
+    CRoomUserInfo users;
+    S_ROOMUSERINFO own;
+    own.channel = 2;
+    own.drawRight = 1;
+    users.Add(own);
+    CRoomUserListDlg list{nullptr};
+    struct Detach {
+        RoomSession *s;
+        ~Detach() { s->userList = nullptr, s->roomUsers = nullptr; }
+    } detach{session.get()};
+    session->roomUsers = &users;
+    session->userList = &list;
+    session->myChannel = 2;
+    session->chiefChannel = 2;
+    session->localUser.userLevel = 2;
+    session->viewMode = CRoomMainViewDlg::kViewBoard;
+    ::SetWindowPos(ctrl->m_hWnd, nullptr, 0, 0, 1100, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+    palette->OnDockButton();
+    ASSERT_EQ(palette->floating, 1u);
+    ASSERT_EQ(palette->height, 579);
+    using classlib::DispArg;
+    auto modeChanged = [&](short mode) {
+        frame->board.CallVoid(0x6002, {DispArg::Long(13), DispArg::String(L""), DispArg::Short(mode)});
+    };
+    auto shown = [](HWND window) { return (::GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0; };
+    struct State {
+        int height;
+        bool tools, webGroup;
+        int addressWidth;
+    };
+    const HWND box = ::GetDlgItem(ctrl->m_hWnd, IDC_RC_URLBOX);
+    auto now = [&] {
+        RECT r{}, address{};
+        ::GetWindowRect(palette->m_hWnd, &r);
+        ::GetWindowRect(box, &address);
+        return State{r.bottom - r.top, shown(::GetDlgItem(palette->m_hWnd, 1389)),
+                     shown(::GetDlgItem(palette->m_hWnd, 1542)),
+                     static_cast<int>(address.right - address.left)};
+    };
+    auto expect = [&](const State &want) {
+        const State got = now();
+        EXPECT_EQ(got.height, want.height);
+        EXPECT_EQ(got.tools, want.tools);
+        EXPECT_EQ(got.webGroup, want.webGroup);
+        EXPECT_EQ(got.addressWidth, want.addressWidth);
+    };
+    // A width no layout gives, so that the first row shows the bar laid out again.
+    ::SetWindowPos(box, nullptr, 0, 0, 50, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+    struct Row {
+        const char *name;
+        short mode;
+        State after;
+    };
+    const Row rows[] = {
+        {"a web page", 1, {156, false, true, 272}},
+        {"a document again", 0, {579, true, false, 0}},
+        {"a web page again", 1, {156, false, true, 272}},
+        {"a slide show after the web page", 6, {579, true, false, 0}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        modeChanged(row.mode);
+        EXPECT_EQ(frame->boardMode, row.mode);
+        expect(row.after);
+    }
+    // While a web draw is pending the palette takes its height at once, but the tools and the
+    // bar wait for the board's next agenda event.
+    frame->webDrawPending = TRUE;
+    modeChanged(1);
+    expect({156, true, false, 0});
+    frame->board.CallVoid(0x6002, {DispArg::Long(10), DispArg::Short(0), DispArg::Long(0)});
+    EXPECT_FALSE(frame->webDrawPending);
+    expect({156, false, true, 272});
 }
 
 } // namespace
