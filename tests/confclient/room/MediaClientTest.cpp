@@ -430,8 +430,13 @@ TEST_F(MediaClient, SharesAMediaFileFromTheToolBar) {
 }
 
 // The page offers 15, 5, 30 fps and no limit for media sharing, 15 first: the frames of a shared
-// file (25 fps of its own) go out encoded at 15 fps.
-TEST_F(MediaClient, ThePagesFrameRateLimitHoldsForTheSharedFrames) {
+// file (25 fps of its own) go out encoded at 15 fps. "5 fps" chosen by keys from the Tool popup's
+// media-share frame-rate submenu then brings frames of 5 fps.
+TEST_F(MediaClient, TheFrameRateLimitOfThePageAndOfTheToolMenuHoldsForTheSharedFrames) {
+    // Without the desktop-share item the media-share submenu is the fourth item from the end.
+    std::vector<uint8_t> options = server.OptionsRecord();
+    wire::StoreLE32(options.data() + 32, wire::LoadLE32(options.data() + 32) & ~(1u << 17));
+    server.SetOptionsRecord(options);
     EnterRoomWithParticipant({L"134\n15\n", L"134\n5\n", L"134\n30\n", L"134\n0\n"});
     if (HasFatalFailure())
         return;
@@ -444,6 +449,34 @@ TEST_F(MediaClient, ThePagesFrameRateLimitHoldsForTheSharedFrames) {
     ASSERT_FALSE(frames.empty());
     for (const standincodec::PacketHeader &h : frames)
         EXPECT_EQ(h.frameRate, 15u);
+
+    // The Tool button tracks its popup: End and Up three times reach the media-share submenu,
+    // Right opens it; End and Up reach its frame-rate submenu, Right opens it at "5 fps".
+    ::PostMessageW(bar, WM_COMMAND, MAKEWPARAM(1377, BN_CLICKED), 0);
+    HWND popup = nullptr;
+    ASSERT_TRUE(
+        page.WaitFor([&] { return (popup = FindTop(client.Id(), L"#32768", 0)) != nullptr; }, kTimeout))
+        << Log();
+    for (const WPARAM key : {VK_END, VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_END, VK_UP, VK_RIGHT, VK_RETURN})
+        ::PostMessageW(popup, WM_KEYDOWN, key, 0);
+    const bool closed = page.WaitFor([&] { return FindTop(client.Id(), L"#32768", 0) == nullptr; }, kTimeout);
+    for (int i = 0; i < 3 && !closed; ++i)
+        if (const HWND open = FindTop(client.Id(), L"#32768", 0))
+            ::PostMessageW(open, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(closed) << "the Tool popup stayed open";
+    EXPECT_TRUE(page.WaitFor(
+        [&] {
+            for (const standin::ServerPacket &p : server.Received()) {
+                standincodec::PacketHeader h{};
+                if (p.code == 2201 &&
+                    standincodec::ReadHeader(p.body.data(), static_cast<int32_t>(p.body.size()), h) &&
+                    h.frameRate == 5)
+                    return true;
+            }
+            return false;
+        },
+        kTimeout))
+        << Log();
 }
 
 // The real bar in the room: its menu and audio rows at their fixed places and the view row from
