@@ -42,6 +42,15 @@ bool HasDrawRight() {
            s->roomUsers->GetDrawRight(static_cast<WORD>(s->myChannel));
 }
 
+// The media-share choices (bitrate, frame rate, send size) are the local sharer's: a share that
+// another user plays or holds paused is not changed from here, nor anything in player mode.
+bool MediaShareChoiceAllowed() {
+    const IConfDlg *s = Session();
+    if (!s || s->playerMode || s->myChannel == -1 || !s->HasMediaShareRight(static_cast<WORD>(s->myChannel)))
+        return false;
+    return (s->mediaShare.U32(0) & 0xCu) == 0 || s->mediaShare.U16(4) == s->localUser.userIndex;
+}
+
 bool MenuItemChecked(HMENU menu, UINT id) {
     const UINT state = menu ? ::GetMenuState(menu, id, MF_BYCOMMAND) : static_cast<UINT>(-1);
     return state != static_cast<UINT>(-1) && (state & MF_CHECKED);
@@ -122,12 +131,19 @@ BOOL CRoomCtrlDlg::OnMenuCommand(UINT id) {
             OnViewMenuCommand(chosen);
         break;
     }
-    case IDC_RC_TOOLMENU:
-        UpdateMediaShareMenu();
-        UpdateMediaShareBitrateChecks(static_cast<WORD>(mediaShareBitrateIndex), HasControlRight());
+    case IDC_RC_TOOLMENU: {
+        const IConfDlg *s = Session();
+        if (s && s->mediaShareView && (s->confOption.U8(46) & 3u) != 0) {
+            const BOOL m = MediaShareChoiceAllowed() ? TRUE : FALSE;
+            UpdateMediaShareMenu();
+            UpdateMediaShareBitrateChecks(s->mediaShareView->GetBitrateIndex(), m);
+            UpdateMediaShareFpsChecks(roommenus::FpsToMenuId(s->mediaShareView->GetFrameRateLimit()), m);
+            UpdateMediaShareSizeChecks(roommenus::SendSizeToMenuId(s->mediaShareView->GetSendSizeLimit()), m);
+        }
         if ((chosen = TrackMenuButton(Popup::kTool, id)) != 0)
             OnToolMenuCommand(chosen);
         break;
+    }
     case IDC_RC_INVITEMENU:
         chosen = TrackMenuButton(Popup::kInvite, id);
         if (chosen == 32970)
@@ -379,10 +395,25 @@ void CRoomCtrlDlg::OnToolMenuCommand(UINT id) {
         return;
     }
     if (id >= roommenus::kFirstBitrateId && id < roommenus::kFirstBitrateId + roommenus::kMaxBitrates) {
-        if (s && s->mediaShareView && id - roommenus::kFirstBitrateId < mediaShareBitrates.size()) {
+        if (s && s->mediaShareView && id - roommenus::kFirstBitrateId < mediaShareBitrates.size() &&
+            MediaShareChoiceAllowed()) {
             mediaShareBitrateIndex = id - roommenus::kFirstBitrateId;
             s->mediaShareView->SelectBitrate(static_cast<uint16_t>(mediaShareBitrateIndex));
             UpdateMediaShareBitrateChecks(static_cast<WORD>(mediaShareBitrateIndex), TRUE);
+        }
+        return;
+    }
+    if (id >= 32995 && id <= 32998) {
+        if (s && s->mediaShareView && MediaShareChoiceAllowed()) {
+            s->mediaShareView->SetFrameRateLimit(roommenus::MenuIdToFps(id));
+            UpdateMediaShareFpsChecks(id, TRUE);
+        }
+        return;
+    }
+    if (id >= 32999 && id <= 33001) {
+        if (s && s->mediaShareView && MediaShareChoiceAllowed()) {
+            s->mediaShareView->SetSendSizeLimit(roommenus::MenuIdToSendSize(id));
+            UpdateMediaShareSizeChecks(id, TRUE);
         }
         return;
     }

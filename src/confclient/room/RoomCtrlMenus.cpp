@@ -614,6 +614,8 @@ void CRoomCtrlDlg::BuildMediaShareFpsMenu(HMENU parent) {
     fpsMenu = ::CreatePopupMenu();
     if (!fpsMenu)
         return;
+    if (s->mediaShareView)
+        s->mediaShareView->SetFrameRateLimit(s->mediaShareMaxFps.selection);
     for (UINT id : roommenus::FpsItems(s->mediaShareMaxFps.values)) {
         const std::wstring text = id == 32995 ? KeyText(L"IDMS_MEDIASHARE_NOLIMIT")
                                               : classlib::Format(L"%d fps", roommenus::MenuIdToFps(id));
@@ -630,6 +632,8 @@ void CRoomCtrlDlg::BuildMediaShareSizeMenu(HMENU parent) {
     sendSizeMenu = ::CreatePopupMenu();
     if (!sendSizeMenu)
         return;
+    if (s->mediaShareView)
+        s->mediaShareView->SetSendSizeLimit(s->mediaShareMaxSize.selection);
     for (UINT id : roommenus::SendSizeItems(s->mediaShareMaxSize.values)) {
         const std::wstring text = id == 33000   ? std::wstring(L"SD(720x480)")
                                   : id == 33001 ? std::wstring(L"HD(1280x720)")

@@ -174,6 +174,9 @@ void CRoomCtrlDlg::LayoutControls(BOOL) {
     }
     if (!s)
         return;
+    // The address box reads like the rest of the program: the main dialog's font.
+    if (const HWND main = s->MainWindow())
+        ::SendDlgItemMessageW(bar, IDC_RC_URLBOX, WM_SETFONT, ::SendMessageW(main, WM_GETFONT, 0, 0), FALSE);
 
     // Audio row.
     int right = MoveKeepingSize(bar, IDC_RC_CAMERA, 12, 31);

@@ -349,6 +349,42 @@ void CRoomMediaShareViewDlg::SelectBitrate(uint16_t index) {
     toolBar->SelectBitrate(index);
 }
 
+// 0 (and 65535) mean no limit: the file's own frame rate goes out.
+void CRoomMediaShareViewDlg::SetFrameRateLimit(uint16_t fps) {
+    if (!sender) {
+        AddLog(LOG_INFO, L"[MediaShare] frame-rate limit %u: no media-share sender", fps);
+        return;
+    }
+    sender->mediaMaxFps = fps;
+    const uint16_t own = static_cast<uint16_t>(sender->mediaInfo[5]);
+    const uint16_t rate = fps && fps < own ? fps : own;
+    // A later bitrate change re-applies the media frame rate: it follows the new limit.
+    if (own)
+        sender->mediaFps = rate;
+    sender->ApplySendProfile(1, static_cast<int>(sender->mediaInfo[3]),
+                             static_cast<int>(sender->mediaInfo[4]), rate, CSVideoDlg::kComputed, 0);
+}
+
+// 0 means no limit: the file's own size goes out.
+void CRoomMediaShareViewDlg::SetSendSizeLimit(uint16_t height) {
+    if (!sender) {
+        AddLog(LOG_INFO, L"[MediaShare] send-size limit %u: no media-share sender", height);
+        return;
+    }
+    sender->mediaMaxHeight = height;
+    sender->ApplySendProfile(2, static_cast<int>(sender->mediaInfo[3]),
+                             static_cast<int>(sender->mediaInfo[4]), sender->mediaFps, CSVideoDlg::kComputed,
+                             0);
+}
+
+uint16_t CRoomMediaShareViewDlg::GetFrameRateLimit() const {
+    return sender ? sender->mediaMaxFps : 0;
+}
+
+uint16_t CRoomMediaShareViewDlg::GetSendSizeLimit() const {
+    return sender ? sender->mediaMaxHeight : 0;
+}
+
 void CRoomMediaShareViewDlg::ShowForViewMode(int viewMode, int) {
     const IConfDlg *s = g_pConfDlg;
     if (s && !s->playerMode && OtherDesktopShown(*s)) {

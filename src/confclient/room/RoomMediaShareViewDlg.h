@@ -54,6 +54,12 @@ public:
     uint16_t GetBitrateIndex() const;
     uint16_t GetBitrate() const;
     void SelectBitrate(uint16_t index);
+    // The sender's frame-rate and send-height limits (0 none), applied to its send profile at
+    // once; the getters answer 0 without a sender.
+    void SetFrameRateLimit(uint16_t fps);
+    void SetSendSizeLimit(uint16_t height);
+    uint16_t GetFrameRateLimit() const;
+    uint16_t GetSendSizeLimit() const;
     void ShowForViewMode(int viewMode, int);
     void ShowToolBar(BOOL show);
     void UpdateReceiverView(BOOL checkSharer);

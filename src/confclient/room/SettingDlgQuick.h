@@ -66,6 +66,10 @@ public:
     CBLPictureEx titleLeft, titleMiddle, titleRight;
     RECT audioHeaderRect{0, 0, 90, 0}, videoHeaderRect{0, 0, 90, 0}; // the headers' measured text
 
+    // A check button's width: its caption's text width with room for the check image (38 with
+    // the western libraries, 28 with the others), at most the limit.
+    static int CheckCaptionWidth(int textWidth, bool western, int limit);
+
     // Title bar, background, border and section frames (SettingDlgQuickLook.cpp).
     void Paint(HDC dc);
 

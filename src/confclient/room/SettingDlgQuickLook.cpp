@@ -54,6 +54,10 @@ void SectionFrame(HDC dc, int top, int bottom, int headerEnd) {
 
 } // namespace
 
+int CSettingDlg_Quck::CheckCaptionWidth(int textWidth, bool western, int limit) {
+    return std::min(std::max(textWidth, 0) + (western ? 38 : 28), limit);
+}
+
 BOOL CSettingDlg_Quck::InitLook() {
     const HWND dialog = m_hWnd;
     const bool western = [] {
@@ -122,7 +126,12 @@ BOOL CSettingDlg_Quck::InitLook() {
     Place(dialog, IDC_RA_SPEAKER, RightEdge(dialog, IDC_RA_MUTE) + 2, 72);
     Place(dialog, IDC_RA_TALK, 135, 64);
     Place(dialog, IDC_RA_MIC, RightEdge(dialog, IDC_RA_TALK) + 2, 72);
-    Place(dialog, IDC_RA_BOOST, 240, 68);
+    const auto placeCheck = [&](CBitmapCheckButton &check, UINT id, int x, int y, int limit) {
+        SIZE image{};
+        check.GetBitmapSize(&image);
+        Place(dialog, id, x, y, CheckCaptionWidth(check.MeasureCaptionWidth(), western, limit), image.cy);
+    };
+    placeCheck(boostCheck, IDC_RA_BOOST, 240, 68, 136);
     if (!v) {
         Place(dialog, IDC_RA_VIDEOHEADER, 23, 126 - d, videoHeaderRect.right + 20, 17);
         Place(dialog, IDC_RA_RATELABEL, 32, 155 - d, 90, 17);
@@ -130,7 +139,7 @@ BOOL CSettingDlg_Quck::InitLook() {
         Place(dialog, IDC_RA_RATEMAX, 290, 144 - d, 15, 17);
         Place(dialog, IDC_RA_RATE, 111, 154);
         Place(dialog, IDC_RA_RATEVALUE, 315, 154 - d, 60, 17);
-        Place(dialog, IDC_RA_VIDEOSTOP, 30, 179);
+        placeCheck(videoStopCheck, IDC_RA_VIDEOSTOP, 30, 179, 330);
     }
     Place(dialog, IDOK, 155, 223 - v);
     Place(dialog, IDC_RA_CLOSE, 376, 6);

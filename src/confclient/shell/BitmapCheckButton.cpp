@@ -67,6 +67,16 @@ void CBitmapCheckButton::SetCaptionFont(int height, const wchar_t *face, int wei
                                     DEFAULT_PITCH | FF_DONTCARE, face));
 }
 
+int CBitmapCheckButton::MeasureCaptionWidth() const {
+    if (caption.empty() || !m_hWnd)
+        return 0;
+    classlib::WindowDC dc(m_hWnd);
+    classlib::SelectGuard select(dc, captionFont ? captionFont.Get() : ::GetStockObject(DEFAULT_GUI_FONT));
+    RECT r{};
+    ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+    return r.right - r.left;
+}
+
 void CBitmapCheckButton::DrawImage(HDC dc, HBITMAP image) const {
     classlib::DrawBitmap(dc, image, 0, 0);
 }
@@ -86,8 +96,12 @@ void CBitmapCheckButton::DrawItem(DRAWITEMSTRUCT *item) {
     classlib::SelectGuard select(item->hDC, captionFont.Get());
     ::SetBkMode(item->hDC, TRANSPARENT);
     RECT rc = item->rcItem;
+    // A button sized for its caption shows the text beside the image, as a check box does.
+    const bool beside = rc.right - rc.left > bitmapWidth;
+    if (beside)
+        rc.left += bitmapWidth + 4;
     ::DrawTextW(item->hDC, caption.c_str(), static_cast<int>(caption.size()), &rc,
-                DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+                (beside ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE);
 }
 
 LRESULT CBitmapCheckButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

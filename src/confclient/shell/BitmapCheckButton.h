@@ -1,6 +1,7 @@
 // The two-state bitmap button of the room control window and the tool windows: every click
 // toggles it (or, in push mode, it looks pressed only while held), with normal, checked, hover
-// and disabled images, an optional centred caption and a hand cursor. Timer 9998 notices the
+// and disabled images, an optional caption (centred on the image, or beside it when the button
+// is wider than its image) and a hand cursor. Timer 9998 notices the
 // pointer leaving. Owned by its dialog; UI thread.
 #pragma once
 
@@ -30,6 +31,8 @@ public:
     void SetPushMode(BOOL on) { pushMode = on; }
     void SetCaption(const wchar_t *text);
     void SetCaptionFont(int height, const wchar_t *face, int weight);
+    // The caption's text width in the caption font (0 without a caption or a window).
+    int MeasureCaptionWidth() const;
     HCURSOR GetHandCursor() const { return handCursor.Get(); }
 
     void DrawItem(DRAWITEMSTRUCT *item) override;

@@ -10,6 +10,17 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "skin"))
 from make_skin import bmp, framed  # noqa: E402
 
+def shade(hue, state):
+    """The colour of a button picture in a state: the hue, darker, lighter or greyed."""
+    if state == "pressed":
+        return tuple(c * 3 // 4 for c in hue)
+    if state == "hover":
+        return tuple(min(0xFF, c + 0x28) for c in hue)
+    if state == "disabled":
+        return tuple((c + 0xA0) // 2 for c in hue)
+    return hue
+
+
 # name: (width, height, colour)
 PICTURES = {
     # media-share tool bar background (left, middle, right)
@@ -36,6 +47,33 @@ PICTURES = {
     "bar_menu_pressed": (44, 22, (0x88, 0xA4, 0xC8)),
     "bar_menu_hover": (44, 22, (0xC8, 0xDC, 0xF4)),
     "bar_menu_disabled": (44, 22, (0xB0, 0xB0, 0xB0)),
+    # the bar's other buttons, one hue each: normal, pressed, hover, disabled (their shared
+    # "disabled" picture is a greyed form of the hue)
+    **{
+        f"bar_{name}_{state}": (width, height, shade(hue, state))
+        for name, (width, height, hue) in {
+            "video": (30, 26, (0x30, 0x60, 0xC0)),
+            "board": (30, 26, (0x30, 0xA0, 0x60)),
+            "film": (30, 26, (0xC0, 0x50, 0x30)),
+            "note": (30, 26, (0xB0, 0x30, 0xB0)),
+            "question": (30, 26, (0x30, 0xB0, 0xB0)),
+            "second": (30, 26, (0xC0, 0xA0, 0x20)),
+            "share": (40, 26, (0x60, 0x40, 0xC0)),
+            "boardweb": (30, 26, (0x20, 0x70, 0x90)),
+            "webdraw": (30, 26, (0x90, 0x70, 0x20)),
+            "layout": (72, 24, (0x50, 0x90, 0xD0)),
+            "open": (32, 26, (0xD0, 0x70, 0x50)),
+            "record": (32, 26, (0xD0, 0x30, 0x50)),
+            "presenter": (32, 26, (0x70, 0xC0, 0x40)),
+            "talk": (30, 26, (0x40, 0xC0, 0x90)),
+            "talkoff": (30, 26, (0x90, 0x90, 0x40)),
+            "mute": (30, 26, (0x40, 0x70, 0xE0)),
+            "muted": (30, 26, (0xE0, 0x40, 0x70)),
+        }.items()
+        for state in ("normal", "pressed", "hover", "disabled")
+    },
+    "bar_talk_none": (30, 26, (0x58, 0x58, 0x58)),
+    "bar_mute_none": (30, 26, (0x68, 0x68, 0x68)),
     # remote audio dialog: switches (normal, checked, hover, disabled and the unavailable look)
     "ra_switch_on": (22, 22, (0x30, 0xA0, 0x30)),
     "ra_switch_on_checked": (22, 22, (0x20, 0x80, 0x20)),

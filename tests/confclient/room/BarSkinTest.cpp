@@ -3,7 +3,13 @@
 // audio and view-mode rows, the images of the menu buttons and the bold title.
 #include "RoomFixture.h"
 
+#include "classlib/Button.h"
+#include "classlib/Gdi.h"
+#include "classlib/WinApp.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -116,6 +122,80 @@ TEST_F(BarSkinTest, TheTitleIsBoldInTheDefaultFace) {
         0);
     EXPECT_EQ(font.lfWeight, 600);
     EXPECT_STREQ(font.lfFaceName, session->LoadText(L"IDS_DEFAULT_FONT").c_str());
+}
+
+// A pixel 3 in from the top-left corner of a bitmap of the resource library, and its size.
+struct BitmapSample {
+    SIZE size;
+    COLORREF colour;
+};
+BitmapSample SampleBitmap(UINT id) {
+    classlib::UniqueBitmap bitmap(static_cast<HBITMAP>(::LoadImageW(
+        classlib::AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    EXPECT_NE(bitmap.Get(), nullptr) << id;
+    if (!bitmap)
+        return {};
+    const SIZE size = classlib::BitmapSize(bitmap.Get());
+    PaintSurface surface(size.cx, size.cy);
+    classlib::DrawBitmap(surface.Dc(), bitmap.Get(), 0, 0);
+    return {size, surface.At(3, 3)};
+}
+
+// Each of the bar's buttons takes the size of its pictures and draws one of its own set (which
+// one its state picks).
+TEST_F(BarSkinTest, TheButtonsDrawTheirOwnPictures) {
+    session->confOption.SetU8(46, 3); // media sharing: the film pictures
+    ctrl->ApplyControlImages();
+    struct Row {
+        UINT id;
+        std::vector<UINT> pictures;
+    } rows[] = {
+        {IDC_RC_VIEW_VIDEO, {143, 147, 10033}},
+        {IDC_RC_VIEW_BOARD, {146, 144, 10031}},
+        {IDC_RC_VIEW_MEDIASHARE, {10239, 10240, 10242}},
+        {IDC_RC_VIEW_QUESTION, {139, 142, 149, 150}},
+        {IDC_RC_VIEW_SECONDVIDEO, {511, 512, 514, 513}},
+        {IDC_RC_SHARE, {10277, 10278, 10279, 10570}},
+        {IDC_RC_SHAREFLOATING, {10277, 10278, 10279, 10570}},
+        {IDC_RC_BOARDWEB, {176, 171, 10023, 184}},
+        {IDC_RC_WEBDRAW, {179, 180, 10022, 181}},
+        {IDC_RC_ROOMTYPE, {10795, 10796, 10798, 10797}},
+        {IDC_RC_OPEN, {10815, 10816, 10818, 10817}},
+        {IDC_RC_RECORD, {10308, 10309, 10311, 10310}},
+        {IDC_RC_PRESENTER, {10283, 10284, 10285, 10286}},
+        {IDC_RC_SPEAKERMUTE, {209, 210, 211, 212, 213, 214, 215, 216}},
+        {IDC_RC_TALK, {217, 218, 219, 220, 221, 222, 223, 224}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.id);
+        const HWND button = ::GetDlgItem(bar, static_cast<int>(row.id));
+        ASSERT_NE(button, nullptr);
+        const RECT place = ChildRect(bar, row.id);
+        const BitmapSample first = SampleBitmap(row.pictures.front());
+        EXPECT_EQ(place.right - place.left, first.size.cx);
+        EXPECT_EQ(place.bottom - place.top, first.size.cy);
+        PaintSurface surface(place.right - place.left, place.bottom - place.top);
+        ::SendMessageW(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.Dc()), PRF_CLIENT);
+        const COLORREF drawn = surface.At(3, 3);
+        bool own = false;
+        for (UINT picture : row.pictures)
+            own = own || SampleBitmap(picture).colour == drawn;
+        EXPECT_TRUE(own) << std::hex << drawn;
+    }
+}
+
+// The address box takes whatever font the main dialog has.
+TEST_F(BarSkinTest, TheAddressBoxTakesTheMainDialogsFont) {
+    classlib::UniqueFont font(
+        ::CreateFontW(-17, 0, 0, 0, 700, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+    ASSERT_NE(font.Get(), nullptr);
+    ::SendMessageW(session->MainWindow(), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+    ctrl->LayoutControls(TRUE);
+    EXPECT_EQ(reinterpret_cast<HFONT>(::SendDlgItemMessageW(bar, IDC_RC_URLBOX, WM_GETFONT, 0, 0)),
+              font.Get());
+    // The box lets go of the font before it is deleted.
+    ::SendDlgItemMessageW(bar, IDC_RC_URLBOX, WM_SETFONT, 0, FALSE);
+    ::SendMessageW(session->MainWindow(), WM_SETFONT, 0, FALSE);
 }
 
 } // namespace

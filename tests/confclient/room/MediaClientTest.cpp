@@ -183,13 +183,16 @@ protected:
         ASSERT_TRUE(ChooseInOpenDialog(path)) << Log();
     }
 
-    // The client in a room of its own with the participant "Bo Lind" (user index 9).
-    void EnterRoomWithParticipant() {
+    // The client in a room of its own with the participant "Bo Lind" (user index 9); the page's
+    // option keys ("key\nvalue\n") are given before the room opens.
+    void EnterRoomWithParticipant(std::initializer_list<const wchar_t *> optionKeys = {}) {
         ASSERT_TRUE(client.Start(program.Path(), Login()));
         ASSERT_TRUE(page.WaitFor(
             [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 242) > 0; }, kTimeout));
         main = client.WaitForWindow(L"Velmora", kTimeout);
         ASSERT_NE(main, nullptr);
+        for (const wchar_t *key : optionKeys)
+            page.SendCommand(main, 417, key);
         page.SendCommand(main, 400, L"2\nM-1\nMedia room\n");
         ASSERT_TRUE(page.WaitFor(
             [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; }, kTimeout))
@@ -201,6 +204,74 @@ protected:
         ASSERT_TRUE(
             page.WaitFor([&] { return (bar = FindTop(client.Id(), nullptr, 1376)) != nullptr; }, kTimeout))
             << Log();
+    }
+
+    // Open in the media-share tool bar, the file chosen in the open dialog, then Play: the
+    // record (564) and a playing state (566) reach the server.
+    void ShareAndPlay(const std::wstring &path) {
+        HWND toolBar = nullptr;
+        ASSERT_TRUE(page.WaitFor([&] { return (toolBar = FindChildHolder(client.Id(), 20013)) != nullptr; },
+                                 kTimeout))
+            << Log();
+        // The server gives the local user (channel 0, the room's opener) every right, media sharing
+        // among them; Open is pressed again until that notice has been taken.
+        ASSERT_TRUE(server.Send(411, {0, 0, 0x1F, 0}));
+        auto refusals = [&] {
+            size_t n = 0;
+            const std::string log = Log();
+            for (size_t at = log.find("no media-share right"); at != std::string::npos;
+                 at = log.find("no media-share right", at + 1))
+                ++n;
+            return n;
+        };
+        bool shown = false;
+        for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
+            const size_t before = refusals();
+            ::PostMessageW(toolBar, WM_COMMAND, MAKEWPARAM(20013, BN_CLICKED), 0);
+            page.WaitFor([&] { return OpenDialog() != nullptr || refusals() > before; }, kTimeout);
+            shown = OpenDialog() != nullptr;
+        }
+        ASSERT_TRUE(shown) << Log();
+        ASSERT_TRUE(ChooseInOpenDialog(path)) << Log();
+
+        standin::ServerPacket record;
+        ASSERT_TRUE(server.WaitForPacket(564, kTimeout, &record)) << Log();
+        ASSERT_EQ(record.body.size(), 532u);
+        const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
+        EXPECT_EQ(standin::TextField(record.body, 8, 260), std::u16string(name.begin(), name.end()));
+        ::PostMessageW(toolBar, WM_COMMAND, MAKEWPARAM(20014, BN_CLICKED), 0);
+        ASSERT_TRUE(page.WaitFor(
+            [&] {
+                for (const standin::ServerPacket &p : server.Received())
+                    if (p.code == 566 && p.body.size() == 4 && (wire::LoadLE32(p.body.data()) & 0xCu) == 8u)
+                        return true;
+                return false;
+            },
+            kTimeout))
+            << Log();
+    }
+
+    // The headers of the media-share frames (2201) the server got, once there are two or more.
+    std::vector<standincodec::PacketHeader> SharedFrames() {
+        std::vector<standincodec::PacketHeader> frames;
+        EXPECT_TRUE(page.WaitFor(
+            [&] {
+                size_t n = 0;
+                for (const standin::ServerPacket &p : server.Received())
+                    n += p.code == 2201 ? 1 : 0;
+                return n >= 2;
+            },
+            kTimeout))
+            << Log();
+        for (const standin::ServerPacket &p : server.Received()) {
+            if (p.code != 2201)
+                continue;
+            standincodec::PacketHeader h{};
+            EXPECT_TRUE(standincodec::ReadHeader(p.body.data(), static_cast<int32_t>(p.body.size()), h))
+                << p.body.size() << " bytes";
+            frames.push_back(h);
+        }
+        return frames;
     }
 
     testsupport::RegistryValueGuard saveGuard{HKEY_CURRENT_USER, ClientProcess::kAppKey, L"SavePath"};
@@ -339,75 +410,73 @@ TEST_F(MediaClient, SharesAMediaFileFromTheToolBar) {
         return;
     const std::wstring path = files.File(L"clip.avi");
     ASSERT_TRUE(testsupport::WriteFileBytes(path, "a pretend film"));
-    HWND toolBar = nullptr;
-    ASSERT_TRUE(
-        page.WaitFor([&] { return (toolBar = FindChildHolder(client.Id(), 20013)) != nullptr; }, kTimeout))
-        << Log();
-    // The server gives the local user (channel 0, the room's opener) every right, media sharing
-    // among them; Open is pressed again until that notice has been taken.
-    ASSERT_TRUE(server.Send(411, {0, 0, 0x1F, 0}));
-    auto refusals = [&] {
-        size_t n = 0;
-        const std::string log = Log();
-        for (size_t at = log.find("no media-share right"); at != std::string::npos;
-             at = log.find("no media-share right", at + 1))
-            ++n;
-        return n;
-    };
-    bool shown = false;
-    for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
-        const size_t before = refusals();
-        ::PostMessageW(toolBar, WM_COMMAND, MAKEWPARAM(20013, BN_CLICKED), 0);
-        page.WaitFor([&] { return OpenDialog() != nullptr || refusals() > before; }, kTimeout);
-        shown = OpenDialog() != nullptr;
-    }
-    ASSERT_TRUE(shown) << Log();
-    ASSERT_TRUE(ChooseInOpenDialog(path)) << Log();
-
-    standin::ServerPacket record;
-    ASSERT_TRUE(server.WaitForPacket(564, kTimeout, &record)) << Log();
-    ASSERT_EQ(record.body.size(), 532u);
-    EXPECT_EQ(standin::TextField(record.body, 8, 260), u"clip.avi");
-    ::PostMessageW(toolBar, WM_COMMAND, MAKEWPARAM(20014, BN_CLICKED), 0);
-    ASSERT_TRUE(page.WaitFor(
-        [&] {
-            for (const standin::ServerPacket &p : server.Received())
-                if (p.code == 566 && p.body.size() == 4 && (wire::LoadLE32(p.body.data()) & 0xCu) == 8u)
-                    return true;
-            return false;
-        },
-        kTimeout))
-        << Log();
+    ShareAndPlay(path);
+    if (HasFatalFailure())
+        return;
     standin::ServerPacket sound;
     ASSERT_TRUE(server.WaitForPacket(2202, kTimeout, &sound)) << Log();
     EXPECT_FALSE(sound.body.empty());
 
     // The file's pictures go out encoded as media-share frames (2201): the first frame is a key
     // frame, and every packet carries the file's own 320 x 240 picture.
-    ASSERT_TRUE(page.WaitFor(
-        [&] {
-            size_t frames = 0;
-            for (const standin::ServerPacket &p : server.Received())
-                frames += p.code == 2201 ? 1 : 0;
-            return frames >= 2;
-        },
-        kTimeout))
-        << Log();
-    std::vector<standincodec::PacketHeader> frames;
-    for (const standin::ServerPacket &p : server.Received()) {
-        if (p.code != 2201)
-            continue;
-        standincodec::PacketHeader h{};
-        ASSERT_TRUE(standincodec::ReadHeader(p.body.data(), static_cast<int32_t>(p.body.size()), h))
-            << p.body.size() << " bytes";
-        frames.push_back(h);
-    }
+    const std::vector<standincodec::PacketHeader> frames = SharedFrames();
+    ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.front().keyFrame, 1u);
     EXPECT_EQ(frames.front().payloadType, standincodec::kPayloadH264);
     for (const standincodec::PacketHeader &h : frames) {
         EXPECT_EQ(h.pictureWidth, 320u);
         EXPECT_EQ(h.pictureHeight, 240u);
     }
+}
+
+// The page offers 15, 5, 30 fps and no limit for media sharing, 15 first: the frames of a shared
+// file (25 fps of its own) go out encoded at 15 fps. "5 fps" chosen by keys from the Tool popup's
+// media-share frame-rate submenu then brings frames of 5 fps.
+TEST_F(MediaClient, TheFrameRateLimitOfThePageAndOfTheToolMenuHoldsForTheSharedFrames) {
+    // Without the desktop-share item the media-share submenu is the fourth item from the end.
+    std::vector<uint8_t> options = server.OptionsRecord();
+    wire::StoreLE32(options.data() + 32, wire::LoadLE32(options.data() + 32) & ~(1u << 17));
+    server.SetOptionsRecord(options);
+    EnterRoomWithParticipant({L"134\n15\n", L"134\n5\n", L"134\n30\n", L"134\n0\n"});
+    if (HasFatalFailure())
+        return;
+    const std::wstring path = files.File(L"limited.avi");
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, "a pretend film"));
+    ShareAndPlay(path);
+    if (HasFatalFailure())
+        return;
+    const std::vector<standincodec::PacketHeader> frames = SharedFrames();
+    ASSERT_FALSE(frames.empty());
+    for (const standincodec::PacketHeader &h : frames)
+        EXPECT_EQ(h.frameRate, 15u);
+
+    // The Tool button tracks its popup: End and Up three times reach the media-share submenu,
+    // Right opens it; End and Up reach its frame-rate submenu, Right opens it at "5 fps".
+    ::PostMessageW(bar, WM_COMMAND, MAKEWPARAM(1377, BN_CLICKED), 0);
+    HWND popup = nullptr;
+    ASSERT_TRUE(
+        page.WaitFor([&] { return (popup = FindTop(client.Id(), L"#32768", 0)) != nullptr; }, kTimeout))
+        << Log();
+    for (const WPARAM key : {VK_END, VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_END, VK_UP, VK_RIGHT, VK_RETURN})
+        ::PostMessageW(popup, WM_KEYDOWN, key, 0);
+    const bool closed = page.WaitFor([&] { return FindTop(client.Id(), L"#32768", 0) == nullptr; }, kTimeout);
+    for (int i = 0; i < 3 && !closed; ++i)
+        if (const HWND open = FindTop(client.Id(), L"#32768", 0))
+            ::PostMessageW(open, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(closed) << "the Tool popup stayed open";
+    EXPECT_TRUE(page.WaitFor(
+        [&] {
+            for (const standin::ServerPacket &p : server.Received()) {
+                standincodec::PacketHeader h{};
+                if (p.code == 2201 &&
+                    standincodec::ReadHeader(p.body.data(), static_cast<int32_t>(p.body.size()), h) &&
+                    h.frameRate == 5)
+                    return true;
+            }
+            return false;
+        },
+        kTimeout))
+        << Log();
 }
 
 // The real bar in the room: its menu and audio rows at their fixed places and the view row from

@@ -154,6 +154,79 @@ TEST_F(MediaShareTest, TheBarsBitrateMenuFillsTheTableAndChoosesFromIt) {
     session->mediaShareView = nullptr;
 }
 
+// The Tool menu's frame-rate and send-size items set the sender's limits, which its encoder
+// takes at once; the page's defaults are the limits from the start. Another user's running share
+// and player mode refuse the choice, and the Tool button greys the items then.
+TEST_F(MediaShareTest, FrameRateAndSendSizeChoicesReachTheSendersEncoder) {
+    session->mediaShareView = pane.get();
+    session->mediaShareMaxFps = {15, {5, 15, 30, 0}};
+    session->mediaShareMaxSize = {720, {480, 720, 0}};
+    const HMENU parent = ::CreatePopupMenu();
+    ctrl->BuildMediaShareFpsMenu(parent);
+    ctrl->BuildMediaShareSizeMenu(parent);
+    CSVideoDlg &sender = *pane->sender;
+    EXPECT_EQ(pane->GetFrameRateLimit(), 15);
+    EXPECT_EQ(pane->GetSendSizeLimit(), 720);
+
+    // The stand-in plays any file at 25 fps; the page's limit holds from the opening on.
+    const std::wstring path = folder->File(L"film.avi");
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, "a pretend film"));
+    ASSERT_EQ(::SendMessageW(sender.m_hWnd, 0xFD6, 3, reinterpret_cast<LPARAM>(path.c_str())), 1)
+        << LogText();
+    EXPECT_EQ(sender.MainEncoder().FrameRate(), 15);
+    // Taken as a 1280 x 720 film, so that the send heights apply.
+    sender.mediaInfo[3] = 1280;
+    sender.mediaInfo[4] = 720;
+
+    struct Row {
+        UINT id;
+        int fps, width, height; // the encoder's after the choice
+    } rows[] = {
+        {32996, 5, 1280, 720}, {32998, 25, 1280, 720}, // 30 is above the film's own 25
+        {33000, 25, 864, 480},                         // 853 wide, kept in whole blocks of 16
+        {32997, 15, 864, 480}, {32999, 15, 1280, 720}, {32995, 25, 1280, 720}, {33001, 25, 1280, 720},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.id);
+        ctrl->OnToolMenuCommand(row.id);
+        EXPECT_EQ(sender.MainEncoder().FrameRate(), row.fps);
+        EXPECT_EQ(sender.MainEncoder().Width(), row.width);
+        EXPECT_EQ(sender.MainEncoder().Height(), row.height);
+        EXPECT_TRUE(MenuChecked(row.id < 32999 ? ctrl->fpsMenu : ctrl->sendSizeMenu, row.id));
+    }
+    // A bitrate change later keeps the frame rate chosen last.
+    ctrl->OnToolMenuCommand(32996);
+    ::SendMessageW(sender.m_hWnd, 0xFD6, 7, 300);
+    EXPECT_EQ(sender.MainEncoder().FrameRate(), 5);
+
+    // Another user plays a file: the choice is refused, and the Tool button greys the items.
+    session->mediaShare.SetU16(4, 12);
+    session->mediaShare.SetU32(0, 8);
+    ctrl->OnToolMenuCommand(32998);
+    EXPECT_EQ(sender.mediaMaxFps, 5);
+    // The popup tracked by the button is closed at once; its items' states are set before it opens.
+    const UINT_PTR closer = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) { ::EndMenu(); });
+    ctrl->OnMenuCommand(IDC_RC_TOOLMENU);
+    ::KillTimer(nullptr, closer);
+    EXPECT_FALSE(MenuEnabled(ctrl->fpsMenu, 32996));
+    EXPECT_FALSE(MenuEnabled(ctrl->sendSizeMenu, 33001));
+    // The own share again: enabled, checked at the sender's limits.
+    session->mediaShare.SetU16(4, 11);
+    const UINT_PTR again = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) { ::EndMenu(); });
+    ctrl->OnMenuCommand(IDC_RC_TOOLMENU);
+    ::KillTimer(nullptr, again);
+    EXPECT_TRUE(MenuEnabled(ctrl->fpsMenu, 32996));
+    EXPECT_TRUE(MenuChecked(ctrl->fpsMenu, 32996));
+    EXPECT_FALSE(MenuChecked(ctrl->fpsMenu, 32998));
+    EXPECT_TRUE(MenuChecked(ctrl->sendSizeMenu, 33001));
+    session->playerMode = 1;
+    ctrl->OnToolMenuCommand(32998);
+    EXPECT_EQ(sender.mediaMaxFps, 5);
+    session->playerMode = 0;
+    ::DestroyMenu(parent);
+    session->mediaShareView = nullptr;
+}
+
 // Title and time in black in the default face, weight 500.
 TEST_F(MediaShareTest, TitleAndTimeUseTheDefaultFace) {
     for (UINT id : {IDC_MS_TITLE, IDC_MS_TIME}) {

@@ -155,3 +155,37 @@ TEST_F(RemoteAudioTest, CaptionFontsAndSwitchTipsFollowTheReplies) {
 }
 
 } // namespace
+
+namespace {
+
+// A check button's width: its text and room for the image, never past the limit.
+TEST(RemoteAudioLook, CheckButtonWidthsFollowTheirCaptions) {
+    struct Row {
+        int text;
+        bool western;
+        int limit, width;
+    } rows[] = {{50, true, 136, 88},  {50, false, 136, 78},  {98, true, 136, 136},
+                {99, true, 136, 136}, {97, true, 136, 135},  {108, false, 136, 136},
+                {0, false, 330, 28},  {300, true, 330, 330}, {300, false, 330, 328}};
+    for (const Row &row : rows)
+        EXPECT_EQ(CSettingDlg_Quck::CheckCaptionWidth(row.text, row.western, row.limit), row.width)
+            << row.text << (row.western ? " western" : "");
+}
+
+// The dialog sizes its two check buttons by their captions, at most 136 and 330 wide.
+TEST_F(RemoteAudioTest, CheckButtonsAreAsWideAsTheirCaptions) {
+    struct Row {
+        CBitmapCheckButton *check;
+        UINT id;
+        int limit;
+    } rows[] = {{&dialog->boostCheck, IDC_RA_BOOST, 136}, {&dialog->videoStopCheck, IDC_RA_VIDEOSTOP, 330}};
+    for (const Row &row : rows) {
+        RECT r{};
+        ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, static_cast<int>(row.id)), &r);
+        const int text = row.check->MeasureCaptionWidth();
+        EXPECT_GT(text, 0) << row.id;
+        EXPECT_EQ(r.right - r.left, CSettingDlg_Quck::CheckCaptionWidth(text, false, row.limit)) << row.id;
+    }
+}
+
+} // namespace
