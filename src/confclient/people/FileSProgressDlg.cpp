@@ -8,6 +8,7 @@
 namespace {
 constexpr int kBase = 500; // the bar runs from 500 so that its start shows as empty
 constexpr uint32_t kBlock = 1366;
+constexpr COLORREF kBarColour = 0x7F0000;
 } // namespace
 
 CFileSProgressDlg::CFileSProgressDlg(classlib::CWnd *parent) : CDialog(kTemplate, parent) {}
@@ -19,6 +20,11 @@ BOOL CFileSProgressDlg::OnInitDialog() {
                L"[CFileSProgressDlg] neither back_FSendbarDlg.gif nor BACKIMAGE 10444 could be loaded");
         return FALSE;
     }
+    bar.SubclassDlgItem(kBarControl, m_hWnd);
+    bar.SetBkColor(RGB(255, 255, 255));
+    bar.SetGradientColors(kBarColour, kBarColour);
+    bar.SetTextColors(RGB(255, 255, 255), kBarColour);
+    bar.SetTextFormat(L"                %d%%");
     ShowPosition();
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, background.width, background.height,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -38,9 +44,10 @@ bool CFileSProgressDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
 }
 
 void CFileSProgressDlg::ShowPosition() {
-    const HWND bar = ::GetDlgItem(m_hWnd, kBarControl);
-    ::SendMessageW(bar, PBM_SETRANGE32, kBase, kBase + range);
-    ::SendMessageW(bar, PBM_SETPOS, kBase + done, 0);
+    if (!bar.m_hWnd)
+        return;
+    bar.SetRange32(kBase, kBase + range);
+    bar.SetPos(kBase + static_cast<int>(done));
 }
 
 void CFileSProgressDlg::SetLayout(const std::wstring &fontFace, int fontHeight, int width, int height) {
@@ -64,9 +71,6 @@ void CFileSProgressDlg::Begin(uint32_t totalBytes, const std::wstring &fileName)
         return;
     ::SetDlgItemTextW(m_hWnd, kNameControl, shownName.c_str());
     ShowPosition();
-    const HWND bar = ::GetDlgItem(m_hWnd, kBarControl);
-    ::SendMessageW(bar, PBM_SETBKCOLOR, 0, RGB(255, 255, 255));
-    ::SendMessageW(bar, PBM_SETBARCOLOR, 0, 0x7F0000);
 }
 
 void CFileSProgressDlg::AddProgress(uint32_t offset, uint32_t bytes) {
@@ -77,7 +81,7 @@ void CFileSProgressDlg::AddProgress(uint32_t offset, uint32_t bytes) {
     done += bytes;
     if (!m_hWnd)
         return;
-    ::SendDlgItemMessageW(m_hWnd, kBarControl, PBM_SETPOS, kBase + done, 0);
+    ShowPosition();
     if (range < static_cast<int>(kBlock) + 1)
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/BLPictureEx.h"
+#include "shell/BLProgress.h"
 
 #include "classlib/Dialog.h"
 #include "classlib/Gdi.h"
@@ -37,6 +38,8 @@ public:
     int range = 100;
     std::wstring shownName;
     CBLPictureEx background;
+    // The template's progress control, painted as a dark blue gradient with its percentage.
+    CProgressCtrlX bar;
 
 protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) override;

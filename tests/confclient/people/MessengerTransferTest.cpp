@@ -253,6 +253,7 @@ TEST_F(MessengerTransfer, TheBarTakesItsBackgroundsSizeAndCountsFromWhereItBegan
     EXPECT_EQ(range.iHigh, 4500);
     bar.AddProgress(1000, 1366);
     EXPECT_EQ(::SendMessageW(progress, PBM_GETPOS, 0, 0), 1866);
+    EXPECT_EQ(bar.bar.Text(), L"                34%"); // 1366 of the 4000 bytes still to come
     bar.DestroyWindow();
 }
 
