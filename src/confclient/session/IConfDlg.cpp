@@ -29,7 +29,9 @@ std::wstring IConfDlg::AppNameFrom(std::wstring name) {
     return name;
 }
 
-IConfDlg::IConfDlg() {
+IConfDlg::IConfDlg() : IConfDlg(CBLComCalls::System()) {}
+
+IConfDlg::IConfDlg(CBLComCalls &devices) : captureSizes(devices), captureSizesSecond(devices) {
     g_pConfDlg = this;
     if (const classlib::CWinApp *app = classlib::AfxGetApp())
         appName = AppNameFrom(app->m_pszAppName);

@@ -146,6 +146,8 @@ enum class ExecuteMode { None, Player, AVSetting, ControlPanel, Login };
 class IConfDlg : public IConnectionHost, public IVideoRecordHost {
 public:
     IConfDlg();
+    // The capture-size managers list their devices through these COM calls (tests hand in fakes).
+    explicit IConfDlg(CBLComCalls &devices);
     virtual ~IConfDlg();
     IConfDlg(const IConfDlg &) = delete;
     IConfDlg &operator=(const IConfDlg &) = delete;
