@@ -96,15 +96,8 @@ BOOL CShareDrawToolDlg::OnInitDialog() {
         const std::wstring pixel = Text(L"IDMS_BOARD_PIXEL");
         for (size_t i = 0; i < kWidths.size(); ++i) {
             const std::wstring text = classlib::Format(L"%d %s", static_cast<int>(kWidths[i]), pixel.c_str());
-            widthMenu.AppendMenu(MF_STRING, kWidths[i], text.c_str());
             widthBitmaps[i].Reset(::LoadBitmapW(resources, MAKEINTRESOURCEW(kFirstWidthBitmap + i)));
-            if (widthBitmaps[i]) {
-                MENUITEMINFOW item = {};
-                item.cbSize = sizeof(item);
-                item.fMask = MIIM_BITMAP;
-                item.hbmpItem = widthBitmaps[i].Get();
-                ::SetMenuItemInfoW(widthMenu.GetSafeHmenu(), kWidths[i], FALSE, &item);
-            }
+            IConfDlg::AppendMenuItem(widthMenu.GetSafeHmenu(), kWidths[i], text, widthBitmaps[i].Get());
         }
     }
 

@@ -82,7 +82,7 @@ bool GermanLibrary() {
     wchar_t path[MAX_PATH + 1] = {};
     const HMODULE library = classlib::AfxGetResourceHandle();
     return library && ::GetModuleFileNameW(library, path, MAX_PATH) != 0 &&
-           std::wstring(path).find(L"Dialex_Ger") != std::wstring::npos;
+           IConfDlg::ContainsText(path, L"Dialex_Ger");
 }
 
 std::wstring Trimmed(const std::wstring &text) {

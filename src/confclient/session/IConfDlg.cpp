@@ -29,7 +29,9 @@ std::wstring IConfDlg::AppNameFrom(std::wstring name) {
     return name;
 }
 
-IConfDlg::IConfDlg() {
+IConfDlg::IConfDlg() : IConfDlg(CBLComCalls::System()) {}
+
+IConfDlg::IConfDlg(CBLComCalls &devices) : captureSizes(devices), captureSizesSecond(devices) {
     g_pConfDlg = this;
     if (const classlib::CWinApp *app = classlib::AfxGetApp())
         appName = AppNameFrom(app->m_pszAppName);
@@ -165,7 +167,7 @@ BOOL IConfDlg::LoadLayoutIni() {
         return static_cast<int32_t>(_wtoi(value.c_str()));
     };
     for (int type = 1; type <= 50; ++type) {
-        if (layout.find(classlib::Format(L"[%d]", type)) == std::wstring::npos)
+        if (!ContainsText(layout, classlib::Format(L"[%d]", type)))
             continue;
         CRoomInfo *&record = roomInfo[static_cast<size_t>(type - 1)];
         if (!record)

@@ -146,6 +146,8 @@ enum class ExecuteMode { None, Player, AVSetting, ControlPanel, Login };
 class IConfDlg : public IConnectionHost, public IVideoRecordHost {
 public:
     IConfDlg();
+    // The capture-size managers list their devices through these COM calls (tests hand in fakes).
+    explicit IConfDlg(CBLComCalls &devices);
     virtual ~IConfDlg();
     IConfDlg(const IConfDlg &) = delete;
     IConfDlg &operator=(const IConfDlg &) = delete;
@@ -231,6 +233,11 @@ public:
     BOOL AppendMenuText(HMENU menu, UINT id, const std::wstring &key, HBITMAP bitmap = nullptr);
     // The same on an owner-drawn menu of the kit; the bitmap (a resource id) when it is not 0.
     BOOL AppendMenuText(CMenuCH *menu, UINT id, const std::wstring &key, UINT bitmapId = 0);
+    // The same two with a ready text: a plain menu's item gets the bitmap as its picture.
+    static BOOL AppendMenuItem(HMENU menu, UINT id, const std::wstring &text, HBITMAP bitmap = nullptr);
+    static BOOL AppendMenuItem(CMenuCH *menu, UINT id, const std::wstring &text, UINT bitmapId = 0);
+    // TRUE when the pattern is not empty and occurs in the text (case-sensitive).
+    static BOOL ContainsText(const std::wstring &text, const std::wstring &pattern);
     // Adds the tool window to the tooltip control with the key's text.
     BOOL AddToolTipText(HWND toolTip, HWND tool, const std::wstring &key);
     // Reads phone-book lines; each (key, first field, second field) goes to the sink.

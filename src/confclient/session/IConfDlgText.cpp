@@ -37,21 +37,33 @@ void IConfDlg::GetLayoutValue(const std::wstring &key, std::wstring &value, WORD
 }
 
 BOOL IConfDlg::AppendMenuText(HMENU menu, UINT id, const std::wstring &key, HBITMAP bitmap) {
-    if (!menu)
-        return FALSE;
-    const std::wstring text = LoadText(key);
-    if (!::AppendMenuW(menu, MF_STRING, id, text.c_str()))
-        return FALSE;
-    if (bitmap)
-        ::SetMenuItemBitmaps(menu, id, MF_BYCOMMAND, bitmap, bitmap);
-    return TRUE;
+    return menu ? AppendMenuItem(menu, id, LoadText(key), bitmap) : FALSE;
 }
 
 BOOL IConfDlg::AppendMenuText(CMenuCH *menu, UINT id, const std::wstring &key, UINT bitmapId) {
-    if (!menu)
+    return menu ? AppendMenuItem(menu, id, LoadText(key), bitmapId) : FALSE;
+}
+
+BOOL IConfDlg::AppendMenuItem(HMENU menu, UINT id, const std::wstring &text, HBITMAP bitmap) {
+    if (!menu || !::AppendMenuW(menu, MF_STRING, id, text.c_str()))
         return FALSE;
-    const std::wstring text = LoadText(key);
-    return menu->AppendItem(MF_STRING, id, text.c_str(), bitmapId, 0, 0);
+    if (bitmap) {
+        // The item's own picture beside its text, not a check-mark bitmap.
+        MENUITEMINFOW item = {};
+        item.cbSize = sizeof(item);
+        item.fMask = MIIM_BITMAP;
+        item.hbmpItem = bitmap;
+        ::SetMenuItemInfoW(menu, id, FALSE, &item);
+    }
+    return TRUE;
+}
+
+BOOL IConfDlg::AppendMenuItem(CMenuCH *menu, UINT id, const std::wstring &text, UINT bitmapId) {
+    return menu && menu->AppendItem(MF_STRING, id, text.c_str(), bitmapId, 0, 0) ? TRUE : FALSE;
+}
+
+BOOL IConfDlg::ContainsText(const std::wstring &text, const std::wstring &pattern) {
+    return !pattern.empty() && text.find(pattern) != std::wstring::npos ? TRUE : FALSE;
 }
 
 BOOL IConfDlg::AddToolTipText(HWND toolTip, HWND tool, const std::wstring &key) {

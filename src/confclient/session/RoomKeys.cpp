@@ -34,7 +34,7 @@ bool IsGermanLibrary() {
     const HMODULE library = classlib::AfxGetResourceHandle();
     if (!library || ::GetModuleFileNameW(library, path, MAX_PATH) == 0)
         return false;
-    return std::wstring(path).find(L"Dialex_Ger") != std::wstring::npos;
+    return IConfDlg::ContainsText(path, L"Dialex_Ger");
 }
 } // namespace
 

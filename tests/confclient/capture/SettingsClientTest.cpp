@@ -6,6 +6,7 @@
 #include "Lobby.h"
 #include "Rooms.h"
 #include "SerialCameraRig.h"
+#include "SettingsWindow.h"
 
 #include "media/SettingResourceIds.h"
 #include "net/wire/WireBytes.h"
@@ -78,17 +79,7 @@ protected:
         return slider ? ::GetParent(slider) : nullptr;
     }
     // The Tool item; the settings window once it shows (null when it does not).
-    HWND OpenSettings(HWND ctrl) {
-        ::PostMessageW(ctrl, WM_COMMAND, kSettingsItem, 0);
-        HWND dialog = nullptr;
-        page.WaitFor(
-            [&] {
-                dialog = ClientProcess::FindHolderOf(client.Id(), IDC_SET_SCALEBIG);
-                return dialog && ::IsWindowVisible(dialog);
-            },
-            kTimeout);
-        return dialog;
-    }
+    HWND OpenSettings(HWND ctrl) { return settingswindow::Open(page, client.Id(), ctrl, kTimeout); }
     bool WaitGone(HWND window) {
         return page.WaitFor([&] { return !::IsWindow(window); }, kTimeout);
     }

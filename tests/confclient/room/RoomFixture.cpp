@@ -44,7 +44,9 @@ void RoomEnvironment::TearDown() {
     ::OleUninitialize();
 }
 
-RoomSession::RoomSession() {
+RoomSession::RoomSession() : RoomSession(CBLComCalls::System()) {}
+
+RoomSession::RoomSession(CBLComCalls &devices) : IConfDlg(devices) {
     window.Reset(::CreateWindowExW(0, L"STATIC", L"main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                    ::GetModuleHandleW(nullptr), nullptr));
     host.m_hWnd = window.Get();

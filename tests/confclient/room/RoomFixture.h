@@ -53,6 +53,8 @@ public:
 class RoomSession : public IConfDlg {
 public:
     RoomSession();
+    // Capture devices through these COM calls.
+    explicit RoomSession(CBLComCalls &devices);
     ~RoomSession() override;
     void InitLobbyBoard() override {}
     int ShowMessageModal(const std::wstring &text, WORD buttons, WORD timeout, int mode,

@@ -3,6 +3,7 @@
 
 #include "classlib/WinApp.h"
 #include "library/IniStringTable.h"
+#include "shell/MenuCH.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,76 @@ TEST(TextTable, LookupsMenusAndTooltips) {
     info.lpszText = tipText;
     ::SendMessageW(tip.Get(), TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&info));
     EXPECT_STREQ(tipText, L"Open");
+}
+
+TEST(TextTable, ContainsTextIsCaseSensitiveAndAnEmptyPatternNeverMatches) {
+    const struct {
+        const wchar_t *text, *pattern;
+        BOOL found;
+    } cases[] = {
+        {L"C:\\Program\\Dialex_Ger.dll", L"Dialex_Ger", TRUE},
+        {L"C:\\Program\\dialex_ger.dll", L"Dialex_Ger", FALSE},
+        {L"[3]\nVideoCount=4", L"[3]", TRUE},
+        {L"[13]", L"[3]", FALSE},
+        {L"abc", L"abc", TRUE},
+        {L"abc", L"abcd", FALSE},
+        {L"abc", L"", FALSE},
+        {L"", L"", FALSE},
+        {L"", L"a", FALSE},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IConfDlg::ContainsText(c.text, c.pattern), c.found) << c.text << " / " << c.pattern;
+}
+
+TEST(TextTable, AReadyMenuTextIsAppendedAsGivenWithItsPicture) {
+    TestConfDlg session;
+    IConfDlg::ParseTextTable(session.textTable, L"[IDMS]\nOPEN=Open\n");
+    const HMENU menu = ::CreatePopupMenu();
+    ASSERT_NE(menu, nullptr);
+    const BYTE bits[8] = {};
+    classlib::UniqueBitmap picture(::CreateBitmap(8, 4, 1, 1, bits));
+    ASSERT_TRUE(picture);
+    // A ready text is not looked up, even when it reads like a key.
+    ASSERT_TRUE(IConfDlg::AppendMenuItem(menu, 5, L"5 pixel", picture.Get()));
+    ASSERT_TRUE(IConfDlg::AppendMenuItem(menu, 6, L"IDMS_OPEN"));
+    EXPECT_FALSE(IConfDlg::AppendMenuItem(static_cast<HMENU>(nullptr), 7, L"x"));
+    const struct {
+        UINT id;
+        const wchar_t *text;
+        HBITMAP picture;
+    } items[] = {{5, L"5 pixel", picture.Get()}, {6, L"IDMS_OPEN", nullptr}};
+    for (const auto &item : items) {
+        wchar_t text[32] = {};
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_STRING | MIIM_BITMAP | MIIM_CHECKMARKS;
+        info.dwTypeData = text;
+        info.cch = 32;
+        ASSERT_TRUE(::GetMenuItemInfoW(menu, item.id, FALSE, &info)) << item.id;
+        EXPECT_STREQ(text, item.text);
+        EXPECT_EQ(info.hbmpItem, item.picture) << "the item's own picture";
+        EXPECT_EQ(info.hbmpChecked, nullptr) << "not a check mark";
+    }
+    // The key's form goes through the same append.
+    ASSERT_TRUE(session.AppendMenuText(menu, 8, L"IDMS_OPEN", picture.Get()));
+    MENUITEMINFOW keyed = {};
+    keyed.cbSize = sizeof(keyed);
+    keyed.fMask = MIIM_BITMAP;
+    ASSERT_TRUE(::GetMenuItemInfoW(menu, 8, FALSE, &keyed));
+    EXPECT_EQ(keyed.hbmpItem, picture.Get());
+    ::DestroyMenu(menu);
+
+    CMenuCH kit;
+    ASSERT_TRUE(IConfDlg::AppendMenuItem(&kit, 30, L"30 pixel"));
+    EXPECT_FALSE(IConfDlg::AppendMenuItem(static_cast<CMenuCH *>(nullptr), 1, L"x"));
+    ASSERT_EQ(kit.Items().size(), 1u);
+    EXPECT_STREQ(kit.Items()[0]->text, L"30 pixel");
+    MENUITEMINFOW drawn = {};
+    drawn.cbSize = sizeof(drawn);
+    drawn.fMask = MIIM_FTYPE | MIIM_ID;
+    ASSERT_TRUE(::GetMenuItemInfoW(kit.m_hMenu, 0, TRUE, &drawn));
+    EXPECT_EQ(drawn.wID, 30u);
+    EXPECT_TRUE(drawn.fType & MFT_OWNERDRAW);
 }
 
 TEST(TextTable, LayoutKeysByNumberedSection) {
