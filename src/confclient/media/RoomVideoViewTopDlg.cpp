@@ -355,6 +355,9 @@ BOOL CRoomVideoViewTopDlg::PreTranslateMessage(MSG *msg) {
 }
 
 bool CRoomVideoViewTopDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+    // The strip's buttons are owner-drawn: each draws its own pictures.
+    if (message == WM_DRAWITEM && classlib::ReflectChildMessage(m_hWnd, message, wParam, lParam, result))
+        return true;
     switch (message) {
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

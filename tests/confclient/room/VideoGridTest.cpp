@@ -586,6 +586,31 @@ TEST_F(VideoStrip, TheStripIsPaintedFromItsPicturesAndTheTitleIsBold) {
     EXPECT_EQ(font.lfWeight, 600);
 }
 
+// Each owner-drawn button of the strip draws its own normal picture when the strip is asked.
+TEST_F(VideoStrip, TheStripsButtonsDrawTheirPictures) {
+    const struct {
+        UINT id, picture;
+    } buttons[] = {{CRoomVideoViewTopDlg::kPresentation, 10899},
+                   {CRoomVideoViewTopDlg::kMinimize, 370},
+                   {CRoomVideoViewTopDlg::kClose, 369}};
+    for (const auto &b : buttons) {
+        roomtest::PaintSurface drawn(16, 16), alone(16, 16);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_BUTTON;
+        item.CtlID = b.id;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = ::GetDlgItem(strip->m_hWnd, static_cast<int>(b.id));
+        item.hDC = drawn.Dc();
+        item.rcItem = {0, 0, 16, 16};
+        ::SendMessageW(strip->m_hWnd, WM_DRAWITEM, b.id, reinterpret_cast<LPARAM>(&item));
+        const HBITMAP picture = classlib::LoadResourceBitmap(b.picture);
+        ASSERT_NE(picture, nullptr) << b.picture;
+        classlib::DrawBitmap(alone.Dc(), picture, 0, 0);
+        ::DeleteObject(picture);
+        EXPECT_EQ(::GetPixel(drawn.Dc(), 8, 8), ::GetPixel(alone.Dc(), 8, 8)) << b.id;
+    }
+}
+
 TEST_F(VideoStrip, F5EntersPresentationEscLeavesItAndEscOutsideIsIgnored) {
     Key(VK_ESCAPE);
     EXPECT_FALSE(grid.fullScreen);
