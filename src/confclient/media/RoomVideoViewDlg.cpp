@@ -97,11 +97,13 @@ void CRoomVideoViewDlg::LoadControlSkin() {
     } buttons[] = {{&closeButton, kCloseButton, 369, 368, 10025, 0},
                    {&popOutButton, kPopOutButton, 10312, 10313, 10315, 10314},
                    {&minimizeButton, kMinimizeButton, 370, 371, 10028, 0},
-                   {&collapseButton, kCollapseButton, 0, 0, 0, 0}};
+                   {&collapseButton, kCollapseButton, 0, 0, 0, 0},
+                   {&countButton, kCountButton, 0, 0, 0, 0}};
     for (const auto &b : buttons) {
         if (!b.button->SubclassDlgItem(b.id, m_hWnd))
             continue;
-        // The collapse button's pictures follow the expanded flag (UpdatePopupButton).
+        // The collapse button's pictures follow the expanded flag (UpdatePopupButton), the count
+        // button's the visible count (UpdateVideoCountButton).
         if (b.normal && !b.button->SetBitmaps(b.normal, b.pressed, b.hover, b.disabled))
             AddLog(LOG_ERROR, L"[CRoomVideoViewDlg] the pictures of button %u could not be loaded", b.id);
     }
@@ -535,6 +537,10 @@ void CRoomVideoViewDlg::UpdateVideoCountButton() {
         const UINT n = static_cast<UINT>(s->GetVisibleVideoCount());
         countButtonBitmaps = {11432 + n, 11442 + n, 11452 + n};
     }
+    if (countButton.m_hWnd &&
+        !countButton.SetBitmaps(countButtonBitmaps[0], countButtonBitmaps[1], countButtonBitmaps[2], 0))
+        AddLog(LOG_ERROR, L"[CRoomVideoViewDlg] the count button's pictures %u-%u-%u could not be loaded",
+               countButtonBitmaps[0], countButtonBitmaps[1], countButtonBitmaps[2]);
 }
 
 void CRoomVideoViewDlg::SetVisibleVideoCount(uint16_t count) {

@@ -199,7 +199,7 @@ private:
     PopupRunner popupRunner;
     CMediaHandOver handOver;
     std::array<CBLPictureEx, 3> header; // left, middle, right
-    CHBitmapButton closeButton, popOutButton, minimizeButton, collapseButton;
+    CHBitmapButton closeButton, popOutButton, minimizeButton, collapseButton, countButton;
     CBitmapSlider opacitySlider;
     CBLStatic titleStatic;
     CBLToolTipCtrl toolTip;

@@ -514,6 +514,15 @@ TEST_F(VideoGrid, TheGridsButtonsTipsAndTitleTakeTheirSkin) {
             EXPECT_EQ(tipOf(row.id), session->LoadText(row.tipKey));
         }
     }
+    // The count button shows the visible count's picture, or the automatic one with no count set.
+    for (const uint32_t field : {4u, 7u, 0u}) {
+        session->confOption.SetU32(0, field << 3);
+        grid.UpdateVideoCountButton();
+        const UINT n = static_cast<UINT>(session->GetVisibleVideoCount());
+        EXPECT_EQ(drawnCentre(grid.m_hWnd, CRoomVideoViewDlg::kCountButton),
+                  pictureCentre(field ? 11432 + n : 11488))
+            << field;
+    }
     for (const BOOL expanded : {FALSE, TRUE}) {
         session->videoViewFullRect = expanded;
         grid.UpdatePopupButton();
