@@ -3,8 +3,10 @@
 #include "classlib/Wnd.h"
 
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
+#include <cwctype>
 
 namespace testsupport {
 
@@ -23,7 +25,41 @@ TempFolder::TempFolder() {
     }
 }
 
+namespace {
+// Ends every process whose program lies in the folder: a program a test copied there may have
+// started helpers (the sharing programs) that outlive it and would hold the test's output open.
+void EndProgramsIn(const std::wstring &folder) {
+    std::wstring prefix = folder + L"\\";
+    std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](wchar_t c) { return std::towlower(c); });
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == ::GetCurrentProcessId())
+            continue;
+        const HANDLE process = ::OpenProcess(
+            PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        if (!process)
+            continue;
+        wchar_t image[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        if (::QueryFullProcessImageNameW(process, 0, image, &size)) {
+            std::wstring lower(image, size);
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](wchar_t c) { return std::towlower(c); });
+            if (lower.rfind(prefix, 0) == 0 && ::TerminateProcess(process, 1))
+                ::WaitForSingleObject(process, 2000);
+        }
+        ::CloseHandle(process);
+    }
+    ::CloseHandle(snapshot);
+}
+} // namespace
+
 TempFolder::~TempFolder() {
+    EndProgramsIn(path);
     DeleteTree(path);
 }
 
