@@ -117,20 +117,13 @@ protected:
         return dialog ? dialog : FindTop(client.Id(), L"#32770", 1152, main);
     }
     // The open dialog, once shown, takes the path and is confirmed.
-    // A dialog still settling may drop the first confirmation: it is filled and confirmed again
-    // while it stays open.
     bool ChooseInOpenDialog(const std::wstring &path) {
-        if (!page.WaitFor([&] { return OpenDialog() != nullptr; }, kTimeout))
-            return false;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const HWND dialog = OpenDialog();
-            if (!dialog)
-                return true;
-            ClientProcess::FillFileDialog(dialog, path);
-            if (page.WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 3000))
-                return true;
-        }
-        return false;
+        return ClientProcess::ChooseInFileDialog(
+            [&] { return OpenDialog(); }, path,
+            [&](const std::function<bool()> &condition, DWORD timeoutMs) {
+                return page.WaitFor(condition, timeoutMs);
+            },
+            kTimeout);
     }
 
     // The text of a range of the client's rich edit, read through a buffer in the client's memory
