@@ -146,13 +146,7 @@ protected:
     HWND EnterRoom() {
         client.SetEnvironment(L"VELMORA_STANDIN_JOURNAL", journal);
         const HWND main = LogIn(kTimeout);
-        if (!main)
-            return nullptr;
-        page.SendCommand(main, 400, L"2\nG-1\nBoard room\n");
-        if (!page.WaitFor([&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; },
-                          kTimeout))
-            return nullptr;
-        return main;
+        return main && OpenRoom(main, L"2\nG-1\nBoard room\n", kTimeout) ? main : nullptr;
     }
 
     // In the room, a peer's document of two pages in the agenda tree with its folder open: the

@@ -59,15 +59,9 @@ protected:
     }
     std::string Log() { return ClientProcess::ReadTodaysLog(program.Path()); }
     void EnterRoomWithParticipant() {
-        ASSERT_TRUE(client.Start(program.Path(), Login()));
-        ASSERT_TRUE(page.WaitFor(
-            [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 242) > 0; }, kTimeout));
-        main = client.WaitForWindow(L"Velmora", kTimeout);
-        ASSERT_NE(main, nullptr);
-        page.SendCommand(main, 400, L"2\nP-1\nPeople room\n");
-        ASSERT_TRUE(page.WaitFor(
-            [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; }, kTimeout))
-            << Log();
+        main = LogIn(kTimeout);
+        ASSERT_NE(main, nullptr) << Log();
+        ASSERT_TRUE(OpenRoom(main, L"2\nP-1\nPeople room\n", kTimeout)) << Log();
         const auto snapshot = rooms.Snapshot();
         ASSERT_EQ(snapshot.size(), 1u);
         roomIndex = snapshot[0].roomIndex;

@@ -31,10 +31,7 @@ protected:
     void EnterOwnRoom() {
         const HWND main = LogIn(kTimeout);
         ASSERT_NE(main, nullptr);
-        page.SendCommand(main, 400, L"2\nP-1\nProps room\n");
-        ASSERT_TRUE(page.WaitFor(
-            [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; }, kTimeout))
-            << Log();
+        ASSERT_TRUE(OpenRoom(main, L"2\nP-1\nProps room\n", kTimeout)) << Log();
         // The bar (its File button 1376) and the frame (its page edit 1024).
         ASSERT_TRUE(page.WaitFor([&] { return (bar = Holder(1376)) != nullptr; }, kTimeout)) << Log();
         ASSERT_TRUE(page.WaitFor([&] { return (frame = Holder(1024)) != nullptr; }, kTimeout)) << Log();

@@ -67,17 +67,11 @@ protected:
     // Logged in, in a room of its own opening with the participant "Bo Lind"; the page's option
     // keys ("key\nvalue\n") are given before the room is opened.
     void EnterRoom(std::initializer_list<const wchar_t *> optionKeys = {}) {
-        ASSERT_TRUE(client.Start(program.Path(), Login()));
-        ASSERT_TRUE(page.WaitFor(
-            [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 242) > 0; }, kTimeout));
-        main = client.WaitForWindow(L"Velmora", kTimeout);
-        ASSERT_NE(main, nullptr);
+        main = LogIn(kTimeout);
+        ASSERT_NE(main, nullptr) << Log();
         for (const wchar_t *key : optionKeys)
             page.SendCommand(main, 417, key);
-        page.SendCommand(main, 400, L"2\nR-1\nPresent room\n");
-        ASSERT_TRUE(page.WaitFor(
-            [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; }, kTimeout))
-            << Log();
+        ASSERT_TRUE(OpenRoom(main, L"2\nR-1\nPresent room\n", kTimeout)) << Log();
         const auto snapshot = rooms.Snapshot();
         ASSERT_EQ(snapshot.size(), 1u);
         roomIndex = snapshot[0].roomIndex;

@@ -35,6 +35,13 @@ protected:
             return nullptr;
         return client.WaitForWindow(L"Velmora", timeoutMs);
     }
+    // Opens a room from the page (command 400 with its "kind\ncode\ntitle\n" text) and waits until
+    // the page hears the room is entered (321).
+    bool OpenRoom(HWND main, const wchar_t *roomText, DWORD timeoutMs) {
+        page.SendCommand(main, 400, roomText);
+        return page.WaitFor([&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 321) > 0; },
+                            timeoutMs);
+    }
 
     testsupport::RegistryValueGuard logoutGuard{HKEY_CURRENT_USER, ClientProcess::kCommonKey,
                                                 L"Logout_State"};
