@@ -38,6 +38,25 @@ for f in "$build"/i686/bin/*.dll "$build"/i686/bin/*.ocx; do
 done
 objdump=x86_64-w64-mingw32-objdump
 
+# A library's export must be its own code. An export that bears the name of one of its imports
+# is bound to that import's thunk: on i686 a .def's plain name binds to the first symbol of
+# exactly that name, which an import library (wintrust's DllRegisterServer) can hold.
+check_exports_own() {
+    local file=$1 name imports
+    imports=$("$objdump" -p "$file" | awk '/Hint\/Ord Member-Name/ {inside = 1; next} /^[[:space:]]*$/ {inside = 0} inside {print $3}')
+    while read -r name; do
+        [ -n "$name" ] || continue
+        if grep -qxF -- "$name" <<<"$imports"; then
+            echo "check-binaries: $file exports $name, a name it also imports (the export is the import's thunk)" >&2
+            return 1
+        fi
+    done < <("$objdump" -p "$file" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p')
+}
+for f in "$build"/i686/bin/*.dll "$build"/i686/bin/*.ocx "$build"/x86_64/bin/*.dll "$build"/x86_64/bin/*.ocx; do
+    [ -f "$f" ] || continue
+    check_exports_own "$f" || status=1
+done
+
 # check_printer FILE IMPORT... -- EXPORT...: the imports within the list, the exports exactly it.
 check_printer() {
     local file=$1; shift

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Creates the project's Wine prefix under build/wine once: 64-bit, no Mono or Gecko prompts,
-# and Wine's null graphics driver so windows, dialogs and GDI work without a display.
+# Creates a Wine prefix of the project once (build/wine unless named): 64-bit, no Mono or Gecko
+# prompts, and Wine's null graphics driver so windows, dialogs and GDI work without a display.
+# Run under tools/wine32.sh, the same prefix is a wow64 one whose 32-bit side works too.
+#   tools/wine-prefix.sh [PREFIX]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_BUILD_DIR:-$top/build}
-export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=${1:-$build/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 stamp=$WINEPREFIX/.velmora-ready
 [ -f "$stamp" ] && exit 0
 mkdir -p "$WINEPREFIX"

@@ -262,7 +262,7 @@ HWND FindToolTipOf(HWND owner) {
         HWND owner, found;
     } s{owner, nullptr};
     ::EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
+        [](HWND w, LPARAM p) CALLBACK -> BOOL {
             auto *s = reinterpret_cast<Search *>(p);
             wchar_t cls[32] = {};
             ::GetClassNameW(w, cls, 32);
@@ -282,7 +282,7 @@ HWND FindToolTipWithTool(HWND tool) {
     } s{tool, nullptr};
     ::EnumThreadWindows(
         ::GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
+        [](HWND w, LPARAM p) CALLBACK -> BOOL {
             auto *s = reinterpret_cast<Search *>(p);
             wchar_t cls[32] = {};
             ::GetClassNameW(w, cls, 32);

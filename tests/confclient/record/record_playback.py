@@ -78,7 +78,7 @@ def main():
     sync = os.path.join(work, "sync")
     save = os.path.join(work, "save")
     os.makedirs(save)
-    folder = rig.program_folder(args.bin, os.path.join(work, "a"))
+    folder = rig.program_folder(args.program, os.path.join(work, "a"))
     env = rig.wine_env(prefix)
     server_log = os.path.join(work, "server.log")
     journal = os.path.join(work, "record.txt")

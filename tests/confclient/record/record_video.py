@@ -104,7 +104,7 @@ def main():
     save = os.path.join(work, "save")
     os.makedirs(save)
     rig.PROGRAM_FILES = PROGRAM_FILES
-    folder = rig.program_folder(args.bin, os.path.join(work, "a"))
+    folder = rig.program_folder(args.program, os.path.join(work, "a"))
     env = rig.wine_env(prefix)
     server_log = os.path.join(work, "server.log")
     failures = []

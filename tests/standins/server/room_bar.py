@@ -34,7 +34,7 @@ def script(port, sync):
 def main():
     args, _, prefix, work = rig.driver_arguments("room-bar")
     sync = os.path.join(work, "sync")
-    folder = rig.program_folder(args.bin, os.path.join(work, "a"))
+    folder = rig.program_folder(args.program, os.path.join(work, "a"))
     env = rig.wine_env(prefix)
     server_log = os.path.join(work, "server.log")
     journal = os.path.join(work, "journal.txt")

@@ -54,7 +54,7 @@ def run_stepped(args, work, prefix, server_options, page_script, commands, fill,
     done or refused it. The server's output and the page's journal; None when the server did
     not start listening."""
     sync = os.path.join(work, "sync")
-    folder = rig.program_folder(args.bin, os.path.join(work, "a"))
+    folder = rig.program_folder(args.program, os.path.join(work, "a"))
     env = rig.wine_env(prefix)
     server_log = os.path.join(work, "server.log")
     journal = os.path.join(work, "journal.txt")

@@ -39,7 +39,7 @@ def script(port, sync):
 def main():
     args, _, prefix, work = rig.driver_arguments("room-frame")
     sync = os.path.join(work, "sync")
-    folder = rig.program_folder(args.bin, os.path.join(work, "a"))
+    folder = rig.program_folder(args.program, os.path.join(work, "a"))
     env = rig.wine_env(prefix)
     board_journal = os.path.join(work, "board.txt")
     env["VELMORA_STANDIN_JOURNAL"] = rig.windows_path(board_journal)

@@ -6,7 +6,8 @@ single-instance mutex and the registry belong to a prefix): the first in the tes
 on first use and ended at the end. The pages follow their scripts, stepping with each other
 through files; then the pages' journals and the packets the server printed are checked.
 
-The checks are those of a room entered and left: A opens (260, 470, 300 with type, code,
+The checks are those of a room entered and left, with a chat line typed by each shown to the
+other (460 from both): A opens (260, 470, 300 with type, code,
 title and creator), both pages hear 321, B finds the room by code (326) and joins (320), both room frames exist, each closes
 its room with the control window's close button and OK (330), B first: A is sent 332, each page hears
 330 with 210, "Logout_State" goes 1 then 0, "Room_Position" is written, no room window is left,
@@ -31,6 +32,8 @@ ROOM_CODE = "R-1"
 ROOM_TITLE = "Weekly review"
 ROOM_TYPE = 2
 PAGE_SECONDS = 50  # the most both pages may take together
+A_SAYS, B_SAYS = "hello from Amy", "hello from Ben"
+CHAT_OUTPUT = 1017  # the room chat's output
 
 
 def windows_path(path):
@@ -62,17 +65,20 @@ def scripts(port, sync):
         return windows_path(os.path.join(sync, name))
 
     # A opens once B is in the lobby, so that B hears the opening (303).
-    # Both see the room ready and each other in the list; B leaves first, A sees its list drop
-    # to one row; then A leaves, the room closes and A's page hears it.
+    # Both see the room ready and each other in the list; each types a chat line the other's
+    # chat shows; B leaves first, A sees its list drop to one row; then A leaves, the room
+    # closes and A's page hears it.
     a = [f"login|{port}|amy|Amy Adams", "wait|event|242", f"await|{flag('b-ready')}",
          f"open|{ROOM_TYPE}|{ROOM_CODE}|{ROOM_TITLE}|", "wait|event|321", f"windows|{ROOM_TITLE}",
          f"visible|{ROOM_TITLE}", "splash", f"touch|{flag('a-in')}", f"await|{flag('b-in')}", "rows|2",
-         f"touch|{flag('a-two')}", f"await|{flag('b-out')}", "rows|1", "close", "wait|event|330",
+         f"type|{A_SAYS}", f"touch|{flag('a-two')}", f"item|{CHAT_OUTPUT}|Ben Brook > {B_SAYS}",
+         f"await|{flag('b-out')}", "rows|1", "close", "wait|event|330",
          "wait|record|110", "windows", f"touch|{flag('a-out')}", "logout"]
     b = [f"login|{port}|ben|Ben Brook", "wait|event|242", f"touch|{flag('b-ready')}",
          f"wait|record|303|{ROOM_CODE}", f"joincode|{ROOM_CODE}", "wait|event|326", f"joinroom|{ROOM_CODE}",
          "wait|event|321", f"windows|{ROOM_TITLE}", f"visible|{ROOM_TITLE}", "splash", "rows|2",
-         f"touch|{flag('b-in')}", f"await|{flag('a-two')}", "close", "wait|event|330", "windows",
+         f"touch|{flag('b-in')}", f"await|{flag('a-two')}", f"item|{CHAT_OUTPUT}|Amy Adams > {A_SAYS}",
+         f"type|{B_SAYS}", f"item|{CHAT_OUTPUT}|Ben Brook > {B_SAYS}", "close", "wait|event|330", "windows",
          f"touch|{flag('b-out')}", f"await|{flag('a-out')}", "logout"]
     return a, b
 
@@ -265,6 +271,11 @@ def check_room_entered(failures, server, a, b):
         left_at = [ms for ms, k, v in page.lines if k == "event" and v.startswith("330 ")]
         if logged_in and left_at:
             check(failures, left_at[0] - logged_in[0] < 30000, f"page {name}: in and out within 30 s")
+    check(failures, server.clients_of(460) == [ca, cb], f"each client's chat line reaches the server (460): "
+          f"{server.clients_of(460)}")
+    for name, page, other in (("A", a, "Ben Brook > " + B_SAYS), ("B", b, "Amy Adams > " + A_SAYS)):
+        check(failures, [v for v in page.values("item", f"{CHAT_OUTPUT} yes") if other in v],
+              f"page {name}: the other's chat line shows in the room chat")
     check(failures, server.clients_of(330) == [ca, cb], f"each client quits (330): {server.clients_of(330)}")
     check(failures, 332 in server.codes("send", ca), "A is told that B left (332)")
     check(failures, f"room {room} closed" in server.text, "the empty room closes")
@@ -286,14 +297,18 @@ def check_participants(failures, a, b, room, log_a):
 
 
 def driver_arguments(work_name):
-    """The drivers' command line (--bin, --build), their tests' prefix and a fresh work folder
+    """The drivers' command line (--bin, --build; --program the folder the client comes from,
+    --bin's by default, with --tag naming its run), their tests' prefix and a fresh work folder
     below the build folder with its empty "sync" folder."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
     parser.add_argument("--build", required=True)
+    parser.add_argument("--program")
+    parser.add_argument("--tag")
     args = parser.parse_args()
+    args.program = args.program or args.bin
     build = os.path.abspath(args.build)
-    work = os.path.join(build, work_name)
+    work = os.path.join(build, work_name + (f"-{args.tag}" if args.tag else ""))
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "sync"))
     return args, build, os.environ.get("WINEPREFIX") or os.path.join(build, "wine"), work
@@ -311,7 +326,10 @@ def main():
     args, build, prefix_a, work = driver_arguments("two-clients")
     prefix_b = os.path.join(build, "wine-b")
     sync = os.path.join(work, "sync")
-    folders = {name: program_folder(args.bin, os.path.join(work, name)) for name in ("a", "b")}
+    # A's client comes from the program folder under test, B's is always the 64-bit one: with the
+    # 32-bit program folder, clients of both widths meet in the room.
+    folders = {name: program_folder(source, os.path.join(work, name))
+               for name, source in (("a", args.program), ("b", args.bin))}
 
     started = time.monotonic()
     prepare_prefix(prefix_b)
