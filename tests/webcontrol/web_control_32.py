@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The 32-bit web control starts the 32-bit client: run under tools/wine32.sh in the 32-bit run's
 wow64 prefix. A program folder of its own gets the 32-bit client; the 32-bit BLWebManager.ocx is
-registered with the 32-bit regsvr32 (syswow64); the stand-in server (64-bit, --lobby) listens on
+registered with the 32-bit regsvr32 (syswow64); the stand-in server (64-bit, with its lobby) listens on
 a free port; the 32-bit page program (WebControlHost.exe, from the 32-bit tree's testbin folder)
 creates the control by class id, logs in through it and waits for the page's events; at the end
 the control is unregistered the same way.
@@ -41,7 +41,7 @@ def main():
 
     try:
         check(failures, regsvr32() == 0, "the 32-bit regsvr32 registers the 32-bit control")
-        server, port = rig.start_server(args.bin, env, server_log, ["--lobby"])
+        server, port = rig.start_server(args.bin, env, server_log, ["--lobby", "--rooms"])
         if port is None:
             return rig.report("web_control_32", ["the stand-in server started listening"], [])
         page = subprocess.run([rig.WINE, host, port, rig.windows_path(os.path.join(folder, "Velmora.exe")),

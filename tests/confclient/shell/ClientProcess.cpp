@@ -8,7 +8,10 @@
 #include <vector>
 
 bool ClientProcess::PrepareProgramFolder(const std::wstring &folder) {
-    const std::wstring bin = testsupport::BinFolder();
+    // VELMORA_PROGRAM_FOLDER names another build's program folder (the 32-bit run's).
+    wchar_t other[MAX_PATH] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"VELMORA_PROGRAM_FOLDER", other, MAX_PATH);
+    const std::wstring bin = length > 0 && length < MAX_PATH ? std::wstring(other) : testsupport::BinFolder();
     for (const wchar_t *name :
          {L"Velmora.exe", L"Dialex_Eng.dll", L"BLVideoU.ocx", L"BLBoardU.ocx", L"WBSignalDll.dll",
           L"BLLibrary01U.dll", L"BLLibrary04U.dll", L"VOBrenlo.dll"})

@@ -18,7 +18,8 @@ public:
     static constexpr wchar_t kAppKey[] = L"Software\\BrenloSoft\\Velmora\\";
 
     // Copies the program, its language library, the stand-in controls, the board notification
-    // library and the codec libraries into the folder.
+    // library and the codec libraries into the folder: from the test's bin folder, or from the
+    // folder VELMORA_PROGRAM_FOLDER names.
     static bool PrepareProgramFolder(const std::wstring &folder);
     // The login command line the web control gives the client: the stand-in server on loopback
     // at this port, the test user "demo", and the page window that hears the client.

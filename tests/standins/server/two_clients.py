@@ -274,8 +274,9 @@ def check_room_entered(failures, server, a, b):
     check(failures, server.clients_of(460) == [ca, cb], f"each client's chat line reaches the server (460): "
           f"{server.clients_of(460)}")
     for name, page, other in (("A", a, "Ben Brook > " + B_SAYS), ("B", b, "Amy Adams > " + A_SAYS)):
-        check(failures, [v for v in page.values("item", f"{CHAT_OUTPUT} yes") if other in v],
-              f"page {name}: the other's chat line shows in the room chat")
+        seen = page.after_step(f"item|{CHAT_OUTPUT}|{other}").values("item")
+        check(failures, seen[:1] and seen[0].startswith(f"{CHAT_OUTPUT} yes"),
+              f"page {name}: the other's chat line shows in the room chat: {seen[:1]}")
     check(failures, server.clients_of(330) == [ca, cb], f"each client quits (330): {server.clients_of(330)}")
     check(failures, 332 in server.codes("send", ca), "A is told that B left (332)")
     check(failures, f"room {room} closed" in server.text, "the empty room closes")
