@@ -9,25 +9,28 @@ CWinApp *theApp = nullptr;
 HINSTANCE resourceHandle = nullptr;
 
 std::wstring ModuleTitle(HINSTANCE instance) {
+    std::wstring name = ModulePath(instance);
+    const size_t slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring::npos)
+        name.erase(0, slash + 1);
+    const size_t dot = name.rfind(L'.');
+    if (dot != std::wstring::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+} // namespace
+
+std::wstring ModulePath(HINSTANCE module) {
     std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
-        const DWORD n = ::GetModuleFileNameW(instance, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD n = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
         if (n == 0)
             return {};
-        if (n < path.size()) {
-            std::wstring name(path.data(), n);
-            const size_t slash = name.find_last_of(L"\\/");
-            if (slash != std::wstring::npos)
-                name.erase(0, slash + 1);
-            const size_t dot = name.rfind(L'.');
-            if (dot != std::wstring::npos && dot > 0)
-                name.erase(dot);
-            return name;
-        }
+        if (n < path.size())
+            return std::wstring(path.data(), n);
         path.resize(path.size() * 2);
     }
 }
-} // namespace
 
 CWinApp::CWinApp() {
     theApp = this;

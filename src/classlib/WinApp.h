@@ -31,6 +31,8 @@ CWinApp *AfxGetApp();
 // The module that dialog templates and custom resources are loaded from: the program itself
 // until start-up installs a resource library.
 HINSTANCE AfxGetResourceHandle();
+// The full path of a module's file (null: the program's); empty when it cannot be read.
+std::wstring ModulePath(HINSTANCE module);
 void AfxSetResourceHandle(HINSTANCE module);
 
 // Called by the program's wWinMain: fills the application object, runs InitInstance and

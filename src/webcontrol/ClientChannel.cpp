@@ -111,9 +111,10 @@ void CBLWebManagerCtrl::SendCopyDataToClient(UINT code, const std::wstring &text
     data.cbData = static_cast<DWORD>(copy.size() * sizeof(wchar_t));
     data.lpData = copy.empty() ? nullptr : copy.data();
     DWORD_PTR result = 0;
-    // A client that hangs must not hang the page: the send gives up after a bound.
-    if (!::SendMessageTimeoutW(m_hClient, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                               SMTO_NORMAL | SMTO_ABORTIFHUNG, 10000, &result))
+    // A client that hangs must not hang the page: the send gives up after a bound. The control
+    // names its window as the sender: the client hears page commands only from registered pages.
+    if (!::SendMessageTimeoutW(m_hClient, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd),
+                               reinterpret_cast<LPARAM>(&data), SMTO_NORMAL | SMTO_ABORTIFHUNG, 10000, &result))
         Log(LOG_ERROR, L"[SendCopyDataToClient] code %u not delivered to window %p (error %lu)", code,
             static_cast<void *>(m_hClient), ::GetLastError());
 }
@@ -189,7 +190,10 @@ HWND CBLWebManagerCtrl::FindClientWindow() const {
 BOOL CBLWebManagerCtrl::ClientSearch() {
     const HWND found = FindClientWindow();
     if (!m_hClient) {
+        // A first finding registers too: the client answers only registered page windows.
         m_hClient = found;
+        if (found)
+            SendToClient(ToClient_Register, reinterpret_cast<LPARAM>(m_hWnd));
         return found != nullptr;
     }
     if (found == m_hClient)
@@ -315,6 +319,9 @@ void CBLWebManagerCtrl::SetLogin(const std::wstring &product, const std::wstring
         return;
     case webwire::LoginRefusal::LineFeed:
         Log(LOG_ERROR, L"[SetLogin] refused: a line feed inside a field");
+        return;
+    case webwire::LoginRefusal::Language:
+        Log(LOG_ERROR, L"[SetLogin] refused: the language \"%s\" is not a plain file name", language.c_str());
         return;
     default:
         Log(LOG_INFO,

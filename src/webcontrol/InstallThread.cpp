@@ -94,6 +94,13 @@ std::wstring UsableProgramFolder(std::wstring folder) {
     return folder;
 }
 
+// The skin folder is a link (junction, symbolic link): emptying or filling it would reach the
+// folder it points at.
+bool IsLinkedFolder(const std::wstring &folder) {
+    const DWORD a = ::GetFileAttributesW(folder.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool CreateEmptyFile(const std::wstring &path) {
     const classlib::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                                     FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -584,6 +591,13 @@ void CThreadInstall::UnpackSkin(const std::wstring &package, const std::wstring 
         ::DeleteFileW(package.c_str());
         return; // an unreadable package ends the step without a report
     }
+    if (IsLinkedFolder(root)) {
+        Log(LOG_ERROR, L"[InstallWorker] \"%s\" is a link to elsewhere: the skin is not unpacked", root.c_str());
+        zipper.reset();
+        ::DeleteFileW(package.c_str());
+        Post(INSTALL_SKIN_ERROR, OCXERR_SKIN_UNZIP);
+        return;
+    }
     std::wstring target = root;
     std::wstring lateMarker;
     DeleteTreeNoFollow(root);
@@ -620,6 +634,11 @@ void CThreadInstall::UnpackSkin(const std::wstring &package, const std::wstring 
 
 void CThreadInstall::RemoveSkin(const std::wstring &folder) {
     const std::wstring root = folder + L"\\Skin";
+    if (IsLinkedFolder(root)) {
+        Log(LOG_ERROR, L"[InstallWorker] \"%s\" is a link to elsewhere: nothing removed", root.c_str());
+        Post(INSTALL_SKIN_ERROR, OCXERR_SKIN_UNZIP);
+        return;
+    }
     WIN32_FIND_DATAW found = {};
     const HANDLE find = ::FindFirstFileW((root + L"\\*.*").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {

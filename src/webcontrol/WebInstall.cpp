@@ -342,12 +342,17 @@ BOOL CBLWebManagerCtrl::SetRegsvr32(const std::wstring &list) {
     std::wstring folder = FolderOf(m_strProgramPath);
     while (!folder.empty() && folder.back() == L'\\')
         folder.pop_back();
+    // Without the client's folder a bare name would be found by regsvr32 wherever it looks.
+    if (folder.empty()) {
+        Log(LOG_ERROR, L"[SetRegsvr32] no program folder is recorded: nothing registered");
+        FireOCXError(OCXERR_REGSVR_NOT_FOUND);
+        return FALSE;
+    }
     std::wstring parameters;
     bool allRegistered = true;
     for (const std::u16string &name16 : webwire::RegistrationNames(U16(list))) {
         const std::wstring name = Wide(name16);
-        parameters += folder.empty() ? classlib::Format(L"\"%s\" ", name.c_str())
-                                     : classlib::Format(L"\"%s\\%s\" ", folder.c_str(), name.c_str());
+        parameters += classlib::Format(L"\"%s\\%s\" ", folder.c_str(), name.c_str());
         const size_t dot = name.rfind(L'.');
         const std::wstring title = dot == std::wstring::npos ? name : name.substr(0, dot);
         const std::wstring extension = dot == std::wstring::npos ? L"" : name.substr(dot + 1);

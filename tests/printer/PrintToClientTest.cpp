@@ -51,6 +51,8 @@ protected:
 } // namespace
 
 TEST_F(PrintToClient, APrintedJobReachesTheRunningClientThroughThePipe) {
+    // The interface library serves the pipe from this program, the test's stand-in spooler.
+    client.SetEnvironment(L"VELMORA_TEST_SPOOLER", testsupport::OwnProgramPath());
     ASSERT_TRUE(client.Start(program.Path(), Login()));
     // Logged in: the client's pipe reader runs from now on.
     ASSERT_TRUE(
@@ -111,12 +113,13 @@ TEST_F(PrintToClient, APrintedJobReachesTheRunningClientThroughThePipe) {
     graphics.Entry<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(device);
     ui.documentEvent(printer, dc, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
 
-    // The client took the whole record and handed it to its main window as code 4134.
+    // The client took the whole record from the spooler's pipe and opened it on its main window's
+    // thread.
     std::string log;
     EXPECT_TRUE(page.WaitFor(
         [&] {
             log = ClientProcess::ReadTodaysLog(program.Path());
-            return log.find("[WM_COPYDATA] code 4134, 1012 bytes") != std::string::npos;
+            return log.find("[PrinterPipe] a job record of 1012 bytes") != std::string::npos;
         },
         kTimeout))
         << log;

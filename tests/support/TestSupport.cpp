@@ -1,12 +1,15 @@
 #include "TestSupport.h"
 
+#include "classlib/WinApp.h"
 #include "classlib/Wnd.h"
 
 #include <commctrl.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
+#include <vector>
 
 namespace testsupport {
 
@@ -144,10 +147,53 @@ void RegisterPlainWindowClass(const wchar_t *name) {
     ::RegisterClassExW(&cls);
 }
 
+std::wstring OwnProgramPath() {
+    return classlib::ModulePath(nullptr);
+}
+
+bool MakeJunction(const std::wstring &link, const std::wstring &target) {
+    if (!::CreateDirectoryW(link.c_str(), nullptr))
+        return false;
+    const HANDLE folder = ::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) {
+        ::RemoveDirectoryW(link.c_str());
+        return false;
+    }
+    // REPARSE_DATA_BUFFER of a mount point: tag, sizes, then the substitute name ("\\??\\" + target)
+    // and the print name, each terminated.
+    const std::wstring substitute = L"\\??\\" + target;
+    const size_t substituteBytes = substitute.size() * sizeof(wchar_t);
+    const size_t printBytes = target.size() * sizeof(wchar_t);
+    const size_t pathBytes = substituteBytes + sizeof(wchar_t) + printBytes + sizeof(wchar_t);
+    std::vector<BYTE> buffer(8 + 8 + pathBytes, 0);
+    auto put16 = [&](size_t at, size_t value) {
+        buffer[at] = static_cast<BYTE>(value & 0xFF);
+        buffer[at + 1] = static_cast<BYTE>(value >> 8);
+    };
+    const DWORD tag = 0xA0000003; // IO_REPARSE_TAG_MOUNT_POINT
+    std::memcpy(buffer.data(), &tag, 4);
+    put16(4, 8 + pathBytes);                             // ReparseDataLength
+    put16(8, 0);                                         // SubstituteNameOffset
+    put16(10, substituteBytes);                          // SubstituteNameLength
+    put16(12, substituteBytes + sizeof(wchar_t));        // PrintNameOffset
+    put16(14, printBytes);                               // PrintNameLength
+    std::memcpy(buffer.data() + 16, substitute.data(), substituteBytes);
+    std::memcpy(buffer.data() + 16 + substituteBytes + sizeof(wchar_t), target.data(), printBytes);
+    DWORD returned = 0;
+    const BOOL made = ::DeviceIoControl(folder, 0x000900A4 /* FSCTL_SET_REPARSE_POINT */, buffer.data(),
+                                        static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(folder);
+    if (!made) {
+        ::RemoveDirectoryW(link.c_str());
+        ::SetLastError(error);
+    }
+    return made != FALSE;
+}
+
 std::wstring BinFolder() {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p = path;
+    const std::wstring p = OwnProgramPath();
     return p.substr(0, p.find_last_of(L"\\/"));
 }
 

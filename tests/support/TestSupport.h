@@ -48,6 +48,11 @@ private:
 
 // The folder of the running test program: the build's bin folder, where every binary lands.
 std::wstring BinFolder();
+// The full path of the running test program.
+std::wstring OwnProgramPath();
+// Makes `link` (a new empty folder) a junction to the folder `target` (absolute). False when the
+// file system cannot (the error is left in GetLastError).
+bool MakeJunction(const std::wstring &link, const std::wstring &target);
 
 // Registers (or unregisters) a control library through its own DllRegisterServer entry.
 bool RegisterControlLibrary(const std::wstring &path, bool on);

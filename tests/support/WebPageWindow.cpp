@@ -41,7 +41,7 @@ LRESULT CALLBACK WebPageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPara
             std::wstring text;
             if (data->lpData)
                 text.assign(static_cast<const wchar_t *>(data->lpData), data->cbData / sizeof(wchar_t));
-            self->records.push_back({data->dwData, text, data->cbData});
+            self->records.push_back({data->dwData, text, data->cbData, reinterpret_cast<HWND>(wParam)});
             return TRUE;
         }
         if (self->previous)

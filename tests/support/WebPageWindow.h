@@ -32,6 +32,7 @@ public:
         ULONG_PTR code;
         std::wstring text;
         DWORD bytes;
+        HWND sender = nullptr; // the window the sender named (wParam)
     };
 
     WebPageWindow();

@@ -135,6 +135,13 @@ TEST_F(Channel, RefusedLoginsSendNothingAndStartNothing) {
         {"line feed in the id", [](LoginArgs &a) { a.id = L"de\nmo"; }, L"a line feed inside a field"},
         {"product with a path", [](LoginArgs &a) { a.product = L"..\\Velmora"; }, L"is not a plain name"},
         {"product of another key", [](LoginArgs &a) { a.product = L"Common\\x"; }, L"is not a plain name"},
+        // The language names a library of the client's folder: a path would load any library.
+        {"language in a sub-folder", [](LoginArgs &a) { a.language = L"Skin\\Dialex_x.dll"; },
+         L"is not a plain file name"},
+        {"language above the folder", [](LoginArgs &a) { a.language = L"..\\..\\x\\Dialex_x.dll"; },
+         L"is not a plain file name"},
+        {"language on a share", [](LoginArgs &a) { a.language = L"\\\\host\\s\\Dialex_x.dll"; },
+         L"is not a plain file name"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +192,9 @@ TEST_F(Channel, ALoginWaitsWhileTheClientLogsOutThenStartsANewOneOrHandsItOver) 
 
 TEST_F(Channel, OnlyAWindowOfTheProductsOwnProgramIsTakenForTheClient) {
     FindClient();
-    EXPECT_EQ(client->CountNotices(WebPageWindow::kWebEvent, 424), 0u); // a first finding
+    // A first finding registers: the client answers only registered page windows.
+    ASSERT_EQ(client->CountNotices(WebPageWindow::kWebEvent, 424), 1u);
+    EXPECT_EQ(client->Notices()[0].value, reinterpret_cast<LPARAM>(Control()));
     // A new instance replaced the known client: adopted and told the control's window.
     client = std::make_unique<WebPageWindow>(kProduct);
     EXPECT_EQ(page.CallShort(method::ASKConferening), 0);
@@ -221,6 +230,9 @@ TEST_F(Channel, TheStatusNoticeSendsTheSkinFolderThenAsksForBothLists) {
 
     Notify(ToWeb_Status, 0x00000101); // connected, in the lobby
     ASSERT_EQ(client->Records().size(), 2u);
+    // Every record names the control's window as its sender.
+    EXPECT_EQ(client->Records()[0].sender, Control());
+    EXPECT_EQ(client->Records()[1].sender, Control());
     EXPECT_EQ(client->Records()[0].code, 419u);
     EXPECT_EQ(client->Records()[0].text, folder);
     EXPECT_EQ(client->Records()[1].code, 407u);

@@ -179,6 +179,12 @@ protected:
             S_OK);
         return page.CallShort(method::CheckInstall);
     }
+    // SetRegsvr32 with the list; its result.
+    bool Regsvr32(const wchar_t *names) {
+        classlib::Variant result;
+        EXPECT_EQ(page.Call(method::SetRegsvr32, {DispArg::String(names)}, &result), S_OK);
+        return result.Get()->boolVal == VARIANT_TRUE;
+    }
     bool StartInstall(const std::wstring &url) {
         classlib::Variant result;
         EXPECT_EQ(page.Call(method::StartInstall, {DispArg::String(url)}, &result), S_OK);
@@ -243,12 +249,7 @@ TEST_F(Installer, CheckInstallComparesTheClientsVersionResource) {
 TEST_F(Installer, SetRegsvr32RegistersOnlyWhatIsNotRegisteredBesideTheClient) {
     InstallClient(L"new");
     EXPECT_EQ(CheckInstall(L"3.0.0.0"), 0);
-    auto regsvr = [&](const wchar_t *names) {
-        classlib::Variant result;
-        EXPECT_EQ(page.Call(method::SetRegsvr32, {DispArg::String(names)}, &result), S_OK);
-        return result.Get()->boolVal == VARIANT_TRUE;
-    };
-    EXPECT_TRUE(regsvr(L"readme.txt"));
+    EXPECT_TRUE(Regsvr32(L"readme.txt"));
     EXPECT_TRUE(probe.starts.empty());
 
     // Registered beside the client: keys planted in the user's classes.
@@ -268,11 +269,11 @@ TEST_F(Installer, SetRegsvr32RegistersOnlyWhatIsNotRegisteredBesideTheClient) {
     };
     for (const Planted &p : planted)
         WriteValue(HKEY_CURRENT_USER, p.key.c_str(), p.name, p.value);
-    EXPECT_TRUE(regsvr(L"BLInstTestU.ocx BLInstTestLib.dll ..\\evil.ocx \"q.ocx"));
+    EXPECT_TRUE(Regsvr32(L"BLInstTestU.ocx BLInstTestLib.dll ..\\evil.ocx \"q.ocx"));
     EXPECT_TRUE(probe.starts.empty());
 
     // Not registered: the system folder's regsvr32, with the quoted names beside the client.
-    EXPECT_TRUE(regsvr(L"BLInstTestU.ocx BLOther.ocx x\\y.ocx"));
+    EXPECT_TRUE(Regsvr32(L"BLInstTestU.ocx BLOther.ocx x\\y.ocx"));
     ASSERT_EQ(probe.starts.size(), 1u);
     wchar_t system[MAX_PATH] = {};
     ::GetSystemDirectoryW(system, MAX_PATH);
@@ -286,6 +287,23 @@ TEST_F(Installer, SetRegsvr32RegistersOnlyWhatIsNotRegisteredBesideTheClient) {
                                     classes + L"AppID\\BLInstTestLib"})
         webctl::DeleteRegTree(HKEY_CURRENT_USER, key);
     EXPECT_TRUE(page.Events().empty());
+}
+
+TEST_F(Installer, SetRegsvr32RunsNoSwitchNoDriveAndNothingWithoutTheClientsFolder) {
+    InstallClient(L"new");
+    EXPECT_EQ(CheckInstall(L"3.0.0.0"), 0);
+    const wchar_t *hostile = L"-u -n -i:http C:evil.dll D:x.ocx a..b.dll ok.ocx \\\\srv\\x.dll";
+    EXPECT_TRUE(Regsvr32(hostile));
+    ASSERT_EQ(probe.starts.size(), 1u);
+    EXPECT_EQ(probe.starts[0].parameters, classlib::Format(L"\"%s\" /s", program.File(L"ok.ocx").c_str()));
+
+    // No "Path" recorded: a bare name would be found wherever regsvr32 looks, so nothing runs.
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kProductKey, L"Path");
+    page.ClearEvents();
+    EXPECT_FALSE(Regsvr32(L"ok.ocx"));
+    EXPECT_EQ(probe.starts.size(), 1u);
+    ASSERT_TRUE(WaitFor(event::OnOCXError));
+    EXPECT_EQ(ErrorCode(), L"220");
 }
 
 TEST_F(Installer, DownloadsComeOnlyFromTheServicesHostAndFailuresLeaveNothing) {
@@ -427,6 +445,27 @@ TEST_F(Installer, AHostilePackageFailsWith245AndAProgramFolderAtARootDeletesNoth
     EXPECT_EQ(ErrorCode(), L"245");
     EXPECT_FALSE(Exists(L"C:\\Skin\\img"));
     EXPECT_TRUE(probe.Logged(L"is not an absolute existing folder below a root"));
+}
+
+// A skin folder that links elsewhere (a junction) is neither emptied nor filled: 245, and the
+// folder it points at keeps its file.
+TEST_F(Installer, ASkinFolderThatLinksElsewhereIsLeftWith245) {
+    InstallClient(L"new");
+    testsupport::TempFolder elsewhere;
+    ASSERT_TRUE(testsupport::WriteFileBytes(elsewhere.File(L"keep.txt"), "keep"));
+    if (!testsupport::MakeJunction(program.File(L"Skin"), elsewhere.Path()))
+        GTEST_SKIP() << "this file system makes no junction (" << ::GetLastError() << ")";
+    ftp.files[L"/skins/skin.zip"] = testsupport::ReadFileBytes(Fixture(L"skin.zip"));
+    EXPECT_EQ(page.Call(method::SetSkinFileInfo,
+                        {DispArg::String(L"skin.zip"), DispArg::String(L"ftp://127.0.0.1/skins/")}),
+              S_OK);
+    EXPECT_EQ(CheckInstall(L"3.0.0.0"), 3);
+    EXPECT_TRUE(StartInstall(L""));
+    ASSERT_TRUE(WaitFor(event::OnOCXError));
+    EXPECT_EQ(ErrorCode(), L"245");
+    EXPECT_EQ(testsupport::ReadFileBytes(elsewhere.File(L"keep.txt")), "keep");
+    EXPECT_FALSE(Exists(elsewhere.File(L"skin.zip")));
+    EXPECT_TRUE(probe.Logged(L"is a link to elsewhere"));
 }
 
 } // namespace

@@ -114,6 +114,7 @@ std::wstring Field(const std::vector<std::u16string> &fields, size_t i) {
 
 CVLControl::CVLControl(IPanelHost &panelHost)
     : host(panelHost), frameReady(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      frameTaken(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       receiveBuffer(wire::kPanelReceiveBytes, 0) {}
 
 CVLControl::~CVLControl() {
@@ -213,6 +214,8 @@ void CVLControl::ServeOnePanel(SOCKET client) {
     }
     AddLog(LOG_INFO, L"[Panel] a panel connected");
     fill = 0;
+    framed = false;
+    ::InterlockedExchange(&logLines, 0);
     ::InterlockedExchange(&commandRun, 1);
     commandThread = classlib::StartThread(&CVLControl::CommandThread, this);
     if (!commandThread)
@@ -228,18 +231,53 @@ void CVLControl::ServeOnePanel(SOCKET client) {
             break;
         }
         fill += static_cast<size_t>(n);
-        const bool kept = wire::CutPanelFrames(receiveBuffer.data(), fill, receiveBuffer.size(),
-                                               [this](std::span<const uint8_t> frame) {
-                                                   classlib::ScopedLock lock(frameLock);
-                                                   frames.emplace_back(frame.begin(), frame.end());
-                                                   ::SetEvent(frameReady.Get());
-                                               });
-        if (!kept)
+        // A stream that does not begin with a frame, or carries a browser's request, is no panel's
+        // (a page's form posted to this port): closed unanswered, nothing in it is run.
+        bool foreign = false;
+        const bool kept = wire::CutPanelFrames(
+            receiveBuffer.data(), fill, receiveBuffer.size(),
+            [this](std::span<const uint8_t> frame) {
+                framed = true;
+                QueueFrame(frame);
+            },
+            [this, &foreign](std::span<const uint8_t> skipped) {
+                foreign = wire::IsForeignPanelStream(skipped, framed);
+                return !foreign;
+            });
+        if (foreign) {
+            AddLog(LOG_ERROR, L"[Panel] the connection sent %s: closed unanswered",
+                   framed ? L"a browser's request" : L"bytes that start no frame");
+            break;
+        }
+        if (!kept && MayLogPanelInput())
             AddLog(LOG_ERROR, L"[Panel] %u bytes without a frame: discarded",
                    static_cast<unsigned>(receiveBuffer.size()));
     }
     Reset();
     AddLog(LOG_INFO, L"[Panel] the panel left");
+}
+
+void CVLControl::QueueFrame(std::span<const uint8_t> frame) {
+    for (;;) {
+        {
+            classlib::ScopedLock lock(frameLock);
+            if (frames.size() < kMaxQueuedFrames || !::InterlockedCompareExchange(&commandRun, 0, 0) ||
+                ::InterlockedCompareExchange(&stopping, 0, 0)) {
+                frames.emplace_back(frame.begin(), frame.end());
+                // The command thread takes every queued frame before it waits again: only the
+                // first of a run needs to wake it.
+                if (frames.size() == 1)
+                    ::SetEvent(frameReady.Get());
+                return;
+            }
+        }
+        // The panel sends faster than its commands run: reading pauses, TCP holds the panel back.
+        ::WaitForSingleObject(frameTaken.Get(), 100);
+    }
+}
+
+bool CVLControl::MayLogPanelInput() {
+    return ::InterlockedIncrement(&logLines) <= kMaxLogLines;
 }
 
 void CVLControl::Reset() {
@@ -250,6 +288,10 @@ void CVLControl::Reset() {
         clientSocket = INVALID_SOCKET;
     }
     fill = 0;
+    const LONG lines = ::InterlockedExchange(&logLines, 0);
+    if (lines > kMaxLogLines)
+        AddLog(LOG_ERROR, L"[Panel] %ld further lines about the panel's input were not logged",
+               static_cast<long>(lines - kMaxLogLines));
     // The command thread ends after its current command, before anything it reads is cleared.
     ::InterlockedExchange(&commandRun, 0);
     ::SetEvent(frameReady.Get());
@@ -295,6 +337,9 @@ void CVLControl::ExecuteCommands() {
                     break;
                 frame = std::move(frames.front());
                 frames.pop_front();
+                // The reader waiting for room is woken once half the queue is free, not per frame.
+                if (frames.size() == kMaxQueuedFrames / 2)
+                    ::SetEvent(frameTaken.Get());
             }
             ExecuteFrame(frame);
         }
@@ -304,8 +349,9 @@ void CVLControl::ExecuteCommands() {
 void CVLControl::ExecuteFrame(std::span<const uint8_t> frame) {
     const auto command = wire::ReadPanelCommand(frame);
     if (!command) {
-        AddLog(LOG_ERROR, L"[Panel] a frame of %u bytes without a command word: dropped",
-               static_cast<unsigned>(frame.size()));
+        if (MayLogPanelInput())
+            AddLog(LOG_ERROR, L"[Panel] a frame of %u bytes without a command word: dropped",
+                   static_cast<unsigned>(frame.size()));
         return;
     }
     if (command->type == wire::kPanelQuery)
@@ -363,7 +409,8 @@ void CVLControl::OnCommand(const std::string &word, std::span<const uint8_t> arg
             break;
         }
     if (!rule) {
-        AddLog(LOG_ERROR, L"[Panel] unknown command %s: no answer", Widen(word).c_str());
+        if (MayLogPanelInput())
+            AddLog(LOG_ERROR, L"[Panel] unknown command %s: no answer", Widen(word).c_str());
         return;
     }
     const PanelSessionView v = host.ReadSession();
@@ -526,7 +573,8 @@ void CVLControl::SendAckWord(WORD value, std::string_view command) {
 }
 
 void CVLControl::SendNak(WORD code, std::string_view command) {
-    AddLog(LOG_INFO, L"[Panel] %s refused with %d", Widen(command).c_str(), static_cast<int>(code));
+    if (MayLogPanelInput())
+        AddLog(LOG_INFO, L"[Panel] %s refused with %d", Widen(command).c_str(), static_cast<int>(code));
     SendBytes(wire::PanelNak(command, code));
 }
 

@@ -95,6 +95,10 @@ private:
     // everything the panel gave.
     void Reset();
     bool SendBytes(const std::vector<uint8_t> &frame);
+    // Queues a frame for the command thread; waits while the queue is full.
+    void QueueFrame(std::span<const uint8_t> frame);
+    // A line about the panel's bad input may be logged: at most kMaxLogLines per connection.
+    bool MayLogPanelInput();
 
     void OnQuery(const std::string &word);
     void OnCommand(const std::string &word, std::span<const uint8_t> args);
@@ -109,11 +113,16 @@ private:
     classlib::UniqueHandle serverThread;
     classlib::UniqueHandle commandThread;
     classlib::UniqueHandle frameReady; // auto-reset: a frame was queued, or the thread must end
+    classlib::UniqueHandle frameTaken; // auto-reset: the command thread took a frame from a full queue
 
     classlib::CriticalSection frameLock; // the frame queue
-    std::deque<std::vector<uint8_t>> frames;
+    std::deque<std::vector<uint8_t>> frames; // at most kMaxQueuedFrames: then reading pauses
     std::vector<uint8_t> receiveBuffer;
     size_t fill = 0;
+    bool framed = false;     // the connection has sent a whole frame (server thread)
+    volatile LONG logLines = 0; // lines a panel's bad input wrote on this connection
+    static constexpr size_t kMaxQueuedFrames = 64;
+    static constexpr LONG kMaxLogLines = 20;
 
     classlib::CriticalSection sendLock; // one frame at a time on the socket
 

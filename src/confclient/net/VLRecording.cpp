@@ -157,7 +157,8 @@ void CVLInterface::SendCopyDataToSelf(DWORD code, const std::wstring &text) {
     COPYDATASTRUCT data{code, static_cast<DWORD>(text.size() * sizeof(wchar_t)),
                         const_cast<wchar_t *>(text.data())};
     if (::IsWindow(notifyWindow))
-        ::SendMessageW(notifyWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+        ::SendMessageW(notifyWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(notifyWindow),
+                       reinterpret_cast<LPARAM>(&data));
 }
 
 void CVLInterface::ReplayState(BOOL) {

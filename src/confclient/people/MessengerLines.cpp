@@ -75,7 +75,9 @@ std::wstring LastComponent(const std::wstring &name) {
 
 std::wstring UniqueName(std::wstring name, const std::function<bool(const std::wstring &)> &taken,
                         uint32_t &counter) {
-    while (taken(name)) {
+    for (uint32_t tries = 0; taken(name); ++tries) {
+        if (tries >= kMaxUniqueNameTries)
+            return {};
         const size_t dot = name.rfind(L'.');
         std::wstring base = dot == std::wstring::npos ? name : name.substr(0, dot);
         const std::wstring extension = dot == std::wstring::npos ? std::wstring() : name.substr(dot);

@@ -47,7 +47,9 @@ std::wstring LastComponent(const std::wstring &name);
 
 // The first of name, base(n).ext, base(n+1).ext ... that `taken` refuses, n starting at the
 // counter, which moves on with each number used. A base already ending in "(k)" loses it first;
-// a name without '.' gets "(n)" at its end.
+// a name without '.' gets "(n)" at its end. After kMaxUniqueNameTries taken names the answer is
+// empty: no name is free.
+constexpr uint32_t kMaxUniqueNameTries = 10000;
 std::wstring UniqueName(std::wstring name, const std::function<bool(const std::wstring &)> &taken,
                         uint32_t &counter);
 

@@ -113,6 +113,11 @@ void CMessangeDlg::AnswerOffer(BOOL yes) {
         return;
     }
     MakeUniqueFileName(folder);
+    if (incomingName.empty()) {
+        AddLog(LOG_ERROR, L"[CMessangeDlg] every name tried is taken in \"%s\": its blocks are dropped",
+               folder.c_str());
+        return;
+    }
     receivePath = folder + L"\\" + incomingName;
     // A new file only: a name taken in the meantime is never appended to.
     const HANDLE made = ::CreateFileW(receivePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

@@ -4,6 +4,7 @@
 
 #include "classlib/Thread.h"
 
+#include <unordered_set>
 #include <vector>
 
 CFilePushSender::CFilePushSender(Hooks h) : hooks(std::move(h)) {
@@ -97,7 +98,16 @@ void CFilePushSender::Run() {
 }
 
 namespace {
-bool FolderHolds(const std::wstring &folder, const std::wstring &name) {
+// A name as the file system compares names, letter case ignored.
+std::wstring FoldedName(std::wstring name) {
+    if (!name.empty())
+        ::CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+    return name;
+}
+
+// The names of the folder's entries, folded.
+std::unordered_set<std::wstring> FolderNames(const std::wstring &folder) {
+    std::unordered_set<std::wstring> names;
     std::wstring pattern = folder;
     while (!pattern.empty() && (pattern.back() == L'\\' || pattern.back() == L'/'))
         pattern.pop_back();
@@ -105,19 +115,22 @@ bool FolderHolds(const std::wstring &folder, const std::wstring &name) {
     WIN32_FIND_DATAW entry{};
     const HANDLE find = ::FindFirstFileW(pattern.c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE)
-        return false;
-    bool found = false;
+        return names;
     do {
-        found = ::CompareStringOrdinal(entry.cFileName, -1, name.c_str(), -1, TRUE) == CSTR_EQUAL;
-    } while (!found && ::FindNextFileW(find, &entry));
+        names.insert(FoldedName(entry.cFileName));
+    } while (::FindNextFileW(find, &entry));
     ::FindClose(find);
-    return found;
+    return names;
 }
 } // namespace
 
 std::wstring MakeFreePushName(const std::wstring &folder, std::wstring name, int &counter) {
-    // Bounded: a folder cannot hold more names than this many tries would pass.
-    for (int tries = 0; tries < 100000 && FolderHolds(folder, name); ++tries) {
+    // One listing of the folder serves every try; a folder full of the names gives up.
+    const std::unordered_set<std::wstring> entries = FolderNames(folder);
+    auto taken = [&](const std::wstring &candidate) { return entries.count(FoldedName(candidate)) != 0; };
+    for (int tries = 0; taken(name); ++tries) {
+        if (tries >= kMaxPushNameTries)
+            return {};
         const int n = counter++;
         const size_t dot = name.rfind(L'.');
         std::wstring base = dot == std::wstring::npos ? std::wstring() : name.substr(0, dot);

@@ -60,5 +60,7 @@ private:
 // The name a pushed file takes in the folder: while an entry of the folder has the name (letter
 // case ignored, as the file system compares), the part before the last "." loses everything from
 // its last "(" and becomes base + "(" + counter + ")." + extension, the counter growing by one
-// each time. A name without "." is all extension ("README" -> "(1).README").
+// each time. A name without "." is all extension ("README" -> "(1).README"). The folder is listed
+// once; after kMaxPushNameTries taken names the answer is empty (no name is free).
+constexpr int kMaxPushNameTries = 10000;
 std::wstring MakeFreePushName(const std::wstring &folder, std::wstring name, int &counter);

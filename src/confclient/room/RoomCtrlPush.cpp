@@ -13,7 +13,28 @@
 
 #include <commdlg.h>
 
+#include <cwchar>
+#include <optional>
 #include <vector>
+
+namespace {
+// What a received file must leave free on its volume.
+constexpr uint64_t kPushSpareBytes = 256ull * 1024 * 1024;
+
+// The bytes free to this user on the folder's volume; nullopt when unknown. The test build may
+// state them, as no test can fill a volume.
+std::optional<uint64_t> FreeBytesFor(const std::wstring &folder) {
+#ifdef VELMORA_TEST_SEAMS
+    wchar_t stated[32] = {};
+    if (::GetEnvironmentVariableW(L"VELMORA_TEST_FREE_BYTES", stated, 32) > 0)
+        return std::wcstoull(stated, nullptr, 10);
+#endif
+    ULARGE_INTEGER available = {};
+    if (folder.empty() || !::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr))
+        return std::nullopt;
+    return available.QuadPart;
+}
+} // namespace
 
 namespace {
 
@@ -277,6 +298,13 @@ BOOL CRoomCtrlDlg::BeginReceivePushedFile(const std::wstring &offered, uint32_t 
     if (pushBusy)
         FinishPush();
     const std::wstring folder = SaveFolder();
+    // An offer the save volume cannot hold with room to spare is not taken (the field allows 4 GiB).
+    const std::optional<uint64_t> free = FreeBytesFor(folder);
+    if (!free || *free < kPushSpareBytes || size > *free - kPushSpareBytes) {
+        AddLog(LOG_ERROR, L"[BeginReceivePushedFile] %s of %u bytes: the save folder has %llu bytes free; refused",
+               bare.c_str(), size, static_cast<unsigned long long>(free ? *free : 0));
+        return FALSE;
+    }
     pushReceive = PushReceive{};
     pushReceive.size = size;
     pushReceive.name = bare;
@@ -288,6 +316,10 @@ BOOL CRoomCtrlDlg::BeginReceivePushedFile(const std::wstring &offered, uint32_t 
     // CREATE_NEW: a file that appeared after the folder was listed is never extended.
     for (int attempt = 0; attempt < 3 && !file; ++attempt) {
         pushReceive.name = MakeFreePushName(folder, pushReceive.name, pushReceive.renameCounter);
+        if (pushReceive.name.empty()) {
+            error = ERROR_FILE_EXISTS; // every name tried is taken
+            break;
+        }
         pushReceive.path = folder + L"\\" + pushReceive.name;
         file.Reset(::CreateFileW(pushReceive.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));

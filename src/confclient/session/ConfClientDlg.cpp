@@ -25,9 +25,12 @@
 #include <tlhelp32.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,15 +86,7 @@ std::wstring FullPathOf(const std::wstring &path) {
 }
 
 std::wstring OwnProgramPath() {
-    std::vector<wchar_t> path(MAX_PATH);
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0)
-            return {};
-        if (n < path.size())
-            return std::wstring(path.data(), n);
-        path.resize(path.size() * 2);
-    }
+    return classlib::ModulePath(nullptr);
 }
 
 std::wstring ImagePathOf(HANDLE process) {
@@ -194,21 +189,9 @@ BOOL CConfClientDlg::OnInitDialog() {
 
     controlAgentMessage = ::RegisterWindowMessageW(kControlAgentMessage);
 
-    if (IsVistaOrLater()) {
-        using FilterProc = BOOL(WINAPI *)(UINT, DWORD);
-        const HMODULE user32 = ::GetModuleHandleW(L"USER32.DLL");
-        const auto filter = user32 ? reinterpret_cast<FilterProc>(reinterpret_cast<void *>(
-                                         ::GetProcAddress(user32, "ChangeWindowMessageFilter")))
-                                   : nullptr;
-        if (filter) {
-            filter(WM_COPYDATA, MSGFLT_ADD);
-            filter(WM_WEB_EVENT, MSGFLT_ADD);
-            if (!filter(WM_WEB_NOTIFY, MSGFLT_ADD) && app && !app->hasStartupError) {
-                app->hasStartupError = TRUE;
-                app->startupErrorKey = L"IDS_NOTSTART_VISTA";
-            }
-        }
-    }
+    // Messages of programs of lower integrity stay filtered (no process-wide opening): a page that
+    // started the client is let through to the main window alone (UpdateMessageFilter).
+    UpdateMessageFilter();
 
     if (app && app->hasStartupError) {
         const std::wstring text = LoadText(app->startupErrorKey);
@@ -523,6 +506,28 @@ bool InList(ULONG_PTR code, std::initializer_list<ULONG_PTR> codes) {
             return true;
     return false;
 }
+
+bool IsPageCommandCode(ULONG_PTR code) {
+    return InList(code, {ToClient_Login, ToClient_ConfOpen, ToClient_ConfJoin, ToClient_ConfJoinByCode,
+                         ToClient_ReservedConfDelete, ToClient_OnlineUserList, ToClient_SendMessage,
+                         ToClient_AgendaFilePath, ToClient_ConfInvite, ToClient_MakeShortcut,
+                         ToClient_RemoteControl, ToClient_ConfSetting, ToClient_SkinPath, ToClient_Ebook,
+                         ToClient_SendCall, ToClient_UserRoomIndex, ToClient_Register, ToClient_UrlInfo});
+}
+
+// The window of a page's login text (field 5), 0 when it names none.
+HWND LoginWindowOf(const COPYDATASTRUCT &data) {
+    if (!data.lpData || data.cbData < sizeof(wchar_t))
+        return nullptr;
+    const auto *units = static_cast<const wchar_t *>(data.lpData);
+    const std::wstring text(units, ::wcsnlen(units, std::min<size_t>(data.cbData / sizeof(wchar_t), 1000)));
+    const std::optional<LoginFields> login = ParseLoginText(text);
+    if (!login)
+        return nullptr;
+    wchar_t *end = nullptr;
+    const unsigned long long value = std::wcstoull(login->webWindow.c_str(), &end, 10);
+    return end && *end == L'\0' ? reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value)) : nullptr;
+}
 } // namespace
 
 BOOL CConfClientDlg::OnCopyData(HWND from, const COPYDATASTRUCT *data) {
@@ -532,8 +537,42 @@ BOOL CConfClientDlg::OnCopyData(HWND from, const COPYDATASTRUCT *data) {
     AddLog(LOG_INFO, L"[WM_COPYDATA] code %lu, %lu bytes", static_cast<unsigned long>(code),
            static_cast<unsigned long>(data->cbData));
 
+    // Print jobs come only from our own pipe thread, which leaves them in the session: a copy-data
+    // 4134 is someone else's.
+    if (code == CD_PRINTJOB) {
+        AddLog(LOG_ERROR, L"[CD_PRINTJOB] a print job by copy-data from window %p: refused",
+               static_cast<void *>(from));
+        return FALSE;
+    }
+    if (code == CD_BOARDPRINT)
+        return OpenPrintJob(code, data);
+    if (((code >= 5025 && code <= 5030) || (code >= 6025 && code <= 6028)) &&
+        !IsSharingProgramSender(code, from))
+        return FALSE;
+    if (IsPageCommandCode(code)) {
+        // The client's own commands (a join of its own, playback's options) name the main window.
+        if (from && from == m_hWnd)
+            return RouteCopyData(code, data);
+        // A page names its control window as the sender; only a registered one is heard. A login
+        // may register its own sender, the window its text names.
+        if (code == ToClient_Login && from && !IsRegisteredWebWindow(from) && LoginWindowOf(*data) == from)
+            RegisterWebWindow(from);
+        if (!IsRegisteredWebWindow(from)) {
+            AddLog(LOG_ERROR, L"[WM_COPYDATA] page code %lu from window %p, no registered page window: dropped",
+                   static_cast<unsigned long>(code), static_cast<void *>(from));
+            return FALSE;
+        }
+        const HWND outer = std::exchange(webCommandSender, from);
+        const BOOL result = RouteCopyData(code, data);
+        webCommandSender = outer;
+        return result;
+    }
+    return RouteCopyData(code, data);
+}
+
+BOOL CConfClientDlg::OpenPrintJob(ULONG_PTR code, const COPYDATASTRUCT *data) {
     // The board reads a whole record from the address: a shorter block must not reach it.
-    if (code == CD_PRINTJOB && (!data->lpData || data->cbData < kPrintJobRecordBytes)) {
+    if (!data->lpData || data->cbData < kPrintJobRecordBytes) {
         AddLog(LOG_ERROR, L"[CD_PRINTJOB] %lu bytes are short of the %lu-byte job record; refused",
                static_cast<unsigned long>(data->lpData ? data->cbData : 0), kPrintJobRecordBytes);
         return FALSE;
@@ -548,17 +587,28 @@ BOOL CConfClientDlg::OnCopyData(HWND from, const COPYDATASTRUCT *data) {
             return FALSE;
         }
     }
-    // In a room the job goes to the room's board, with its printed-document window made first.
-    if (code == CD_PRINTJOB && roomFrame) {
-        roomFrame->ShowVirtualPrinterDlg();
+    // In a room the job goes to the room's board, a printed job with its printed-document window
+    // made first.
+    if (roomFrame) {
+        if (code == CD_PRINTJOB)
+            roomFrame->ShowVirtualPrinterDlg();
         return roomFrame->board.OpenPrintJob(data);
     }
-    if (code == CD_BOARDPRINT || code == CD_PRINTJOB)
-        return lobbyBoard.OpenPrintJob(data);
-    if (((code >= 5025 && code <= 5030) || (code >= 6025 && code <= 6028)) &&
-        !IsSharingProgramSender(code, from))
-        return FALSE;
-    return RouteCopyData(code, data);
+    return lobbyBoard.OpenPrintJob(data);
+}
+
+void CConfClientDlg::OnPrintJobReady() {
+    std::vector<BYTE> record = TakePrintJob();
+    if (record.empty())
+        return;
+    if (inRoom && roomFrame && useEditPreview)
+        roomFrame->PlaceVirtualPrinterDlg();
+    COPYDATASTRUCT data = {};
+    data.dwData = CD_PRINTJOB;
+    data.cbData = static_cast<DWORD>(record.size());
+    data.lpData = record.data();
+    AddLog(LOG_INFO, L"[PrinterPipe] a job record of %lu bytes", static_cast<unsigned long>(data.cbData));
+    OpenPrintJob(CD_PRINTJOB, &data);
 }
 
 BOOL CConfClientDlg::RouteCopyData(ULONG_PTR code, const COPYDATASTRUCT *data) {
@@ -817,6 +867,9 @@ bool CConfClientDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         return true;
     case WM_ACCEPT_PRINT_VIEW:
         lobbyBoard.EndPrintView(TRUE);
+        return true;
+    case WM_PRINT_JOB_READY:
+        OnPrintJobReady();
         return true;
     case WM_UPLOAD_STATE:
         if (uploadState && uploadState->m_hWnd)

@@ -30,6 +30,11 @@ public:
     BOOL OnCopyData(HWND sender, const COPYDATASTRUCT *data);
     // The copy and routing of every code but the print jobs.
     BOOL RouteCopyData(ULONG_PTR code, const COPYDATASTRUCT *data);
+    // A job record (4124 from outside, 4134 from the pipe thread) to the room's board or the
+    // lobby's; FALSE when refused.
+    BOOL OpenPrintJob(ULONG_PTR code, const COPYDATASTRUCT *data);
+    // WM_PRINT_JOB_READY: takes the record the pipe thread left and opens it.
+    void OnPrintJobReady();
     void OnTimer(UINT_PTR id);
     LRESULT OnControlAgent(WPARAM wParam, LPARAM lParam);
     // The panel's VIEW and DESKTOP requests, and its camera input.

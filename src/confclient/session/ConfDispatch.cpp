@@ -202,6 +202,7 @@ void IConfDlg::OnConfJoinAck(const S_SERVERMSG *msg) {
         PostToWebWindows(WM_WEB_EVENT, ToWeb_ConfJoinResult, static_cast<LPARAM>(roomIndex));
         if (confOption.U8(52) & 1u) {
             webWindows.clear();
+            UpdateMessageFilter();
             if (const HWND main = MainWindow(); main && inRoom)
                 ::SetTimer(main, TIMER_WEB_CLOSED, 1000, &IConfDlg::TimerProc);
         }

@@ -25,10 +25,6 @@
 
 namespace {
 constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
-constexpr wchar_t kPrinterPipe[] = L"\\\\.\\pipe\\VLVirtualPrinter";
-constexpr DWORD kPrintJobMaxBytes = 2048;
-constexpr UINT kPrintJobCode = 4134;
-constexpr UINT kPrintHandOverMs = 5000;
 constexpr DWORD kPanelGraceMs = 3000;
 
 const wchar_t *DisconnectReasonKey(LPARAM reason) {
@@ -509,45 +505,4 @@ void IConfDlg::OnLoginRefusalAnswer(uint32_t reason, int answer) {
         return;
     }
     ::PostMessageW(MainWindow(), WM_CLIENT_DISCONNECT, 0, 0);
-}
-
-unsigned __stdcall IConfDlg::PrinterPipeThread(void *argument) {
-    IConfDlg *session = static_cast<IConfDlg *>(argument);
-    if (!session)
-        return 0;
-    auto stopped = [session] { return ::InterlockedCompareExchange(&session->printerPipeStop, 0, 0) != 0; };
-    while (!stopped()) {
-        // The 500 ms pause comes first, in short steps, so a stop ends the thread within one step.
-        for (int i = 0; i < 10 && !stopped(); ++i)
-            ::Sleep(50);
-        if (!stopped())
-            session->ReadPrinterPipe();
-    }
-    return 0;
-}
-
-void IConfDlg::ReadPrinterPipe() {
-    classlib::UniqueHandle pipe(
-        ::CreateFileW(kPrinterPipe, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!pipe)
-        return; // no job waits, or no printer is installed
-    std::vector<BYTE> record(kPrintJobMaxBytes, 0);
-    DWORD read = 0;
-    if (!::ReadFile(pipe.Get(), record.data(), kPrintJobMaxBytes, &read, nullptr) || read == 0)
-        return;
-    // Once the teardown has begun it waits for this thread: no job is handed over then.
-    if (::InterlockedCompareExchange(&printerPipeStop, 0, 0))
-        return;
-    if (inRoom && roomFrame && useEditPreview)
-        roomFrame->PlaceVirtualPrinterDlg();
-    COPYDATASTRUCT data = {};
-    data.dwData = kPrintJobCode;
-    data.cbData = read;
-    data.lpData = record.data();
-    DWORD_PTR result = 0;
-    // Bounded: the user-interface thread may be busy for long; the job is then lost, and said so.
-    if (!::SendMessageTimeoutW(MainWindow(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
-                               kPrintHandOverMs, &result))
-        ::AddLog(LOG_ERROR, L"[PrinterPipe] the job of %lu bytes was not taken within %u ms (%lu)",
-                 static_cast<unsigned long>(read), kPrintHandOverMs, ::GetLastError());
 }

@@ -23,9 +23,8 @@
 #include "room/RoomMainViewDlg.h"
 #include "shell/ClientLog.h"
 #include "shell/LoginText.h"
+#include "shell/ProcessIdentity.h"
 #include "shell/WindowMessages.h"
-
-#include <tlhelp32.h>
 
 #include <cwctype>
 
@@ -42,23 +41,6 @@ std::wstring WithName(const std::wstring &text, const std::wstring &name) {
     const size_t at = text.find(L"%s");
     return at == std::wstring::npos ? text : text.substr(0, at) + name + text.substr(at + 2);
 }
-
-bool SamePath(const std::wstring &a, const std::wstring &b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-std::wstring ProcessImage(DWORD process) {
-    classlib::UniqueHandle h(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process));
-    if (!h)
-        return {};
-    std::wstring path(1024, L'\0');
-    DWORD size = static_cast<DWORD>(path.size());
-    if (!::QueryFullProcessImageNameW(h.Get(), 0, path.data(), &size))
-        return {};
-    path.resize(size);
-    return path;
-}
 } // namespace
 
 BOOL IConfDlg::IsSharingProgramSender(ULONG_PTR code, HWND sender) const {
@@ -67,26 +49,11 @@ BOOL IConfDlg::IsSharingProgramSender(ULONG_PTR code, HWND sender) const {
     if (!expected.empty() && expected.back() != L'\\')
         expected += L'\\';
     expected += name;
-    if (sender) {
-        DWORD process = 0;
-        if (::GetWindowThreadProcessId(sender, &process) && SamePath(ProcessImage(process), expected))
-            return TRUE;
-        ::AddLog(LOG_ERROR, L"[WM_COPYDATA] %lu from a window not of %s: dropped",
-                 static_cast<unsigned long>(code), expected.c_str());
-        return FALSE;
-    }
-    classlib::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (snapshot) {
-        PROCESSENTRY32W entry = {};
-        entry.dwSize = sizeof(entry);
-        for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more;
-             more = ::Process32NextW(snapshot.Get(), &entry))
-            if (::lstrcmpiW(entry.szExeFile, name) == 0 &&
-                SamePath(ProcessImage(entry.th32ProcessID), expected))
-                return TRUE;
-    }
-    ::AddLog(LOG_ERROR, L"[WM_COPYDATA] %lu without a sender and no %s runs: dropped",
-             static_cast<unsigned long>(code), expected.c_str());
+    // The sender names itself by its window: without one nothing shows which program spoke.
+    if (sender && SamePath(ProcessImagePath(WindowProcessId(sender)), expected))
+        return TRUE;
+    ::AddLog(LOG_ERROR, L"[WM_COPYDATA] %lu from %s window not of %s: dropped", static_cast<unsigned long>(code),
+             sender ? L"a" : L"no", expected.c_str());
     return FALSE;
 }
 

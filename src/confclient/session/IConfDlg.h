@@ -274,9 +274,24 @@ public:
     HWND MainWindow() const { return mainDlg ? mainDlg->m_hWnd : nullptr; }
 
     // --- replies to the page ---
-    // Registration of a control window (424): ignored for 0 and for one already registered;
-    // answered with notice 1000. TRUE when the window was added.
+    // Registration of a control window (424): only a live window of another process, at most
+    // kMaxWebWindows (dead ones pruned first); ignored for one already registered; answered with
+    // notice 1000. TRUE when the window was added.
     BOOL RegisterWebWindow(HWND window);
+    // The same rules without the answer (a login text's control window). TRUE when added.
+    bool AdmitWebWindow(HWND window);
+    // A live window of another process, which alone may be a page's control window.
+    static bool IsPageWindowCandidate(HWND window);
+    // A page command's sender or named window is a registered live page window.
+    bool IsRegisteredWebWindow(HWND window) const;
+    // Drops the handles of windows that have gone.
+    void PruneWebWindows();
+    // The window a list answer (404, 407) names may hear it: 0 (all pages) or a registered one.
+    bool IsAnswerableWindow(UINT code, HWND window) const;
+    // Lets messages of lower integrity through to the main window only while a registered page
+    // runs below the client; closes it again when none does.
+    void UpdateMessageFilter();
+    static constexpr size_t kMaxWebWindows = 16;
     // Unregistration (1006): removes the window; with no live window left, OnWebWindowsGone.
     void UnregisterWebWindow(HWND window);
     void PostToWebWindows(UINT message, WPARAM code, LPARAM value, HWND target = nullptr);
@@ -442,6 +457,9 @@ public:
     std::wstring ShortcutProgramName() const;
     // Moves the unpacked skin package into the program's skin folder (419); the files copied.
     int InstallSkinFolder(const std::wstring &folder);
+    // The folder is the skin package folder the web control recorded ("SkinFilePath"): absolute,
+    // no link, holding "<its name>.zip". Logged when not.
+    bool IsRecordedSkinFolder(const std::wstring &folder);
     // A call from the page (421), dialled by the room's dial pad.
     void OnWebCall(const std::wstring &kind, const std::wstring &number);
 
@@ -506,8 +524,13 @@ public:
     void OnSystemOption(const S_SERVERMSG *message);
     void OnAliveAnswer();
     static unsigned __stdcall PrinterPipeThread(void *session);
-    // One poll of the printer pipe: a job record read is handed to the main window as 4134.
+    // One poll of the printer pipe (pipe thread): a job record read from the spooler is left in
+    // printJobRecord and the main window is posted WM_PRINT_JOB_READY.
     void ReadPrinterPipe();
+    // The pipe's server process is the system's print spooler; else logged with its image.
+    bool IsSpoolerPipe(HANDLE pipe) const;
+    // The waiting job record, taken (empty: none). User-interface thread.
+    std::vector<BYTE> TakePrintJob();
     // A file-data packet to that peer has been sent: its messenger window counts the bytes.
     void AddFileTransferProgress(WORD userIndex, DWORD bytes);
     // The messenger slot of the peer with that id, else with that user index; 0xFFFF none.
@@ -959,6 +982,10 @@ public:
     uint32_t pptSlideShow = 0;
     std::array<uint32_t, 4> windowStateFlags{0, 0, 1, 0};
     volatile LONG printerPipeStop = 0;
+    // The job record the pipe thread read and the user-interface thread has not taken yet (empty:
+    // none); written by the pipe thread, taken on WM_PRINT_JOB_READY, both under printJobLock.
+    classlib::CriticalSection printJobLock;
+    std::vector<BYTE> printJobRecord;
     uint16_t pendingShareStart = 0xFFFF;
     std::list<S_INVITENOTICE_LIST> invitations;
     CCaptureSizeManager captureSizes;
@@ -1019,6 +1046,10 @@ public:
     CShareDrawToolDlg *shareDrawTool = nullptr;
     CSonyCam serialCamera;
     std::vector<HWND> webWindows; // registration order
+    bool messageFilterOpen = false; // UpdateMessageFilter let lower integrity in
+    // The sender of the page command being handled (user-interface thread); 0 outside one, so a
+    // login text read then came from the command line.
+    HWND webCommandSender = nullptr;
     std::wstring dssAddress;
     int16_t myChannel = -1;
     int16_t chiefChannel = -1;

@@ -131,6 +131,12 @@ void IConfDlg::ParsePhoneBook(const wchar_t *text) {
 void IConfDlg::DeleteDirectoryTree(const wchar_t *folder) {
     if (!folder || !*folder)
         return;
+    // A link (junction or symbolic link) is never followed: what it points at is not ours.
+    const DWORD rootAttributes = ::GetFileAttributesW(folder);
+    if (rootAttributes != INVALID_FILE_ATTRIBUTES && (rootAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        ::AddLog(LOG_ERROR, L"[DeleteDirectoryTree] %s is a link to elsewhere: left as it is", folder);
+        return;
+    }
     const std::wstring base = folder;
     WIN32_FIND_DATAW entry;
     classlib::UniqueFindHandle find(::FindFirstFileW(classlib::Format(L"%s\\*.*", folder).c_str(), &entry));
@@ -140,7 +146,13 @@ void IConfDlg::DeleteDirectoryTree(const wchar_t *folder) {
             if (name == L"." || name == L"..")
                 continue;
             const std::wstring path = base + L"\\" + name;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // The link goes as itself; its target stays.
+                if (!((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(path.c_str())
+                                                                         : ::DeleteFileW(path.c_str())))
+                    ::AddLog(LOG_ERROR, L"[DeleteDirectoryTree] the link %s stays (%lu)", path.c_str(),
+                           ::GetLastError());
+            } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 DeleteDirectoryTree(path.c_str());
                 ::RemoveDirectoryW(path.c_str());
             } else {

@@ -1,19 +1,119 @@
 // Replies to the web page: registration of the page's control windows, the two send primitives
 // with their suppression rules, the status notice and the conference record text.
 #include "IConfDlg.h"
+#include "PageWindowRules.h"
 
 #include "classlib/Format.h"
+#include "classlib/Unique.h"
 #include "shell/ClientLog.h"
 #include "shell/CopyDataCodes.h"
+#include "shell/ProcessIdentity.h"
 #include "shell/WindowMessages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 
-BOOL IConfDlg::RegisterWebWindow(HWND window) {
-    if (!window || std::find(webWindows.begin(), webWindows.end(), window) != webWindows.end())
-        return FALSE;
+namespace {
+std::atomic<bool> ownProcessPageWindows{false};
+
+// The integrity level of a process (its mandatory label's last sub-authority); 0 when unknown.
+DWORD IntegrityOf(HANDLE process) {
+    HANDLE raw = nullptr;
+    if (!::OpenProcessToken(process, TOKEN_QUERY, &raw))
+        return 0;
+    const classlib::UniqueHandle token(raw);
+    DWORD size = 0;
+    ::GetTokenInformation(token.Get(), TokenIntegrityLevel, nullptr, 0, &size);
+    if (size < sizeof(TOKEN_MANDATORY_LABEL))
+        return 0;
+    std::vector<BYTE> buffer(size);
+    if (!::GetTokenInformation(token.Get(), TokenIntegrityLevel, buffer.data(), size, &size))
+        return 0;
+    const PSID sid = reinterpret_cast<const TOKEN_MANDATORY_LABEL *>(buffer.data())->Label.Sid;
+    if (!sid || !::IsValidSid(sid) || *::GetSidSubAuthorityCount(sid) == 0)
+        return 0;
+    return *::GetSidSubAuthority(sid, *::GetSidSubAuthorityCount(sid) - 1u);
+}
+
+DWORD IntegrityOfProcess(DWORD processId) {
+    const classlib::UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    return process ? IntegrityOf(process.Get()) : 0;
+}
+} // namespace
+
+void AllowOwnProcessPageWindows(bool allow) {
+    ownProcessPageWindows = allow;
+}
+
+bool IConfDlg::IsPageWindowCandidate(HWND window) {
+    const DWORD process = WindowProcessId(window);
+    return window && ::IsWindow(window) && process != 0 &&
+           (process != ::GetCurrentProcessId() || ownProcessPageWindows);
+}
+
+bool IConfDlg::IsRegisteredWebWindow(HWND window) const {
+    return IsPageWindowCandidate(window) &&
+           std::find(webWindows.begin(), webWindows.end(), window) != webWindows.end();
+}
+
+void IConfDlg::PruneWebWindows() {
+    webWindows.erase(std::remove_if(webWindows.begin(), webWindows.end(),
+                                    [](HWND w) { return !w || !::IsWindow(w); }),
+                     webWindows.end());
+}
+
+bool IConfDlg::AdmitWebWindow(HWND window) {
+    if (!IsPageWindowCandidate(window)) {
+        AddLog(LOG_ERROR, L"[WebWindows] %p is no live window of another program: not registered",
+               static_cast<void *>(window));
+        return false;
+    }
+    if (std::find(webWindows.begin(), webWindows.end(), window) != webWindows.end())
+        return false;
+    PruneWebWindows();
+    if (webWindows.size() >= kMaxWebWindows) {
+        AddLog(LOG_ERROR, L"[WebWindows] %zu page windows are registered: %p refused", webWindows.size(),
+               static_cast<void *>(window));
+        return false;
+    }
     webWindows.push_back(window);
+    UpdateMessageFilter();
+    return true;
+}
+
+void IConfDlg::UpdateMessageFilter() {
+    // A page of lower integrity than the client (a browser's sandbox) reaches the client only when
+    // it started it; while such a page is registered its messages are let through, to the main
+    // window only, and never otherwise.
+    const HWND main = MainWindow();
+    if (!main)
+        return;
+    using FilterEx = BOOL(WINAPI *)(HWND, UINT, DWORD, void *);
+    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    const auto filter = user32 ? reinterpret_cast<FilterEx>(reinterpret_cast<void *>(
+                                     ::GetProcAddress(user32, "ChangeWindowMessageFilterEx")))
+                               : nullptr;
+    if (!filter)
+        return;
+    const DWORD own = IntegrityOf(::GetCurrentProcess());
+    bool lowerPage = false;
+    for (HWND window : webWindows) {
+        const DWORD level = IntegrityOfProcess(WindowProcessId(window));
+        lowerPage = lowerPage || (level != 0 && own != 0 && level < own);
+    }
+    if (lowerPage == messageFilterOpen)
+        return;
+    constexpr DWORD kAllow = 1, kReset = 0; // MSGFLT_ALLOW, MSGFLT_RESET
+    for (UINT message : {static_cast<UINT>(WM_COPYDATA), WM_WEB_EVENT})
+        if (!filter(main, message, lowerPage ? kAllow : kReset, nullptr))
+            AddLog(LOG_ERROR, L"[WebWindows] the filter of message 0x%X stays (%lu)", message, ::GetLastError());
+    messageFilterOpen = lowerPage;
+}
+
+BOOL IConfDlg::RegisterWebWindow(HWND window) {
+    if (!AdmitWebWindow(window))
+        return FALSE;
     PostToWebWindows(WM_WEB_NOTIFY, ToWeb_ClientWindow, reinterpret_cast<LPARAM>(MainWindow()), window);
     return TRUE;
 }
@@ -22,6 +122,7 @@ void IConfDlg::UnregisterWebWindow(HWND window) {
     const auto it = std::find(webWindows.begin(), webWindows.end(), window);
     if (window && it != webWindows.end())
         webWindows.erase(it);
+    UpdateMessageFilter();
     const bool anyLive =
         std::any_of(webWindows.begin(), webWindows.end(), [](HWND w) { return w && ::IsWindow(w); });
     if (!anyLive)
@@ -69,6 +170,7 @@ void IConfDlg::SendCopyDataToWeb(WORD code, const std::wstring &text, HWND targe
 
 void IConfDlg::OnWebWindowsGone() {
     webWindows.clear();
+    UpdateMessageFilter();
     const HWND main = MainWindow();
     if (!inRoom && !avSettingMode) {
         ::PostMessageW(main, WM_CLIENT_DISCONNECT, 1, 0);

@@ -19,6 +19,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cwctype>
 #include <memory>
 
 namespace {
@@ -114,6 +115,17 @@ BOOL IConfDlg::MakeDesktopShortcut(const std::wstring &name, const std::wstring 
         AddLog(LOG_ERROR, L"[ToClient_MakeShortcut] refused address with a line break");
         return FALSE;
     }
+    // A desktop shortcut opens a web page: any other scheme (file:, a program's own) would run
+    // whatever the page names at the user's click.
+    auto begins = [&](const wchar_t *scheme) {
+        const int n = static_cast<int>(::wcslen(scheme));
+        return address.size() >= static_cast<size_t>(n) &&
+               ::CompareStringOrdinal(address.c_str(), n, scheme, n, TRUE) == CSTR_EQUAL;
+    };
+    if (!begins(L"http://") && !begins(L"https://")) {
+        AddLog(LOG_ERROR, L"[ToClient_MakeShortcut] refused address of another scheme than http or https");
+        return FALSE;
+    }
     const std::wstring icon = programFolder + L"/skin/DesktopShortCut.ico";
     const std::wstring iconLine = ::GetFileAttributesW(icon.c_str()) != INVALID_FILE_ATTRIBUTES
                                       ? L"IconFile=" + icon + L"\n"
@@ -146,8 +158,50 @@ std::wstring IConfDlg::ShortcutProgramName() const {
     return app && !app->m_pszAppName.empty() ? app->m_pszAppName : appName;
 }
 
+namespace {
+// A folder path with '\\' separators and no trailing separator.
+std::wstring NormalFolder(std::wstring path) {
+    for (wchar_t &c : path)
+        if (c == L'/')
+            c = L'\\';
+    while (!path.empty() && path.back() == L'\\')
+        path.pop_back();
+    return path;
+}
+
+bool IsReparsePoint(const std::wstring &path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+} // namespace
+
+bool IConfDlg::IsRecordedSkinFolder(const std::wstring &folder) {
+    // Only the folder the web control unpacked the skin package into (it records it as
+    // "SkinFilePath") may be emptied into the skin: any other would move a stranger's files.
+    const std::wstring given = NormalFolder(folder);
+    const std::wstring recorded =
+        NormalFolder(ReadRegString(HKEY_CURRENT_USER, AppRegistryKey().c_str(), L"SkinFilePath", L""));
+    const bool absolute = given.size() > 3 && std::iswalpha(given[0]) && given[1] == L':' && given[2] == L'\\';
+    const std::wstring last = given.substr(given.rfind(L'\\') + 1);
+    const DWORD attributes = ::GetFileAttributesW(given.c_str());
+    const bool folderItself = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                              !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (!recorded.empty() && absolute && folderItself && ::lstrcmpiW(given.c_str(), recorded.c_str()) == 0 &&
+        IsPlainFileName(last) && ::GetFileAttributesW((given + L"\\" + last + L".zip").c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    AddLog(LOG_ERROR, L"[ToClient_SkinPath] \"%s\" is not the recorded skin package folder \"%s\": nothing moved",
+           given.c_str(), recorded.c_str());
+    return false;
+}
+
 int IConfDlg::InstallSkinFolder(const std::wstring &folder) {
+    if (!IsRecordedSkinFolder(folder))
+        return 0;
     const std::wstring skin = programFolder + L"/skin";
+    if (IsReparsePoint(skin)) {
+        AddLog(LOG_ERROR, L"[ToClient_SkinPath] %s is a link to elsewhere: nothing moved", skin.c_str());
+        return 0;
+    }
     DeleteDirectoryTree(skin.c_str());
     ::CreateDirectoryW(skin.c_str(), nullptr);
 
@@ -157,9 +211,11 @@ int IConfDlg::InstallSkinFolder(const std::wstring &folder) {
     bool sawEbook = false;
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
                 continue;
             const std::wstring name = found.cFileName;
+            if (!IsPlainFileName(name))
+                continue;
             if (::lstrcmpiW(name.c_str(), L"ebook.txt") == 0) {
                 sawEbook = true;
                 continue;

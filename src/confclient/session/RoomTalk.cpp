@@ -95,12 +95,14 @@ void IConfDlg::OnFilePushMessage(uint32_t code, const BYTE *body, uint32_t lengt
                    offered.c_str(), channel);
             return;
         }
-        if (roomCtrl)
-            roomCtrl->BeginReceivePushedFile(name, size, channel);
+        const BOOL receiving = roomCtrl && roomCtrl->BeginReceivePushedFile(name, size, channel);
         const std::wstring who = roomUsers ? roomUsers->GetName(channel) : std::wstring();
         AddChatNotice(0, FillText(LoadText(L"IDS_MSG_PUSH_MAN"), {who}) + L" " +
                              FillText(LoadText(L"IDS_MSG_PUSHRECV_START"),
                                       {name, std::to_wstring(OfferKilobytes(size))}));
+        // An offer this client cannot take (no room, no file, no space) is said to be cancelled.
+        if (!receiving)
+            AddChatNotice(0, LoadText(L"IDS_MSG_PUSHSEND_CANCEL"));
         return;
     }
     if (!roomCtrl)

@@ -228,9 +228,14 @@ HWND IConfDlg::GetServerEndpointWindow(const std::wstring &text) {
         window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
         if (!end || *end != L'\0' || value == 0 || !::IsWindow(window))
             window = nullptr;
-        if (window && std::find(webWindows.begin(), webWindows.end(), window) == webWindows.end() &&
-            (id == localUser.id || localUser.id.empty()))
-            webWindows.push_back(window);
+        // A page's login may name only its own window; a command line names the page that started us.
+        if (window && webCommandSender && window != webCommandSender) {
+            AddLog(LOG_ERROR, L"[Login] the login of window %p names window %p: not registered",
+                   static_cast<void *>(webCommandSender), static_cast<void *>(window));
+            window = nullptr;
+        }
+        if (window && (id == localUser.id || localUser.id.empty()))
+            AdmitWebWindow(window);
     }
     if (!EqualsNoCase(commandLine, L"AVSetting")) {
         if (!shortForm && !field(6).empty())

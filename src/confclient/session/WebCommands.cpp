@@ -33,7 +33,7 @@ void IConfDlg::OnWebCommand(UINT code, LPARAM value) {
             if (!confListComplete) {
                 if (conn)
                     conn->RequestConfList();
-            } else {
+            } else if (IsAnswerableWindow(code, reinterpret_cast<HWND>(value))) {
                 AnswerConfList(reinterpret_cast<HWND>(value));
             }
             return;
@@ -81,7 +81,7 @@ void IConfDlg::OnWebCommand(UINT code, LPARAM value) {
         if (!userListComplete) {
             if (conn)
                 conn->RequestUserList();
-        } else {
+        } else if (IsAnswerableWindow(code, WindowFromText(text))) {
             AnswerUserList(WindowFromText(text));
         }
         break;
@@ -121,6 +121,16 @@ void IConfDlg::OnWebCommand(UINT code, LPARAM value) {
     default:
         break; // the page's other codes have nothing to do here
     }
+}
+
+bool IConfDlg::IsAnswerableWindow(UINT code, HWND window) const {
+    // The lists hold the conferences' passwords and the users: only a registered page hears them
+    // (0 names all of them).
+    if (!window || IsRegisteredWebWindow(window))
+        return true;
+    ::AddLog(LOG_ERROR, L"[OnWebCommand] %u names window %p, no registered page window: dropped", code,
+           static_cast<void *>(window));
+    return false;
 }
 
 void IConfDlg::OnWebLogin(const std::wstring &text) {

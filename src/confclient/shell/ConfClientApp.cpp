@@ -91,7 +91,8 @@ BOOL CConfClientApp::InitInstance() {
     const std::optional<std::wstring> library = ChooseResourceDll(commandLine, folder, GetBrowserLanguage());
     if (library) {
         resourceLibraryName = *library;
-        resourceLibrary = ::LoadLibraryW(resourceLibraryName.c_str());
+        // By full path: a bare name would be looked for along the search order, not in our folder.
+        resourceLibrary = ::LoadLibraryW((folder + L"\\" + resourceLibraryName).c_str());
     }
     if (!resourceLibrary) {
         ::MessageBoxW(nullptr, L"can't load resource DLL\r\nplease, Download resource Dll", title.c_str(),

@@ -1,7 +1,9 @@
 #include "StartupHelpers.h"
+#include "SafeFileName.h"
 
 #include "LoginText.h"
 #include "classlib/Unique.h"
+#include "classlib/WinApp.h"
 #include "net/RegistryHelpers.h"
 
 #include <vector>
@@ -25,15 +27,8 @@ std::wstring GetFileTitleOf(const std::wstring &path) {
 }
 
 std::wstring GetProgramFolderPath() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0)
-            return {};
-        if (n < buffer.size())
-            return GetFolderPath(std::wstring(buffer.data(), n));
-        buffer.resize(buffer.size() * 2);
-    }
+    const std::wstring path = classlib::ModulePath(nullptr);
+    return path.empty() ? std::wstring() : GetFolderPath(path);
 }
 
 namespace {
@@ -101,6 +96,9 @@ std::optional<std::wstring> ChooseResourceDll(const std::wstring &commandLine, c
     const std::vector<std::wstring> fields = SplitFields(commandLine, L',');
     std::wstring edition = fields.size() > 7 ? fields[7] : L"";
     std::wstring library = fields.size() > 8 ? fields[8] : L"";
+    // The field names a library of the program folder; a path to any other library is no name.
+    if (!library.empty() && !IsPlainFileName(library))
+        library.clear();
     if (::lstrcmpiW(commandLine.c_str(), L"ztplayer") == 0)
         edition = L"1";
     else if (::lstrcmpiW(commandLine.c_str(), L"vlplayer") == 0)

@@ -26,6 +26,9 @@ constexpr UINT WM_CLIENT_DISCONNECT = WM_USER + 3002;
 constexpr UINT WM_QUIT_ROOM = WM_USER + 3003;
 constexpr UINT WM_COPY_LOBBY_AGENDA = WM_USER + 3006;
 constexpr UINT WM_ACCEPT_PRINT_VIEW = WM_USER + 3007;
+// The printer-pipe thread has left a job record in the session (no parameters: the record is
+// taken from there, never from the message).
+constexpr UINT WM_PRINT_JOB_READY = WM_USER + 3041;
 constexpr UINT WM_UPLOAD_STATE = WM_USER + 3024;
 constexpr UINT WM_UPLOAD_STATE_CLOSE = WM_USER + 3025;
 constexpr UINT WM_CLOSE_DRAW_TOOL = WM_USER + 3032;

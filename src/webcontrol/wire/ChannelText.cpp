@@ -146,6 +146,8 @@ LoginRefusal CheckLogin(const LoginRequest &login) {
         if (HasLineFeed(*field))
             return LoginRefusal::LineFeed;
     }
+    if (!login.language.empty() && !IsPlainName(login.language))
+        return LoginRefusal::Language;
     return LoginRefusal::None;
 }
 

@@ -58,7 +58,10 @@ enum class LoginRefusal {
     NoCredentials, // group code 65535 with an empty id or password
     Comma,         // a comma in a text field would shift the client's fields
     LineFeed,      // a line feed inside a field
+    Language,      // a language library named by more than a plain file name
 };
+// Why a page's login is not handed to the client. The language field becomes the name of a
+// library the client loads from its own folder, so it may only be a plain file name.
 LoginRefusal CheckLogin(const LoginRequest &login);
 std::u16string FormatLogin(const LoginRequest &login);
 

@@ -109,7 +109,8 @@ std::vector<std::u16string> RegistrationNames(std::u16string_view list) {
     for (std::u16string &name : Split(list, u' ')) {
         if (name.empty())
             continue;
-        if (name.find_first_of(u"\\/\"") != std::u16string::npos || name.find(u"..") != std::u16string::npos)
+        if (name.find_first_of(u"\\/\":") != std::u16string::npos || name.find(u"..") != std::u16string::npos ||
+            name.front() == u'-')
             continue;
         names.push_back(std::move(name));
     }

@@ -43,7 +43,8 @@ bool IsDownloadFromHost(std::u16string_view address, std::u16string_view service
 std::optional<std::u16string> DownloadFileName(std::u16string_view address);
 
 // The names of a registration request, in order: split at spaces, empty parts dropped, names
-// with '\', '/', ".." or '"' left out.
+// with '\', '/', ".." or '"' left out, and so are those that regsvr32 would read as a switch
+// (a leading '-' or '/') or that name a drive or stream (':').
 std::vector<std::u16string> RegistrationNames(std::u16string_view list);
 
 // Why an entry name of a package may not be written below the target folder.

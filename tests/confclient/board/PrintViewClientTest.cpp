@@ -1,14 +1,17 @@
-// Through the real program: Velmora.exe logged in to the stand-in server takes a print job as
-// copy-data 4134 (as its printer-pipe reader hands it on). The lobby board's print view appears
-// with the job's counts, OK uploads the pages and the transfer strip follows; all read from
-// outside: windows, their texts, the board's journal file and the registry.
+// Through the real program: Velmora.exe logged in to the stand-in server takes a print job from
+// the printer pipe, served by this test as the stand-in spooler. The lobby board's print view
+// appears with the job's counts, OK uploads the pages and the transfer strip follows; all read
+// from outside: windows, their texts, the board's journal file and the registry. A pipe served by
+// any other program, and a job sent by copy-data, are refused.
 #include "ClientFixture.h"
 #include "Lobby.h"
+#include "PrinterPipeServer.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,22 +42,16 @@ protected:
 TEST_F(PrintViewClient, APrintedJobIsReviewedAcceptedAndUploaded) {
     const std::wstring journal = program.Path() + L"\\boards.journal";
     client.SetEnvironment(L"VELMORA_STANDIN_JOURNAL", journal);
-    ASSERT_TRUE(client.Start(program.Path(), Login()));
-    ASSERT_TRUE(page.WaitFor(
-        [&] { return page.CountNotices(testsupport::WebPageWindow::kWebEvent, 242) > 0; }, kTimeout))
-        << ClientProcess::ReadTodaysLog(program.Path());
-    const HWND main = client.WaitForWindow(L"Velmora", kTimeout);
-    ASSERT_NE(main, nullptr);
+    client.SetEnvironment(L"VELMORA_TEST_SPOOLER", testsupport::OwnProgramPath());
+    ASSERT_NE(LogIn(kTimeout), nullptr) << ClientProcess::ReadTodaysLog(program.Path());
 
-    // A job record of three pages, as the printer pipe delivers it.
+    // A job record of three pages, served on the printer pipe.
     std::vector<uint8_t> record(1012, 0);
     record[0] = 7;
     record[4] = 3;
-    COPYDATASTRUCT job = {4134, static_cast<DWORD>(record.size()), record.data()};
+    testsupport::PrinterPipeServer printer;
+    ASSERT_TRUE(printer.Serve(page, record, kTimeout)) << ClientProcess::ReadTodaysLog(program.Path());
     DWORD_PTR answer = 0;
-    ASSERT_NE(::SendMessageTimeoutW(main, WM_COPYDATA, reinterpret_cast<WPARAM>(page.Handle()),
-                                    reinterpret_cast<LPARAM>(&job), SMTO_NORMAL, kTimeout, &answer),
-              0);
     HWND view = nullptr;
     ASSERT_TRUE(page.WaitFor(
         [&] {
@@ -91,6 +88,63 @@ TEST_F(PrintViewClient, APrintedJobIsReviewedAcceptedAndUploaded) {
     EXPECT_TRUE(page.WaitFor(
         [&] { return ClientProcess::FindWindowOf(client.Id(), L"", L"Uploading the document") == nullptr; },
         kTimeout));
+}
+
+TEST_F(PrintViewClient, OnlyTheSpoolersPipeHandsOverAJobAndCopyDataJobsAreRefused) {
+    const std::wstring journal = program.Path() + L"\\boards.journal";
+    client.SetEnvironment(L"VELMORA_STANDIN_JOURNAL", journal);
+    // The spooler is some other program: this test squats the pipe.
+    const std::wstring spooler = program.Path() + L"\\spoolsv.exe";
+    client.SetEnvironment(L"VELMORA_TEST_SPOOLER", spooler);
+    const HWND main = LogIn(kTimeout);
+    ASSERT_NE(main, nullptr) << ClientProcess::ReadTodaysLog(program.Path());
+
+    std::vector<uint8_t> record(1012, 0);
+    record[0] = 9;
+    record[4] = 2;
+    {
+        testsupport::PrinterPipeServer squatter;
+        squatter.Serve(page, record, 3000); // the client reads nothing, so the write may not finish
+        const std::wstring image = testsupport::OwnProgramPath();
+        const std::wstring file = image.substr(image.find_last_of(L"\\/") + 1);
+        const std::string logged = "not the spooler: refused";
+        ASSERT_TRUE(page.WaitFor(
+            [&] { return ClientProcess::ReadTodaysLog(program.Path()).find(logged) != std::string::npos; },
+            kTimeout))
+            << ClientProcess::ReadTodaysLog(program.Path());
+        // The log names the squatter's program.
+        const std::string log = ClientProcess::ReadTodaysLog(program.Path());
+        const std::string name(file.begin(), file.end());
+        EXPECT_NE(log.find(name), std::string::npos) << log;
+        // The reader opened its end for identification only: a squatter cannot act as the user.
+        if (squatter.LastImpersonationLevel() >= 0) {
+            EXPECT_LE(squatter.LastImpersonationLevel(), static_cast<int>(SecurityIdentification));
+        }
+    }
+
+    // A job by copy-data is someone else's, whatever its sender or size; 4124 must be a whole record.
+    struct Case {
+        const char *name;
+        ULONG_PTR code;
+        size_t bytes;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"4134 from a page", 4134, 1012, "[CD_PRINTJOB] a print job by copy-data"},
+        {"4124 of 600 bytes", 4124, 600, "[CD_PRINTJOB] 600 bytes are short"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes(c.bytes, 0);
+        bytes[4] = 2;
+        EXPECT_EQ(ClientProcess::SendCopyData(main, page.Handle(), c.code, bytes.data(), bytes.size(), kTimeout),
+                  std::optional<LRESULT>(FALSE));
+        EXPECT_NE(ClientProcess::ReadTodaysLog(program.Path()).find(c.logged), std::string::npos);
+    }
+    // No print view came, and no board was handed a job.
+    page.WaitFor([] { return false; }, 1000);
+    EXPECT_EQ(ClientProcess::FindWindowWithText(client.Id(), L"Virtual Image Printer"), nullptr);
+    EXPECT_EQ(ReadText(journal).find("print job"), std::string::npos) << ReadText(journal);
 }
 
 } // namespace

@@ -348,6 +348,9 @@ TEST_F(PageDriven, ThePagesShortcutCommandWritesTheShortcutAndRefusesAPathForANa
     page.SendCommand(main, 411, L"Velmora Room\nhttp://conference.test/room?id=7");
     page.SendCommand(main, 411, L"..\\Escaped\nhttp://conference.test/");
     page.SendCommand(main, 411, L"Broken\nhttp://a.test/\r\nIconFile=C:\\x.ico");
+    // Only a web page: a file or a program's own scheme would run what the page names.
+    page.SendCommand(main, 411, L"Local\nfile:///C:/windows/system32/calc.exe");
+    page.SendCommand(main, 411, L"Other\nms-settings:privacy");
     const std::string written = testsupport::ReadFileBytes(shortcut);
     EXPECT_EQ(written.find("[InternetShortcut]\r\nHotkey=0\r\nIconIndex=0\r\nShowCommand=1\r\n"
                            "URL=http://conference.test/room?id=7\r\nIconFile="),
@@ -356,6 +359,8 @@ TEST_F(PageDriven, ThePagesShortcutCommandWritesTheShortcutAndRefusesAPathForANa
     EXPECT_NE(written.find("\\Velmora.exe\r\nWorkingDirectory="), std::string::npos) << written;
     EXPECT_EQ(::GetFileAttributesW(escaped.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(::GetFileAttributesW((desktop + L"\\Broken.URL").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesW((desktop + L"\\Local.URL").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesW((desktop + L"\\Other.URL").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(page.WaitFor(
         [&] { return Log().find("[ToClient_MakeShortcut] refused shortcut name") != std::string::npos; },
         kTimeout));

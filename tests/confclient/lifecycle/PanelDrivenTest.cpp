@@ -342,3 +342,53 @@ TEST_F(PanelDriven, TalkSendsTheEnginesVoiceAndReceivedVoiceReachesTheEngine) {
         [&] { return journal().find("OnRecvVoice sender=7 length=36 count=1") != std::string::npos; },
         kTimeout));
 }
+
+// A page's form posted to the panel's port by a browser carries panel frames in its body: the
+// client closes the connection unanswered, no login reaches the server and nothing is shut
+// down. A flood of unknown words is read at the client's pace and logged within bounds, and a
+// query behind it is answered; then a real panel is served.
+TEST_F(PanelDriven, ABrowsersPostIsNoPanelAndAFloodIsReadAtTheClientsPace) {
+    std::vector<uint8_t> post;
+    const std::string headers = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n\r\n";
+    post.insert(post.end(), headers.begin(), headers.end());
+    for (const std::vector<uint8_t> &frame :
+         {PanelClient::Frame('C', "LOGIN", PanelClient::Fields({"demo", "secret"})),
+          PanelClient::Frame('C', "CONNECT", PanelClient::Fields({"127.0.0.1", std::to_string(server.Port())})),
+          PanelClient::Frame('C', "PC", {0})})
+        post.insert(post.end(), frame.begin(), frame.end());
+    {
+        PanelClient browser;
+        ASSERT_TRUE(ConnectPanel(browser));
+        ASSERT_TRUE(browser.SendRaw(post));
+        EXPECT_TRUE(browser.WaitForClose(kAnswer));
+        EXPECT_TRUE(browser.raw.empty()) << "answered";
+    }
+    EXPECT_EQ(server.CountOf(200), 0u);
+    EXPECT_EQ(server.CountOf(203), 0u);
+
+    PanelClient panel;
+    ASSERT_TRUE(ConnectPanel(panel));
+    std::vector<uint8_t> flood;
+    const std::vector<uint8_t> unknown = PanelClient::Frame('C', "NOSUCHWORD", {});
+    while (flood.size() < 2u * 1024 * 1024)
+        flood.insert(flood.end(), unknown.begin(), unknown.end());
+    const std::vector<uint8_t> query = PanelClient::Frame('Q', "PC", {});
+    flood.insert(flood.end(), query.begin(), query.end());
+    ASSERT_TRUE(panel.SendRaw(flood));
+    std::optional<PanelAnswer> pc;
+    page.WaitFor([&] { return (pc = panel.ReceiveWord("PC", 50)).has_value(); }, 5000);
+    ASSERT_TRUE(pc) << "the query behind the flood was not answered in 5 s";
+    EXPECT_EQ(pc->Value(), 1);
+    auto login = Ask(panel, "LOGIN", PanelClient::Fields({"demo", "secret"}));
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->Value(), 1);
+
+    const std::string log = ClientProcess::ReadTodaysLog(program.Path());
+    EXPECT_NE(log.find("closed unanswered"), std::string::npos) << log;
+    EXPECT_EQ(log.find("PC 0"), std::string::npos) << log;
+    size_t lines = 0;
+    for (size_t at = log.find("unknown command NOSUCHWORD"); at != std::string::npos;
+         at = log.find("unknown command NOSUCHWORD", at + 1))
+        ++lines;
+    EXPECT_LE(lines, 20u);
+}

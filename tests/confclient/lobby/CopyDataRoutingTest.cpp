@@ -1,6 +1,7 @@
 // The main dialog's copy-data entry for the page's commands: the size of the copy each code
 // gets, codes that are dropped, and the value commands that come only by WM_WEB_EVENT; and the
 // setup run, in which the page's login is taken.
+#include "ForeignWindowProcess.h"
 #include "NetFixture.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
@@ -37,9 +38,17 @@ public:
     std::vector<UINT> keyCommands;
 };
 
+// A page window of another program, which the page commands name as their sender.
+HWND PageWindow() {
+    static testsupport::TempFolder folder;
+    static testsupport::ForeignWindowProcess page{folder.File(L"page.journal")};
+    return page.Window();
+}
+
 LRESULT SendCopy(RecordingDlg &dlg, ULONG_PTR code, const std::wstring &text) {
+    dlg.RegisterWebWindow(PageWindow());
     COPYDATASTRUCT data{code, static_cast<DWORD>(text.size() * 2), const_cast<wchar_t *>(text.data())};
-    return dlg.OnCopyData(nullptr, &data);
+    return dlg.OnCopyData(PageWindow(), &data);
 }
 
 TEST(CopyDataRouting, EachCodeGetsItsCopy) {

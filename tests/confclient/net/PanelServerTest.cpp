@@ -1,6 +1,7 @@
 // The control-panel server over a real loopback socket, with a session of the test's own: the
 // checks and their error codes, the requests each command posts, the queries, one panel at a
 // time, and the panel's login forgotten when it leaves.
+#include "NetFixture.h"
 #include "PanelClient.h"
 
 #include "classlib/Lock.h"
@@ -318,6 +319,9 @@ TEST_F(PanelServer, ASecondPanelWaitsForTheFirstAndMustLogInAgain) {
 
 TEST_F(PanelServer, MalformedBytesAreDroppedAndTheNextFrameIsServed) {
     Start();
+    // A panel's stream begins with a frame; junk behind it is skipped.
+    auto first = panel.Ask('Q', "PC", {}, kWait);
+    ASSERT_TRUE(first);
     // Garbage, a frame without a word, a length below 6, then a query split over two sends.
     ASSERT_TRUE(panel.SendRaw({'x', 'y', '@', 'C', 0, 7, 'L', 'O', 'G', '@', 'Q', 0, 3}));
     const std::vector<uint8_t> query = PanelClient::Frame('Q', "PC", {});
@@ -333,6 +337,80 @@ TEST_F(PanelServer, MalformedBytesAreDroppedAndTheNextFrameIsServed) {
     // The server goes while the panel is connected: its threads end and the panel is let go.
     server.reset();
     EXPECT_TRUE(panel.WaitForClose(kWait));
+}
+
+// A browser's form posted to the panel's port carries panel frames in its body: the connection is
+// closed before any of them runs, and the next panel is served as ever.
+TEST_F(PanelServer, AStreamThatIsNoPanelsIsClosedUnanswered) {
+    auto frames = [](const std::string &before) {
+        std::vector<uint8_t> bytes(before.begin(), before.end());
+        for (const std::vector<uint8_t> &f :
+             {PanelClient::Frame('C', "LOGIN", PanelClient::Fields({"demo", "secret"})),
+              PanelClient::Frame('C', "PC", {0})})
+            bytes.insert(bytes.end(), f.begin(), f.end());
+        return bytes;
+    };
+    const std::string http = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 40\r\n\r\n";
+    struct Case {
+        const char *name;
+        bool frameFirst;
+        std::string before;
+    };
+    const Case cases[] = {
+        {"a request", false, http},
+        {"one junk byte", false, "x"},
+        {"a request behind a good frame", true, "\r\n" + http},
+    };
+    nettest::LogCapture log;
+    Start();
+    {
+        classlib::ScopedLock lock(host.section);
+        host.view = InRoom();
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.frameFirst) {
+            ASSERT_TRUE(panel.Ask('Q', "LOGIN", {}, kWait));
+        }
+        panel.skipped.clear();
+        ASSERT_TRUE(panel.SendRaw(frames(c.before)));
+        EXPECT_TRUE(panel.WaitForClose(kWait));
+        EXPECT_TRUE(panel.skipped.empty()) << "answered";
+        EXPECT_EQ(host.Get(host.powerOffs), 0);
+        panel.Close();
+        ASSERT_TRUE(panel.Connect(server->ListenPort()));
+    }
+    EXPECT_EQ(log.Text().find("LOGIN demo"), std::string::npos) << "no login was taken";
+    // A real panel is served after them.
+    Login();
+    auto pc = panel.Ask('Q', "PC", {}, kWait);
+    ASSERT_TRUE(pc);
+    EXPECT_EQ(pc->Value(), 1);
+}
+
+// A panel that floods unknown words: the server reads at its own pace with a bounded queue, logs
+// a few lines and a count, and still answers a query behind the flood.
+TEST_F(PanelServer, AFloodOfUnknownWordsIsReadAtTheServersPaceAndLoggedWithinBounds) {
+    nettest::LogCapture log;
+    Start();
+    std::vector<uint8_t> flood;
+    const std::vector<uint8_t> unknown = PanelClient::Frame('C', "NOSUCHWORD", {});
+    while (flood.size() < 2u * 1024 * 1024)
+        flood.insert(flood.end(), unknown.begin(), unknown.end());
+    const std::vector<uint8_t> query = PanelClient::Frame('Q', "PC", {});
+    flood.insert(flood.end(), query.begin(), query.end());
+    ASSERT_TRUE(panel.SendRaw(flood));
+    auto pc = panel.ReceiveWord("PC", kWait);
+    ASSERT_TRUE(pc);
+    EXPECT_EQ(pc->Value(), 1);
+    panel.Close();
+    ASSERT_TRUE(log.WaitFor("further lines about the panel's input were not logged", kWait)) << log.Text();
+    const std::string text = log.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("unknown command NOSUCHWORD"); at != std::string::npos;
+         at = text.find("unknown command NOSUCHWORD", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 20u);
 }
 
 // The server is reached on the loopback address only: an address of this machine's own network

@@ -115,6 +115,13 @@ TEST(MessengerLines, AReceivedNameTakesTheFirstFreeNumber) {
         EXPECT_EQ(stored, c.stored);
         EXPECT_EQ(counter, c.counterAfter);
     }
+    // Every name taken: the search stops after its bound and finds none.
+    uint32_t counter = 1;
+    size_t asked = 0;
+    EXPECT_EQ(messenger::UniqueName(
+                  L"a.txt", [&](const std::wstring &) { return ++asked > 0; }, counter),
+              L"");
+    EXPECT_EQ(asked, static_cast<size_t>(messenger::kMaxUniqueNameTries) + 1);
     EXPECT_EQ(messenger::LastComponent(L"C:\\Users\\ann/docs:a.txt"), L"a.txt");
     EXPECT_EQ(messenger::LastComponent(L"plain.txt"), L"plain.txt");
 }

@@ -155,6 +155,16 @@ protected:
         Message(wire::INFO_CONF_CHAT,
                 Body().U16(sender).U16(static_cast<uint16_t>(2 * text.size())).U32(0).Text(text));
     }
+    // The chat's "cancelled" lines so far.
+    size_t CancelLines() const {
+        const std::wstring line = L"The file transfer has been cancelled.";
+        size_t n = 0;
+        if (session->txtChat)
+            for (size_t at = session->txtChat->chatText.find(line); at != std::wstring::npos;
+                 at = session->txtChat->chatText.find(line, at + 1))
+                ++n;
+        return n;
+    }
     bool ChatHas(const std::wstring &text) const {
         return session->txtChat && session->txtChat->chatText.find(text) != std::wstring::npos;
     }
@@ -242,6 +252,36 @@ TEST_F(Talk, PushedFilesTakeABareFreeName) {
           "[INFO_CONF_FILEPUSH] channel 500 is out of range", "[INFO_CONF_FILEPUSH] 206 bytes, below the 526",
           "[INFO_CONF_FILEPUSH_DATA] 9 data bytes in a body of 3: dropped"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+// An offer the save volume cannot hold with 256 MiB to spare is not taken: no file, and the chat
+// says the transfer is cancelled. The free space is stated through the test build's seam.
+TEST_F(Talk, APushBeyondTheFreeSpaceLeavesNoFileAndIsCancelled) {
+    EnterWithTwoOthers();
+    struct Case {
+        const char *name;
+        const wchar_t *free;
+        uint32_t size;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"4 GiB on a small volume", L"1000000000", 0xFFFFFFFFu, false},
+        {"one byte beyond the spare", L"268435460", 5, false},
+        {"just within", L"268435461", 5, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ::SetEnvironmentVariableW(L"VELMORA_TEST_FREE_BYTES", c.free);
+        const std::wstring name = std::wstring(L"offer") + c.free + L".bin";
+        const size_t before = CancelLines();
+        Message(wire::INFO_CONF_FILEPUSH, Body().U16(1).U32(c.size).Text(name, 260));
+        ::SetEnvironmentVariableW(L"VELMORA_TEST_FREE_BYTES", nullptr);
+        const bool exists = ::GetFileAttributesW((folder->Path() + L"\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+        EXPECT_EQ(exists, c.taken);
+        EXPECT_EQ(CancelLines() - before, c.taken ? 0u : 1u);
+        if (c.taken)
+            Message(wire::INFO_CONF_FILEPUSH_DATA, Body().U16(1).U8('a').U8('b').U8('c').U8('d').U8('e'), 5);
+    }
 }
 
 // One-to-one: a text of 3000 bytes arrives as its first 1005 characters; offers give their size

@@ -1,8 +1,10 @@
 // A session object without the main dialog around it: the lobby board refresh is counted and
-// the main window is a plain hidden window the test owns.
+// the main window is a plain hidden window the test owns. The test's page windows live in this
+// process, so they may register.
 #pragma once
 
 #include "session/IConfDlg.h"
+#include "session/PageWindowRules.h"
 
 #include "classlib/Unique.h"
 
@@ -13,6 +15,7 @@ public:
                                        ::GetModuleHandleW(nullptr), nullptr));
         host.m_hWnd = window.Get();
         mainDlg = &host;
+        AllowOwnProcessPageWindows(true);
     }
     ~TestConfDlg() override { host.m_hWnd = nullptr; }
     void InitLobbyBoard() override { ++lobbyBoardRefreshes; }

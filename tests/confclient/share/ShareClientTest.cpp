@@ -4,6 +4,7 @@
 // programs' journals, the windows and the packets on the wire show what the client did.
 #include "ClientFixture.h"
 #include "Lobby.h"
+#include "PrinterPipeServer.h"
 #include "Rooms.h"
 
 #include "classlib/Unique.h"
@@ -35,51 +36,6 @@ DWORD ProcessOf(HWND w) {
     ::GetWindowThreadProcessId(w, &process);
     return process;
 }
-
-// The printer's side of the pipe for one job: waits for the client's poll and writes the record.
-class PrinterPipe {
-public:
-    PrinterPipe() {
-        pipe.Reset(::CreateNamedPipeW(L"\\\\.\\pipe\\VLVirtualPrinter",
-                                      PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
-                                      PIPE_TYPE_MESSAGE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
-        event.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    }
-    // Connects the client's next poll and hands it the record; the wait pumps the page.
-    bool Serve(testsupport::WebPageWindow &page, size_t bytes, DWORD timeoutMs) {
-        if (!pipe || !event)
-            return false;
-        OVERLAPPED connect = {};
-        connect.hEvent = event.Get();
-        if (!::ConnectNamedPipe(pipe.Get(), &connect)) {
-            const DWORD error = ::GetLastError();
-            if (error == ERROR_IO_PENDING) {
-                if (!page.WaitFor([&] { return ::WaitForSingleObject(event.Get(), 0) == WAIT_OBJECT_0; },
-                                  timeoutMs)) {
-                    ::CancelIo(pipe.Get());
-                    return false;
-                }
-            } else if (error != ERROR_PIPE_CONNECTED) {
-                return false;
-            }
-        }
-        std::vector<uint8_t> record(bytes, 0x5A);
-        ::ResetEvent(event.Get());
-        OVERLAPPED write = {};
-        write.hEvent = event.Get();
-        DWORD written = 0;
-        if (!::WriteFile(pipe.Get(), record.data(), static_cast<DWORD>(bytes), &written, &write) &&
-            ::GetLastError() != ERROR_IO_PENDING)
-            return false;
-        return page.WaitFor([&] { return ::WaitForSingleObject(event.Get(), 0) == WAIT_OBJECT_0; },
-                            timeoutMs);
-    }
-    // The client has read and closed its end: the next job needs a fresh connection.
-    void Disconnect() { ::DisconnectNamedPipe(pipe.Get()); }
-
-private:
-    classlib::UniqueHandle pipe, event;
-};
 
 class ShareClient : public RealClientTest {
 protected:
@@ -366,10 +322,11 @@ TEST_F(ShareClient, ThePagesAgendaIsUploadedThroughTheLobbyBoard) {
 TEST_F(ShareClient, PrintJobsFromThePipeReachTheLobbyBoardThenTheRoomBoard) {
     const std::wstring journal = program.Path() + L"\\boards.journal";
     client.SetEnvironment(L"VELMORA_STANDIN_JOURNAL", journal);
+    client.SetEnvironment(L"VELMORA_TEST_SPOOLER", testsupport::OwnProgramPath());
     StartLoggedIn();
     if (HasFatalFailure())
         return;
-    PrinterPipe printer;
+    testsupport::PrinterPipeServer printer;
     ASSERT_TRUE(printer.Serve(page, 1012, kTimeout)) << Log();
     ASSERT_TRUE(page.WaitFor(
         [&] { return ReadText(journal).find("print job 1012 bytes, lobby board") != std::string::npos; },

@@ -54,6 +54,16 @@ std::wstring ClientProcess::LoginLine(uint16_t port, HWND page) {
                             static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(page)));
 }
 
+std::optional<LRESULT> ClientProcess::SendCopyData(HWND to, HWND sender, ULONG_PTR code, const void *bytes,
+                                                   size_t size, DWORD timeoutMs) {
+    COPYDATASTRUCT data = {code, static_cast<DWORD>(size), const_cast<void *>(bytes)};
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutW(to, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&data),
+                               SMTO_NORMAL, timeoutMs, &answer))
+        return std::nullopt;
+    return static_cast<LRESULT>(answer);
+}
+
 std::string ClientProcess::ReadTodaysLog(const std::wstring &folder) {
     SYSTEMTIME now;
     ::GetLocalTime(&now);

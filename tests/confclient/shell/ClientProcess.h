@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     static std::wstring LoginLine(uint16_t port, HWND page);
     // Today's log file of the client whose program folder this is.
     static std::string ReadTodaysLog(const std::wstring &folder);
+    // Sends a copy-data message naming `sender` (wParam) and waits for the answer; nullopt when the
+    // window did not answer in time.
+    static std::optional<LRESULT> SendCopyData(HWND to, HWND sender, ULONG_PTR code, const void *bytes,
+                                               size_t size, DWORD timeoutMs);
     // A window of the process with exactly that text, child windows included; null when none.
     // visibleOnly takes only a window shown within its top-level window.
     static HWND FindWindowWithText(DWORD process, const std::wstring &text, bool visibleOnly = false);

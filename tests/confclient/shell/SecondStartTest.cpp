@@ -195,6 +195,26 @@ TEST_F(ClientEndToEnd, RegistersTheControlsFromItsOwnFolder) {
     ASSERT_TRUE(again.WaitForExit(kTimeout));
 }
 
+// Field 8 of a login names a language library of the program folder: a path to any other library
+// is taken as no name, and the folder's own English library is loaded by its full path.
+TEST_F(ClientEndToEnd, ALanguageLibraryOutsideTheProgramFolderIsNeverLoaded) {
+    ASSERT_TRUE(::CreateDirectoryW(program.File(L"Skin").c_str(), nullptr));
+    const std::wstring marker = testsupport::BinFolder() + L"\\test_marker_library.dll";
+    const std::wstring planted = program.File(L"Skin\\Dialex_x.dll");
+    ASSERT_TRUE(testsupport::CopyFileTo(marker, planted));
+    const wchar_t *fields[] = {L"Skin\\Dialex_x.dll", L"..\\..\\x\\Dialex_x.dll", L"\\\\host\\s\\Dialex_x.dll"};
+    for (const wchar_t *field : fields) {
+        SCOPED_TRACE(std::string(field, field + ::wcslen(field)));
+        const std::wstring line = login.substr(0, login.rfind(L',') + 1) + field;
+        ASSERT_TRUE(client.Start(program.Path(), line));
+        const HWND main = client.WaitForWindow(L"Velmora", kTimeout);
+        ASSERT_NE(main, nullptr) << Log();
+        CloseClient(main);
+        EXPECT_NE(Log().find("library Dialex_Eng.dll, command line"), std::string::npos) << Log();
+        EXPECT_EQ(::GetFileAttributesW((planted + L".loaded").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+}
+
 TEST_F(ClientEndToEnd, LogsCopyDataAndNeverThePassword) {
     // Quoted as a shell quotes an argument with a space in it.
     ASSERT_TRUE(client.Start(program.Path(), L"\"" + login + L"\""));

@@ -57,6 +57,12 @@ TEST(ResourceDllChoice, ByFieldEditionLanguageAndFallbacks) {
          1033,
          {L"readme.txt", L"DialexOld.dll"},
          L"DialexOld.dll"},
+        {"a library in a sub-folder is no name", L"h,1,id,n,p,0,1,0,Skin\\Dialex_Kor.dll", 1033, every,
+         L"Dialex_Eng.dll"},
+        {"a library above the folder", L"h,1,id,n,p,0,1,0,..\\..\\x\\Dialex_Kor.dll", 1042, every,
+         L"Dialex_Kor.dll"},
+        {"a library on a share", L"h,1,id,n,p,0,1,0,\\\\host\\s\\Dialex_Jpn.dll", 1033, every,
+         L"Dialex_Eng.dll"},
         {"prefix is case-sensitive", L"h,1,id,n,p,0,1,0,", 1033, {L"dialex_eng.dll.bak"}, std::nullopt},
         {"nothing at all", L"", 1033, {}, std::nullopt},
     };

@@ -121,6 +121,14 @@ TEST(ChannelText, LoginsThatWouldMisleadTheClientAreRefused) {
         {"comma in the password", [](LoginRequest &l) { l.password = u"a,b"; }, LoginRefusal::Comma},
         {"comma in the language", [](LoginRequest &l) { l.language = u"x,y"; }, LoginRefusal::Comma},
         {"line feed in the id", [](LoginRequest &l) { l.id = u"de\nmo"; }, LoginRefusal::LineFeed},
+        {"empty language", [](LoginRequest &l) { l.language.clear(); }, LoginRefusal::None},
+        {"language in a sub-folder", [](LoginRequest &l) { l.language = u"Skin\\Dialex_x.dll"; },
+         LoginRefusal::Language},
+        {"language above the folder", [](LoginRequest &l) { l.language = u"..\\..\\x\\Dialex_x.dll"; },
+         LoginRefusal::Language},
+        {"language on a share", [](LoginRequest &l) { l.language = u"\\\\host\\s\\Dialex_x.dll"; },
+         LoginRefusal::Language},
+        {"language on a drive", [](LoginRequest &l) { l.language = u"C:Dialex_x.dll"; }, LoginRefusal::Language},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -93,6 +93,9 @@ TEST(InstallText, RegistrationNamesLeaveOutPathsAndQuotes) {
         RegistrationNames(u"BLVideoU.ocx  BLBoardU.ocx ..\\x.dll a/b.ocx q\".dll up..x.dll VOBrenlo.dll"),
         (std::vector<std::u16string>{u"BLVideoU.ocx", u"BLBoardU.ocx", u"VOBrenlo.dll"}));
     EXPECT_TRUE(RegistrationNames(u"   ").empty());
+    // regsvr32 reads a leading '-' or '/' as a switch, and ':' names a drive or a stream.
+    EXPECT_EQ(RegistrationNames(u"-u -n -i:http C:evil.dll D:x.ocx a..b.dll ok.ocx \\\\srv\\x.dll /s x.ocx:s"),
+              (std::vector<std::u16string>{u"ok.ocx"}));
 }
 
 TEST(InstallText, EntryNamesThatWouldLeaveTheTargetAreRefused) {

@@ -198,3 +198,17 @@ std::vector<uint8_t> BuildPanelUserFrame(const std::vector<PanelListEntry> &user
 }
 
 } // namespace wire
+
+namespace wire {
+
+bool IsForeignPanelStream(std::span<const uint8_t> skipped, bool framedBefore) {
+    if (skipped.empty())
+        return false;
+    if (!framedBefore)
+        return true;
+    constexpr std::string_view kHttp = "HTTP/1.";
+    const std::string_view text(reinterpret_cast<const char *>(skipped.data()), skipped.size());
+    return text.find(kHttp) != std::string_view::npos;
+}
+
+} // namespace wire

@@ -40,21 +40,34 @@ enum PanelError : uint16_t {
     PanelErrRoomEntered = 1206,
 };
 
+// The skipped-bytes callback's default: every run is let go.
+struct KeepSkippedPanelBytes {
+    bool operator()(std::span<const uint8_t>) const { return true; }
+};
+
 // Cuts complete frames from buffer[0, fill) of a buffer of `capacity` bytes, calling
 // onFrame(std::span<const uint8_t>) for each in order (the span lives only during the call).
 // Bytes before a start byte go with the frame behind them; a length below 6 drops that start
-// byte; a frame longer than what is buffered waits. Returns false when the buffer is full
-// without a frame (its bytes are to be discarded, fill is then 0); otherwise the bytes not yet
-// cut are moved to the buffer's start and fill says how many.
-template <typename OnFrame>
-bool CutPanelFrames(uint8_t *buffer, size_t &fill, size_t capacity, OnFrame &&onFrame) {
+// byte; a frame longer than what is buffered waits. Each run of bytes that is no frame (before a
+// start byte, or at the end with none) is shown to onSkipped first, before anything behind it;
+// when it answers false the cut stops there and returns false with fill 0. Returns false when the
+// buffer is full without a frame (its bytes are to be discarded, fill is then 0); otherwise the
+// bytes not yet cut are moved to the buffer's start and fill says how many.
+template <typename OnFrame, typename OnSkipped = KeepSkippedPanelBytes>
+bool CutPanelFrames(uint8_t *buffer, size_t &fill, size_t capacity, OnFrame &&onFrame,
+                    OnSkipped &&onSkipped = {}) {
     size_t pos = 0;  // where the search goes on
     size_t used = 0; // bytes consumed with frames taken
+    size_t runFrom = 0; // where the bytes that are no frame began
     bool took = false;
     while (pos < fill) {
         size_t start = pos;
         while (start < fill && buffer[start] != kPanelStart)
             ++start;
+        if (start > runFrom && !onSkipped(std::span<const uint8_t>(buffer + runFrom, start - runFrom))) {
+            fill = 0;
+            return false;
+        }
         if (start == fill)
             break;
         if (fill - start < 4)
@@ -67,7 +80,7 @@ bool CutPanelFrames(uint8_t *buffer, size_t &fill, size_t capacity, OnFrame &&on
         if (length > fill - start)
             break;
         onFrame(std::span<const uint8_t>(buffer + start, length));
-        pos = used = start + length;
+        pos = used = runFrom = start + length;
         took = true;
     }
     if (!took && fill == capacity) {
@@ -81,6 +94,10 @@ bool CutPanelFrames(uint8_t *buffer, size_t &fill, size_t capacity, OnFrame &&on
     }
     return true;
 }
+
+// Bytes a panel sent that are no frame, seen before its first frame or between frames: a panel's
+// stream begins with a frame, and a browser's request (its "HTTP/1." version) is never a panel's.
+bool IsForeignPanelStream(std::span<const uint8_t> skipped, bool framedBefore);
 
 // UTF-8 to UTF-16 as the panel's texts are read: a byte with one or more than six leading one
 // bits is skipped; a sequence cut short ends the conversion; a code point above 0xFFFF becomes a

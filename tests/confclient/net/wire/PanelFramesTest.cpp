@@ -48,6 +48,51 @@ std::u16string Wide(const Bytes &utf8) {
 
 } // namespace
 
+// The runs of bytes that are no frame are shown before the frame behind them, and a refused run
+// stops the cut before that frame.
+TEST(PanelFrames, SkippedBytesAreShownFirstAndARefusalStopsTheCut) {
+    const Bytes login = PanelFrame('Q', "LOGIN", {});
+    const std::string request = "POST / HTTP/1.1\r\n\r\n";
+    struct Case {
+        const char *name;
+        Bytes stream;
+        bool framedBefore;
+        size_t framesCut;
+        bool foreign;
+    };
+    const Case cases[] = {
+        {"a frame first", Cat({login, Bytes{'x'}, login}), false, 2, false},
+        {"a junk byte first", Cat({Bytes{'x'}, login}), false, 0, true},
+        {"a request first", Cat({Bytes(request.begin(), request.end()), login}), false, 0, true},
+        {"a request between frames", Cat({login, Bytes(request.begin(), request.end()), login}), false, 1, true},
+        {"junk after earlier frames", Cat({Bytes{'z', 'z'}, login}), true, 1, false},
+        {"a request after earlier frames, no start byte yet", Bytes(request.begin(), request.end()), true, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes buffer = c.stream;
+        buffer.resize(buffer.size() + 16);
+        size_t fill = c.stream.size();
+        size_t frames = 0;
+        bool framed = c.framedBefore, foreign = false;
+        const bool kept = wire::CutPanelFrames(
+            buffer.data(), fill, buffer.size(),
+            [&](std::span<const uint8_t>) {
+                framed = true;
+                ++frames;
+            },
+            [&](std::span<const uint8_t> skipped) {
+                foreign = wire::IsForeignPanelStream(skipped, framed);
+                return !foreign;
+            });
+        EXPECT_EQ(frames, c.framesCut);
+        EXPECT_EQ(foreign, c.foreign);
+        EXPECT_EQ(kept, !c.foreign);
+        if (c.foreign)
+            EXPECT_EQ(fill, 0u);
+    }
+}
+
 TEST(PanelFrames, CutsFramesAcrossReceivesAndDropsWhatIsNoFrame) {
     const Bytes login = PanelFrame('Q', "LOGIN", {});
     ASSERT_EQ(login, (Bytes{0x40, 'Q', 0x00, 0x0B, 'L', 'O', 'G', 'I', 'N', ' ', 0x0D}));
