@@ -10,6 +10,7 @@ packages=(
     libgif-dev
     python3
     socat
+    ffmpeg # ffprobe: the tests read the MP4 files the client makes
     libz-mingw-w64-dev dpkg-dev
 )
 

@@ -148,8 +148,10 @@ Engine *Of(void *p) {
     return static_cast<Engine *>(p);
 }
 
-std::vector<int16_t> SilentBlock() {
-    return std::vector<int16_t>(kPcmBlock / 2, 0);
+// A decoded block that says whose voice it is: every sample is the sender's user index plus one
+// (never silence), so a recording's mix can be checked against its speakers.
+std::vector<int16_t> SenderBlock(WORD sender) {
+    return std::vector<int16_t>(kPcmBlock / 2, static_cast<int16_t>(sender + 1));
 }
 
 void TalkTurn(void *context) {
@@ -165,7 +167,7 @@ void TalkTurn(void *context) {
     e->client->OnVoiceEncoded(packet, kPacketSize);
     e->client->OnVoiceLevel(e->user, kOwnLevel);
     if (e->client->m_bRecordAudio) {
-        std::vector<int16_t> pcm = SilentBlock();
+        std::vector<int16_t> pcm = SenderBlock(e->user);
         e->client->OnRecordAudio(e->user, pcm.data(), kPcmBlock);
     }
 }
@@ -179,7 +181,7 @@ void PlayTurn(void *context) {
     for (WORD sender : heard) {
         e->client->OnVoiceLevel(sender, kHeardLevel);
         if (e->client->m_bRecordAudio) {
-            std::vector<int16_t> pcm = SilentBlock();
+            std::vector<int16_t> pcm = SenderBlock(sender);
             e->client->OnRecordAudio(sender, pcm.data(), kPcmBlock);
         }
     }

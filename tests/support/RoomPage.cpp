@@ -60,6 +60,13 @@
 //   grows|<file>                  wait until the file exists and then grows ("grows <a> <b>")
 //   exists|<file>|<0|1>           wait until the file exists (1) or is gone (0); file names of
 //                                 both may hold environment values such as %TEMP%
+//   thumbkey|left  thumbkey|right click the player's position-bar thumb, then post the key to it
+//   playerstate                   wait for a visible player; journals "playerstate player <visible|
+//                                 hidden|none> frame <shown|zoomed|hidden|none> clock <hh:mm:ss>
+//                                 thumb <x> bar <width>" (the room clock of the room control
+//                                 window's title; the thumb's x on its bar and the bar's width)
+//   logsize                       journals "logsize <bytes of the client's log files>"
+//   regset|<name>|<value>         a text value under the program's key (before the client starts)
 //   kill                          end the client this page started (a player stays open)
 // The journal gets one line per thing seen, each with the milliseconds since the start:
 // "event <code> <value>", "notify <code> <value>", "record <code> <text, \n as |>",
@@ -468,6 +475,7 @@ long RoomOfCode(const std::wstring &code) {
 }
 
 constexpr int kRoomTitleId = 1033;
+constexpr int kThumbId = 1220; // the player's position bar's thumb
 
 class Script {
 public:
@@ -687,6 +695,28 @@ public:
             ::PostMessageW(player, WM_KEYUP, key, 0xC0000001);
             return true;
         }
+        if (verb == L"thumbkey") {
+            // The position bar's thumb is clicked (it takes the focus), then the arrow key goes
+            // to it: the keys must still step the playback.
+            const HWND player = PlayerWindow();
+            const HWND thumb = player ? FindChild(player, kThumbId) : nullptr;
+            if (!thumb)
+                return Fail(L"no thumb on the player's position bar");
+            ::PostMessageW(thumb, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            ::PostMessageW(thumb, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+            const WPARAM key = field(1) == L"left" ? VK_LEFT : VK_RIGHT;
+            ::PostMessageW(thumb, WM_KEYDOWN, key, 1);
+            ::PostMessageW(thumb, WM_KEYUP, key, 0xC0000001);
+            return true;
+        }
+        if (verb == L"playerstate")
+            return JournalPlayerState();
+        if (verb == L"logsize") {
+            Journal(L"logsize " + std::to_wstring(LogBytes()));
+            return true;
+        }
+        if (verb == L"regset")
+            return SetProgramValue(field(1), field(2));
         if (verb == L"kill") {
             if (!g_client.hProcess)
                 return Fail(L"no client");
@@ -896,14 +926,91 @@ private:
                Fail(L"the file dialog stays open");
     }
 
-    static bool SetSavePath(const std::wstring &path) {
+    static bool SetSavePath(const std::wstring &path) { return SetProgramValue(L"SavePath", path); }
+    static bool SetProgramValue(const std::wstring &name, const std::wstring &value) {
         HKEY key = nullptr;
         if (::RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                               nullptr) != ERROR_SUCCESS)
             return Fail(L"no program key");
-        ::RegSetValueExW(key, L"SavePath", 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
-                         static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+        ::RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
+                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
         ::RegCloseKey(key);
+        return true;
+    }
+
+    static HWND FindChild(HWND parent, int id) {
+        struct Search {
+            int id;
+            HWND found;
+        } search{id, nullptr};
+        ::EnumChildWindows(
+            parent,
+            [](HWND child, LPARAM param) -> BOOL {
+                auto *s = reinterpret_cast<Search *>(param);
+                if (::GetDlgCtrlID(child) != s->id)
+                    return TRUE;
+                s->found = child;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    // The bytes of the client's log files ("<program folder>\Log").
+    ULONGLONG LogBytes() const {
+        ULONGLONG total = 0;
+        WIN32_FIND_DATAW found;
+        HANDLE find = ::FindFirstFileW((folder + L"\\Log\\*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE)
+            return 0;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                total += static_cast<ULONGLONG>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+        } while (::FindNextFileW(find, &found));
+        ::FindClose(find);
+        return total;
+    }
+
+    // Waits (the step's time at most) for a visible player, then journals "playerstate player
+    // <visible|hidden|none> frame <shown|zoomed|hidden|none> clock <room clock> thumb <x|-> bar
+    // <width|->": the room clock as the room control window's title shows it, the thumb's x on
+    // its position bar and the bar's width.
+    static bool JournalPlayerState() {
+        testsupport::PumpUntil(
+            [] {
+                const HWND player = PlayerWindow();
+                return player && ::IsWindowVisible(player);
+            },
+            kStepTimeoutMs);
+        const HWND player = PlayerWindow();
+        const HWND room = RoomControlWindow();
+        const HWND frame = room ? ::GetWindow(room, GW_OWNER) : nullptr;
+        std::wstring clock = L"-";
+        if (room) {
+            const std::wstring title = ControlText(::GetDlgItem(room, kRoomTitleId));
+            const size_t open = title.rfind(L'('), close = title.rfind(L')');
+            if (open != std::wstring::npos && close != std::wstring::npos && close > open)
+                clock = title.substr(open + 1, close - open - 1);
+        }
+        std::wstring thumbX = L"-", barWidth = L"-";
+        if (const HWND thumb = player ? FindChild(player, kThumbId) : nullptr) {
+            RECT r{};
+            ::GetWindowRect(thumb, &r);
+            ::MapWindowPoints(nullptr, ::GetParent(thumb), reinterpret_cast<POINT *>(&r), 2);
+            thumbX = std::to_wstring(r.left);
+            RECT bar{};
+            ::GetWindowRect(::GetParent(thumb), &bar);
+            barWidth = std::to_wstring(bar.right - bar.left);
+        }
+        const wchar_t *frameState = !frame                     ? L"none"
+                                    : ::IsZoomed(frame)        ? L"zoomed"
+                                    : ::IsWindowVisible(frame) ? L"shown"
+                                                               : L"hidden";
+        Journal(std::wstring(L"playerstate player ") +
+                (!player                     ? L"none"
+                 : ::IsWindowVisible(player) ? L"visible"
+                                             : L"hidden") +
+                L" frame " + frameState + L" clock " + clock + L" thumb " + thumbX + L" bar " + barWidth);
         return true;
     }
 

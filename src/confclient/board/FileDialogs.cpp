@@ -341,8 +341,10 @@ void CFileOpenDialog::OnDestroy() {
 CFileSaveDialog::CFileSaveDialog(HWND parent, const std::wstring &fileName,
                                  const std::wstring &defaultExtension, const std::wstring &filter,
                                  BOOL alwaysEnabled)
-    : alwaysEnabled(alwaysEnabled), filterText(filter), defaultExt(defaultExtension),
-      buffer(filedialogs::kStandardBuffer, L'\0') {
+    // The session's filters come '|'-separated; the dialog reads NUL-separated pairs up to two
+    // NULs, and would read past a text that has none.
+    : alwaysEnabled(alwaysEnabled), filterText(filedialogs::FilterWithNuls(filter)),
+      defaultExt(defaultExtension), buffer(filedialogs::kStandardBuffer, L'\0') {
     std::copy_n(fileName.begin(), std::min(fileName.size(), buffer.size() - 1), buffer.begin());
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = parent;

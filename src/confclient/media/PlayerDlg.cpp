@@ -60,6 +60,9 @@ BOOL CPlayerDlg::LoadBackground() {
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
     }
+    // The position bar belongs to the same skin.
+    if (slider && slider->m_hWnd)
+        slider->LoadBackground(L"BACKIMAGE", kSliderBack);
     return TRUE;
 }
 
@@ -381,7 +384,9 @@ void CPlayerDlg::OpenFile(const std::wstring &path) {
 
 void CPlayerDlg::SetTotalLength(uint32_t seconds) {
     totalSeconds = seconds;
-    SetText(IDC_PLAYER_HOURS, classlib::Format(L"%02d", static_cast<int>(seconds / 3600 % 24)));
+    // Whole hours (a recording may run past a day), cut to the label's two digits.
+    SetText(IDC_PLAYER_HOURS,
+            classlib::Format(L"%02d", static_cast<int>(std::min<uint32_t>(seconds / 3600, 99))));
     SetText(IDC_PLAYER_MINUTES, classlib::Format(L"%02d", static_cast<int>(seconds / 60 % 60)));
     SetText(IDC_PLAYER_SECONDS, classlib::Format(L"%02d", static_cast<int>(seconds % 60)));
 }
@@ -486,6 +491,8 @@ void CPlayerDlg::OnCommand(UINT id) {
         rememberedSeconds = 0;
         UpdatePlayTime(0);
         g_pConfDlg->ResetPlayback(1, TRUE, TRUE);
+        // The room clock counts up again, not down to the recorded room's limit.
+        g_pConfDlg->confStateRecord[2] = g_pConfDlg->confStateRecord[3] = 0;
         g_pConfDlg->roomFrame->board.OpenSource(std::wstring(), 0, 1);
         g_pConfDlg->ClearBoardAndAgenda(FALSE);
         SetPlayState(FALSE, 2);

@@ -264,8 +264,14 @@ uint32_t CRecord::WriteRecord(const void *body, int length, WORD code, BOOL keyF
 }
 
 BOOL CRecord::StartVideoRecording(LPCWSTR path, int mode) {
-    if (videoRecording || !path || !*path)
+    if (!path || !*path)
         return FALSE;
+    // One video recorder at a time: a second (the server's MP4 writer may be running) is refused.
+    if (videoRecording) {
+        AddLog(LOG_ERROR, L"[CRecord::StartVideoRecording] %s (mode %d) refused: a video recording runs",
+               path, mode);
+        return FALSE;
+    }
     IVideoRecordHost *host = VideoRecordHost();
     IVideoRecordHost::Setup setup;
     if (!host || !host->GetVideoRecordSetup(setup)) {
@@ -289,6 +295,7 @@ BOOL CRecord::StartVideoRecording(LPCWSTR path, int mode) {
         mp4Recorder = std::move(mp4);
     }
     videoArea = setup.area;
+    serverMp4Writer = mode != 1 && IsServerMp4Recording();
     videoRecording = true;
     if (!started) {
         AddLog(LOG_ERROR, L"[CRecord::StartVideoRecording] %s (mode %d) did not start", path, mode);
@@ -301,6 +308,7 @@ BOOL CRecord::StartVideoRecording(LPCWSTR path, int mode) {
 
 void CRecord::StopVideoRecording() {
     const bool was = videoRecording.exchange(false);
+    serverMp4Writer = false;
     std::unique_ptr<CScreenRecorder> wmv;
     std::unique_ptr<CMP4File> mp4;
     {
@@ -510,7 +518,8 @@ void CRecord::Tick() {
                 OnPlayEvent(rec::kPlayTimerFailed);
             playing = false;
             paused = false;
-            timerKilled = true;
+            // The periodic timer would go on firing into a playback that ended.
+            KillTimerFromTick();
         }
     }
     --ticksRunning;
@@ -530,12 +539,17 @@ void CRecord::KillPlaybackTimer() {
     }
 }
 
-void CRecord::OnStopped(bool) {
-    // Stopped from a tick (end of the data): the timer thread must not wait for itself.
+void CRecord::KillTimerFromTick() {
+    // On the timer's own thread: kill it without waiting for the tick under way (this one).
     const UINT id = timerId.exchange(0);
     timerKilled = true;
     if (id)
         ::timeKillEvent(id);
+}
+
+void CRecord::OnStopped(bool) {
+    // Stopped from a tick (end of the data).
+    KillTimerFromTick();
     StopVoicePlayback();
 }
 

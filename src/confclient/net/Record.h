@@ -68,9 +68,12 @@ public:
     // Closes the conference file: waits for the record thread (without limit for 4032, else at
     // most 5 s), writes the closing record, rewrites the head and appends the index.
     BOOL StopRecord(WORD reason);
-    // 1 while a conference record file is written; else 0 without a video recording, 3 while a
-    // video recording of a chosen area runs, else 2.
-    int GetRecordState() const { return recording ? 1 : !videoRecording ? 0 : videoArea ? 3 : 2; }
+    // 1 while a conference record file is written; else 0 without a video recording of the
+    // user's own (the server's MP4 writer does not count: Record then writes a conference file
+    // beside it), 3 while a video recording of a chosen area runs, else 2.
+    int GetRecordState() const {
+        return recording ? 1 : !videoRecording || serverMp4Writer ? 0 : videoArea ? 3 : 2;
+    }
     // One data record; a RecordResult.
     uint32_t WriteRecord(const void *body, int length, WORD code, BOOL keyFlag);
 
@@ -132,12 +135,16 @@ private:
     BOOL IsServerMp4Recording();
     static void CALLBACK OnPlaybackTimer(UINT id, UINT msg, DWORD_PTR user, DWORD_PTR, DWORD_PTR);
     void Tick();
+    // Kills the playback timer from its own tick (the end of the data or a failed read).
+    void KillTimerFromTick();
     void WriteAttachments();
     void WriteAttachmentFolder(const std::wstring &pattern, WORD code, bool skins);
     void CloseRecordFiles();
     uint32_t WallTime() const;
 
     classlib::CriticalSection writerLock;
+    // The running video recorder is the MP4 writer of the server's recording.
+    std::atomic<bool> serverMp4Writer{false};
     RecordFileHandle recordFile, indexFile, playFile;
     wire::record::RecordWriter writer{recordFile, indexFile};
     std::atomic<bool> recording{false};

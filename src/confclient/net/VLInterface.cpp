@@ -32,8 +32,7 @@ bool IsVideoCode(WORD code) {
 } // namespace
 
 CVLInterface::CVLInterface(IConnectionHost *h, HWND notify, VoiceCallback voice)
-    : CVLSocket(h, notify), host(h), voiceCallback(voice), currentConference(wire::kConfInfoExSize, 0),
-      mediaShareRecord(wire::kMediaShareInfoSize, 0) {
+    : CVLSocket(h, notify), host(h), voiceCallback(voice) {
     if (const size_t limit = h ? h->GetInboundLimitBytes() : 0)
         inboundLimit = limit;
 }
@@ -540,7 +539,10 @@ void CVLInterface::SendConfJoin(WORD room, const void *conference, int camType, 
     std::wstring confCode;
     if (conference) {
         const auto *c = static_cast<const uint8_t *>(conference);
-        currentConference.assign(c, c + wire::kConfInfoExSize);
+        {
+            classlib::ScopedLock g(stateLock);
+            state.SetJoinedConference(c, wire::kConfInfoExSize);
+        }
         confCode = W(wire::LoadUtf16Field(c + wire::kConfCodeOffset, wire::kConfCodeUnits));
         AddLog(LOG_DEBUG, L"[CMD_CONF_JOIN] RoomIndex:%d, Title:%s, ConfCode:%s", room,
                W(wire::LoadUtf16Field(c + wire::kConfTitleOffset, wire::kConfTitleUnits)).c_str(),
@@ -661,13 +663,11 @@ void CVLInterface::SendRoomRights(int draw, int talk, int chat, int record, int 
 }
 void CVLInterface::SendViewMode(int mode, BOOL flag) {
     const auto b = wire::body::ViewMode(roomIndex, mode, flag);
-    // The connection's current conference takes the same two fields.
-    const uint32_t w22 = wire::LoadLE32(currentConference.data() + wire::kConfWord22);
-    wire::StoreLE32(currentConference.data() + wire::kConfWord22,
-                    (w22 & ~(7u << 12)) | (static_cast<uint32_t>(mode & 7) << 12));
-    const uint32_t w14 = wire::LoadLE32(currentConference.data() + wire::kConfWord14);
-    wire::StoreLE32(currentConference.data() + wire::kConfWord14,
-                    (w14 & ~(1u << 14)) | (static_cast<uint32_t>(flag & 1) << 14));
+    // The room state copy's conference takes the same two fields.
+    {
+        classlib::ScopedLock g(stateLock);
+        state.SetViewMode(static_cast<uint32_t>(mode & 7), (flag & 1) != 0);
+    }
     SendBody(wire::CMD_CONF_VIEWMODE, b);
 }
 void CVLInterface::SendSwapChannels(WORD a, WORD b) {
@@ -687,6 +687,10 @@ void CVLInterface::SendCamInfo(int camType, int videoStopped, int secondCamType,
 }
 void CVLInterface::SendVideoStopState(WORD channel, int videoStopped, int camType, int secondStopped,
                                       int secondCamType) {
+    {
+        classlib::ScopedLock g(stateLock);
+        state.SetVideoStopped(channel, (videoStopped & 1) != 0, (secondStopped & 1) != 0);
+    }
     SendBody(wire::CMD_CONF_CAMINFO, wire::body::CamInfo(wire::body::CamInfoWord(
                                          camType, videoStopped, secondCamType, secondStopped, channel)));
 }
@@ -739,8 +743,11 @@ void CVLInterface::SendMediaShareOpen(const void *record) {
     if (!record)
         return;
     const auto *r = static_cast<const uint8_t *>(record);
-    mediaShareRecord.assign(r, r + wire::kMediaShareInfoSize);
-    SendBody(wire::CMD_CONF_MEDIASHARE, mediaShareRecord);
+    {
+        classlib::ScopedLock g(stateLock);
+        state.SetMediaShare(r, wire::kMediaShareInfoSize);
+    }
+    SendBody(wire::CMD_CONF_MEDIASHARE, wire::Bytes(r, r + wire::kMediaShareInfoSize));
 }
 void CVLInterface::SendMediaShareState(const DWORD *state) {
     if (!state)
@@ -752,7 +759,10 @@ void CVLInterface::SendMediaShareState(const DWORD *state) {
     } else if (s & 2) {
         PurgeMediaPositionQueue();
     }
-    wire::StoreLE32(mediaShareRecord.data(), s);
+    {
+        classlib::ScopedLock g(stateLock);
+        this->state.SetMediaShareState(s);
+    }
     SendBody(wire::CMD_CONF_MEDIASHARE_STATE, wire::body::MediaShareState(s));
 }
 

@@ -153,10 +153,6 @@ public:
     void SendMediaSharePosition(const BYTE *data, WORD length, BOOL send);
     void SendBoardData(const BYTE *data, UINT length, int kind);
 
-    // The connection's copy of what the client last sent about its room.
-    const std::vector<uint8_t> &CurrentConference() const { return currentConference; }
-    const std::vector<uint8_t> &MediaShareRecord() const { return mediaShareRecord; }
-
     // Recording: stops any recording first; mode 0 writes the snapshot of the room and starts
     // the record thread. The first failure of a recording is posted once to the notify window
     // as WM_RECORD_EVENT (4033, or 4034 at the size limit).
@@ -280,8 +276,6 @@ private:
     std::atomic<BOOL> isConnected{FALSE};
     std::atomic<WORD> ownChannel{0xFFFF};
     std::atomic<WORD> roomIndex{0xFFFF};
-    std::vector<uint8_t> currentConference;
-    std::vector<uint8_t> mediaShareRecord;
     classlib::CriticalSection inboundLock;
     std::deque<PacketHeader *> inbound;
     size_t inboundBytes = 0;

@@ -1,5 +1,6 @@
 #include "record/Convert.h"
 
+#include "board/FileDialogs.h"
 #include "classlib/Format.h"
 #include "media/PlayerDlg.h"
 #include "net/VLInterface.h"
@@ -121,8 +122,17 @@ BOOL CConvert::AskSource(std::wstring &source) {
 }
 
 BOOL CConvert::AskOutput(const std::wstring &folder, const std::wstring &proposed, std::wstring &output) {
-    return AskFile(TRUE, L"WMV Record file (*.wmv)|*.wmv; |MP4 Record file (*.mp4)|*.mp4; ||", folder, L"wmv",
-                   proposed, output);
+    // The recording's save dialog: its panel's quality and position lists (always enabled, as
+    // both types are videos) set the session's recording options when the dialog goes.
+    IConfDlg *s = g_pConfDlg;
+    const std::wstring filter =
+        filedialogs::FilterWithNuls(L"WMV Record file (*.wmv)|*.wmv; |MP4 Record file (*.mp4)|*.mp4; ||");
+    CFileSaveDialog dialog(s ? s->MainWindow() : nullptr, proposed, L"wmv", filter, TRUE);
+    dialog.initialFolder = folder;
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    output = dialog.GetPathName();
+    return TRUE;
 }
 
 BOOL CConvert::AskFile(BOOL save, const std::wstring &filterText, const std::wstring &folder,

@@ -1,8 +1,8 @@
 // What the MP4 and the WMV recorder share: the screen frame grab into a memory bitmap of the
-// capture size, with the cursor drawn in, and the 21 voice queues with their mix into one 40 ms
-// block. Owned by one recorder. Prepare, Release and the grab run on the recorder's own threads
-// or timer only after Prepare and before Release; QueueAudio runs on the voice engine's thread
-// and shares only the queues, under their lock.
+// capture size, with the cursor drawn in, and the voice queues (one per channel of the room)
+// with their mix into one 40 ms block. Owned by one recorder. Prepare, Release and the grab run
+// on the recorder's own threads or timer only after Prepare and before Release; QueueAudio runs
+// on the voice engine's thread and shares only the queues, under their lock.
 #pragma once
 
 #include "classlib/Gdi.h"

@@ -40,6 +40,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -198,6 +199,12 @@ public:
     void ShowVoiceLogDialog();
     void SetVoiceRecordFlag(BOOL on);
     void SetVoiceSend(BOOL on);
+    // The channel of an engine's user index for the video recorder's voice queues (engine
+    // threads; 0xFFFF when unknown). The participant store belongs to the user-interface thread,
+    // so that thread keeps a copy of the mapping: filled when a recording starts, followed by
+    // every level report, and a leaver taken out.
+    WORD RecordChannelOf(WORD user);
+    void RefreshRecordChannels();
 
     // Remote audio: bytes 6..11 of a 13-byte remote-setting record (6 microphone volume, 7 speaker
     // volume, 8 boost, 9 talk, 10 mute; 2 on, 3 off), filled for the chief and applied from him.
@@ -206,6 +213,8 @@ public:
 
     CPlayer *voice = nullptr; // owned
     mutable classlib::CriticalSection voiceLock;
+    classlib::CriticalSection recordChannelLock;
+    std::unordered_map<uint16_t, uint16_t> recordChannels;
     std::wstring savedMicName, savedSpeakerName;
     int32_t micIndex = -1; // -1 the wave mapper, -2 an observer
     uint32_t speakerPosition = 0;

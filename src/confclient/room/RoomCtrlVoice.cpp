@@ -244,6 +244,10 @@ BOOL CRoomCtrlDlg::ReinitAudio() {
     reinitializing = TRUE;
     InitAudioDevices(LocalUserIndex());
     reinitializing = FALSE;
+    // The new engine hands no decoded voice on until told: a running video recording keeps
+    // every voice across the device change.
+    if (IConfDlg *s = Session(); s && s->conn && s->conn->IsVideoRecording())
+        SetVoiceRecordFlag(TRUE);
     if (wasTalking)
         SetTalk(TRUE, TRUE);
     return TRUE;
@@ -463,12 +467,17 @@ void CRoomCtrlDlg::OnVoiceLevel(WORD user, BYTE level) {
 
 void CRoomCtrlDlg::ShowVoiceLevel(WORD user, BYTE level) {
     IConfDlg *s = Session();
-    if (!s || !s->inRoom || !s->videoView || !s->videoView->m_hWnd || s->roomType == 8 ||
-        user == kVoiceAllUsers)
+    if (!s || user == kVoiceAllUsers)
+        return;
+    const WORD channel = s->roomUsers ? s->roomUsers->GetChannel(user) : kUnknownChannel;
+    if (channel != kUnknownChannel) {
+        classlib::ScopedLock lock(recordChannelLock);
+        recordChannels[user] = channel;
+    }
+    if (!s->inRoom || !s->videoView || !s->videoView->m_hWnd || s->roomType == 8)
         return;
     if (s->roomFrame && s->roomFrame->m_hWnd && ::IsIconic(s->roomFrame->m_hWnd))
         return;
-    const WORD channel = s->roomUsers ? s->roomUsers->GetChannel(user) : kUnknownChannel;
     const bool own = s->myChannel >= 0 && channel == static_cast<WORD>(s->myChannel);
     if (own)
         AdjustMicLevel(channel, level);
@@ -526,10 +535,35 @@ void CRoomCtrlDlg::OnVoiceEncoded(BYTE *data, int length) {
 }
 
 void CRoomCtrlDlg::OnRecordAudio(WORD user, void *pcm, UINT length) {
-    // An engine thread: the record keeper hands the block to its video recorder under its lock.
+    // An engine thread: the record keeper hands the block to its video recorder under its lock,
+    // in the queue of the speaker's channel.
     IConfDlg *s = Session();
-    if (CVLInterface *connection = s ? s->conn : nullptr)
-        connection->QueueRecordAudio(user, pcm, length);
+    CVLInterface *connection = s ? s->conn : nullptr;
+    if (!connection)
+        return;
+    const WORD channel = RecordChannelOf(user);
+    if (channel == kUnknownChannel) {
+        AddLog(LOG_DEBUG, L"[CRoomCtrlDlg::OnRecordAudio] user %u has no channel yet: block dropped", user);
+        return;
+    }
+    connection->QueueRecordAudio(channel, pcm, length);
+}
+
+WORD CRoomCtrlDlg::RecordChannelOf(WORD user) {
+    classlib::ScopedLock lock(recordChannelLock);
+    const auto found = recordChannels.find(user);
+    return found == recordChannels.end() ? kUnknownChannel : found->second;
+}
+
+void CRoomCtrlDlg::RefreshRecordChannels() {
+    IConfDlg *s = Session();
+    std::unordered_map<uint16_t, uint16_t> fresh;
+    if (s && s->roomUsers)
+        for (uint16_t channel = 0; channel < CRoomUserInfo::kChannelSlots; ++channel)
+            if (const uint16_t user = s->roomUsers->GetUserIndex(channel); user != 0xFFFF)
+                fresh[user] = channel;
+    classlib::ScopedLock lock(recordChannelLock);
+    recordChannels = std::move(fresh);
 }
 
 void CRoomCtrlDlg::OnRecvVoice(const BYTE *data, WORD length) {
@@ -557,6 +591,10 @@ void CRoomCtrlDlg::OnUserLeft(const S_CHANNELSTATE *leaver) {
     if (!leaver)
         return;
     const uint16_t channel = leaver->U16(12);
+    {
+        classlib::ScopedLock lock(recordChannelLock);
+        recordChannels.erase(leaver->U16(14));
+    }
     if (voice)
         voice->OnUserOut(leaver->U16(14));
     if (pushReceive.active && !pushReceive.ended && pushReceive.sender == channel) {
@@ -586,6 +624,8 @@ void CRoomCtrlDlg::ShowVoiceLogDialog() {
 }
 
 void CRoomCtrlDlg::SetVoiceRecordFlag(BOOL on) {
+    if (on)
+        RefreshRecordChannels();
     if (voice)
         ::InterlockedExchange(&voice->m_bRecordAudio, on ? 1 : 0);
 }

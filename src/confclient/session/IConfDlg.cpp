@@ -7,6 +7,7 @@
 #include "media/MediaWindows.h"
 #include "people/MessangeDlg.h"
 #include "room/RoomMainViewDlg.h"
+#include "shell/BLPictureEx.h"
 #include "classlib/Format.h"
 #include "classlib/WinApp.h"
 #include "ResourceIds.h"
@@ -38,9 +39,15 @@ IConfDlg::IConfDlg(CBLComCalls &devices) : captureSizes(devices), captureSizesSe
     programFolder = GetProgramFolderPath();
     mediaShare.Reset();
     currentConf.Reset();
+    // The shell's skinned windows take their pictures from the session's skin folder, which is
+    // "skinplay" while a recording plays.
+    SetSkinImageLoader([this](const wchar_t *fileName, CBLPictureEx *picture) -> BOOL {
+        return LoadSkinImage(fileName, picture) != 0;
+    });
 }
 
 IConfDlg::~IConfDlg() {
+    SetSkinImageLoader(nullptr);
     // The panel server ends its threads before the host they call goes.
     delete panelServer;
     panelServer = nullptr;

@@ -227,10 +227,16 @@ BOOL IConfDlg::ShowRoomWindow(BOOL enter) {
         sidePaneShown = 1;
     }
     if (roomFrame && roomFrame->m_hWnd) {
+        // The player's panes are all shown: the side column's show/hide button says so.
+        if (playerMode && manageTool)
+            manageTool->UpdateShowHideButton();
         const bool show = !enter || (playerMode && !roomMaximized);
         ::SetWindowPos(roomFrame->m_hWnd, HWND_TOP, roomRect.left, roomRect.top,
                        roomRect.right - roomRect.left, roomRect.bottom - roomRect.top,
                        show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+        // A player whose room was left maximised opens maximised (and so shown).
+        if (playerMode && enter && roomMaximized && roomCtrl)
+            roomCtrl->MaximizeMainView();
         if (playerMode && playerDlg && playerDlg->m_hWnd) {
             if (!enter)
                 return TRUE;
@@ -433,6 +439,8 @@ void IConfDlg::LeaveRoom(UINT reason) {
         PostToWebWindows(WM_WEB_EVENT, 330, reason);
     AddLog(LOG_INFO, L"[LeaveRoom] reason %u", reason);
     playerMode = 0;
+    if (g_pClientLog)
+        g_pClientLog->SetQuiet(false);
     myChannel = chiefChannel = roomIndex = swapFrom = swapTo = -1;
     roomType = 0;
     roomMaxUsers = 0;

@@ -6,6 +6,7 @@
 #include "SessionTimers.h"
 #include "board/FloatingBoardToolDlg.h"
 #include "board/RoomAgendaListDlg.h"
+#include "media/PlayerDlg.h"
 #include "media/RoomVideoViewDlg.h"
 #include "media/RoomVideoViewTopDlg.h"
 #include "media/SVideoDlg.h"
@@ -370,6 +371,8 @@ void IConfDlg::OnJoinRole(const S_CONFINFO *head, uint32_t extra) {
     if (playerMode) {
         if (roomCtrl)
             roomCtrl->LoadSkinImages();
+        if (playerDlg)
+            playerDlg->LoadBackground();
         if (roomFrame && roomFrame->m_hWnd)
             ::InvalidateRect(roomFrame->m_hWnd, nullptr, TRUE);
         drawRightGranted = Bits(w14, 24);

@@ -106,6 +106,9 @@ void IConfDlg::StartAVSettingOrPlay(const std::wstring &text) {
         return;
     }
     playerMode = 1;
+    // Playing a recording writes no log, whoever logs.
+    if (g_pClientLog)
+        g_pClientLog->SetQuiet(true);
     // The connection object plays record files; it never connects in player mode.
     if (!conn)
         conn = new CVLInterface(this, MainWindow(), &IConfDlg::VoiceCallback);
@@ -115,6 +118,7 @@ void IConfDlg::StartAVSettingOrPlay(const std::wstring &text) {
         AddLog(LOG_ERROR, L"[Player] no room to play in: %s not opened", text.c_str());
         return;
     }
+    ShowRoomWindow(TRUE);
     // A path opens that recording; a player word only starts the player.
     if (text.find_first_of(L"/\\") != std::wstring::npos && playerDlg)
         playerDlg->OpenFile(text);

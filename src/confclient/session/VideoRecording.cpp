@@ -39,6 +39,8 @@ BOOL IConfDlg::GetVideoRecordSetup(Setup &out) {
         break;
     }
     default: {
+        // The frame's own rectangle, in full screen too: the windowed room rectangle placed at
+        // (0, 0) would crop a frame that fills the screen.
         RECT rect{};
         ::GetWindowRect(roomFrame->m_hWnd, &rect);
         out.area = 0;

@@ -52,7 +52,7 @@ BOOL ClientLog::Start(const std::wstring &name, const std::wstring &levelText) {
 }
 
 BOOL ClientLog::Write(DWORD level, const wchar_t *text) {
-    if ((level & levelMask) == 0)
+    if ((level & levelMask) == 0 || quiet)
         return FALSE;
     auto record = std::make_unique<LogRecord>();
     record->level = level;
@@ -69,6 +69,11 @@ std::unique_ptr<LogRecord> ClientLog::PopRecord() {
     classlib::ScopedLock lock(queueLock);
     if (queue.empty())
         return nullptr;
+    if (::InterlockedCompareExchange(&stopFlag, 0, 0) != 0) {
+        if (stopBudget == 0)
+            return nullptr;
+        --stopBudget;
+    }
     std::unique_ptr<LogRecord> record = std::move(queue.front());
     queue.pop_front();
     return record;
@@ -76,8 +81,13 @@ std::unique_ptr<LogRecord> ClientLog::PopRecord() {
 
 void ClientLog::Stop() {
     if (thread) {
-        // The thread drains the queue before it ends: lines logged just before exit are kept.
-        ::InterlockedExchange(&stopFlag, 1);
+        // The thread writes what is queued now before it ends: lines logged just before exit
+        // are kept.
+        {
+            classlib::ScopedLock lock(queueLock);
+            stopBudget = queue.size();
+            ::InterlockedExchange(&stopFlag, 1);
+        }
         ::WaitForSingleObject(thread.Get(), INFINITE);
         thread.Reset();
     }
@@ -252,6 +262,8 @@ int AddLogV(DWORD level, const wchar_t *format, va_list args) {
     if (!format)
         return 0;
     ClientLog *log = g_pClientLog;
+    if (log && log->Quiet())
+        return 0;
     if (log && (log->LevelMask() & level) == 0 && level != LOG_ALWAYS)
         return 0;
     if (level == LOG_ALWAYS)

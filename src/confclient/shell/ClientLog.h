@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -48,8 +49,12 @@ public:
     DWORD LevelMask() const { return levelMask; }
     // Queues a record when its level is enabled; the text is cut to 1023 units.
     BOOL Write(DWORD level, const wchar_t *text);
-    // Lets the thread write everything queued, then ends it.
+    // Lets the thread write what is queued at the call (no more, so writers that keep logging
+    // cannot hold the stop), then ends it; the rest is dropped.
     void Stop();
+    // The player plays recordings and logs nothing: set together with the session's player mode.
+    void SetQuiet(bool on) { quiet = on; }
+    bool Quiet() const { return quiet; }
 
     static const wchar_t *LevelName(DWORD level);
     std::wstring LogFolder() const;
@@ -64,6 +69,9 @@ private:
     bool OpenDayFile(const SYSTEMTIME &now);
 
     volatile LONG stopFlag = 0;
+    // Records the thread may still write once stopFlag is set; taken under queueLock.
+    size_t stopBudget = 0;
+    std::atomic<bool> quiet{false};
     DWORD levelMask = 0;
     classlib::UniqueHandle file;
     SYSTEMTIME openTime = {};

@@ -11,7 +11,7 @@ constexpr int kTrackRightSlack = 14; // the thumb's width past the track's end s
 } // namespace
 
 CSliderDlg::CSliderDlg(ISliderPlayer *playerWindow, classlib::CWnd *parent)
-    : CDialog(IDD_SLIDER, parent), player(playerWindow) {}
+    : CVLConfDialog(IDD_SLIDER, parent), player(playerWindow) {}
 
 BOOL CSliderDlg::Create() {
     return CDialog::Create(IDD_SLIDER, parentWnd);
@@ -33,6 +33,10 @@ BOOL CSliderDlg::LoadBackground(const wchar_t *resourceType, UINT resourceId) {
         return FALSE;
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, background.width, background.height,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // A bar loaded again (another skin) measures the track anew, once the thumb has placed it.
+    if (track.bottom != 0)
+        track.right = background.width - kTrackRightSlack;
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
     return TRUE;
 }
 
@@ -56,13 +60,13 @@ void CSliderDlg::SetPos(int position, BOOL force) {
 
 BOOL CSliderDlg::PreTranslateMessage(MSG *msg) {
     if (!m_hWnd || (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)))
-        return CDialog::PreTranslateMessage(msg);
+        return CVLConfDialog::PreTranslateMessage(msg);
     if (!player || !player->IsPlaybackRunning())
         return CDialog::PreTranslateMessage(msg);
     const int trackWidth = track.right - track.left;
     // Before the thumb bitmaps are set there is no track to measure a position on.
     if (trackWidth <= 0)
-        return CDialog::PreTranslateMessage(msg);
+        return CVLConfDialog::PreTranslateMessage(msg);
 
     POINT at = msg->pt;
     ::ScreenToClient(m_hWnd, &at);
@@ -99,7 +103,7 @@ BOOL CSliderDlg::PreTranslateMessage(MSG *msg) {
     default:
         break;
     }
-    return CDialog::PreTranslateMessage(msg);
+    return CVLConfDialog::PreTranslateMessage(msg);
 }
 
 bool CSliderDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
@@ -117,6 +121,6 @@ bool CSliderDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &
         result = 0;
         return true;
     default:
-        return CDialog::OnMessage(message, wParam, lParam, result);
+        return CVLConfDialog::OnMessage(message, wParam, lParam, result);
     }
 }

@@ -6,8 +6,7 @@
 
 #include "BLPictureEx.h"
 #include "HBitmapButton.h"
-
-#include "classlib/Dialog.h"
+#include "VLConfDialog.h"
 
 #include "KitResourceIds.h"
 
@@ -22,7 +21,9 @@ protected:
     ~ISliderPlayer() = default;
 };
 
-class CSliderDlg : public classlib::CDialog {
+// A room window like the others: once its own steps are done, a message gets the room's
+// handling, so the arrow keys still step the playback while the thumb has the focus.
+class CSliderDlg : public CVLConfDialog {
 public:
     CSliderDlg(ISliderPlayer *player, classlib::CWnd *parent);
     ~CSliderDlg() override = default;

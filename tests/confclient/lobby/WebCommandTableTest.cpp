@@ -122,7 +122,7 @@ TEST_F(WebCommands, EachCommandSendsItsServerCommandWithItsBody) {
 // every page hears the refusal with reason 1009. An opening is refused the same way once the
 // server has locked the pending conference's agenda.
 TEST_F(WebCommands, AJoinOrAnOpenIsRefusedWhenTheRoomCannotBeBuilt) {
-    const std::vector<uint8_t> conference = conn->CurrentConference();
+    const wire::record::RoomStateModel before = conn->RoomState();
     auto refusals = [](const WebPageWindow &w, WPARAM code) {
         size_t n = 0;
         for (const auto &notice : w.Notices())
@@ -180,7 +180,9 @@ TEST_F(WebCommands, AJoinOrAnOpenIsRefusedWhenTheRoomCannotBeBuilt) {
     ASSERT_TRUE(server.WaitForPacket(wire::CMD_CONF_RSVDELETE, 3000));
     EXPECT_EQ(server.CountOf(wire::CMD_CONF_JOIN), 0u);
     EXPECT_EQ(server.CountOf(wire::CMD_CONF_OPEN), 0u);
-    EXPECT_EQ(conn->CurrentConference(), conference); // no conference record handed to the connection
+    // No conference record handed to the connection.
+    EXPECT_EQ(conn->RoomState().HasConference(), before.HasConference());
+    EXPECT_EQ(conn->RoomState().Conference().bytes, before.Conference().bytes);
 }
 
 TEST_F(WebCommands, CompleteListsAreAnsweredFromMemoryToTheAskingPageOnly) {

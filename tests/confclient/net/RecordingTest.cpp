@@ -219,6 +219,65 @@ TEST_F(Recording, SeeksRebuildTheRoomAsItWasAtTheTarget) {
     EXPECT_TRUE(playback->IsPlaying());
 }
 
+// What the client itself sends about its room reaches the state copy, so a participant who
+// joined records the room it is in: the joined conference, the view mode, a channel's video
+// stop (channels outside the copy ignored) and the media-share record and its state word.
+TEST_F(Recording, SendersKeepTheirFieldsInTheStateCopy) {
+    std::vector<uint8_t> conference(674, 0);
+    wire::StoreLE16(conference.data() + 4, 3);  // room index
+    wire::StoreLE16(conference.data() + 6, 16); // maximum users
+    conference[14] = 13;                        // room type
+    wire::StoreUtf16Field(conference.data() + 418, 128, u"Joined room");
+    conn->SendConfJoin(3, conference.data(), 0, 0, 0, 0);
+    std::vector<BYTE> participant(152, 0);
+    wire::StoreLE16(participant.data() + 12, 7);
+    ASSERT_TRUE(server.Send(wire::INFO_CONF_JOIN, participant));
+    ASSERT_TRUE(PumpUntil([&] { return conn->RoomState().Occupied(7); }, 5000));
+
+    const rec::RoomStateModel joined = conn->RoomState();
+    ASSERT_TRUE(joined.HasConference());
+    EXPECT_EQ(joined.Conference().U8(14), 13);
+    EXPECT_EQ(wire::LoadUtf16Field(joined.Conference().bytes.data() + 418, 128), u"Joined room");
+
+    conn->SendViewMode(5, TRUE);
+    conn->SendVideoStopState(7, 1, 2, 1, 0);
+    conn->SendVideoStopState(500, 1, 2, 1, 0);
+    std::vector<uint8_t> share(532, 0);
+    wire::StoreLE16(share.data() + 4, 9);
+    conn->SendMediaShareOpen(share.data());
+    const DWORD shareState = 0x5;
+    conn->SendMediaShareState(&shareState);
+    const struct {
+        const char *name;
+        uint32_t got, want;
+    } rows[] = {
+        {"view mode in bits 12..14 of +22", (conn->RoomState().Conference().U32(22) >> 12) & 7u, 5},
+        {"view flag in bit 14 of +14", (conn->RoomState().Conference().U32(14) >> 14) & 1u, 1},
+        {"main video stopped in word A bit 20", (conn->RoomState().Channel(7).U32(0) >> 20) & 1u, 1},
+        {"second video stopped in word B bit 21", (conn->RoomState().Channel(7).U32(4) >> 21) & 1u, 1},
+        {"camera type untouched by the stop", (conn->RoomState().Channel(7).U32(0) >> 16) & 0xFu, 0},
+        {"media-share record kept", conn->RoomState().MediaShare().U16(4), 9},
+        {"media-share state word as sent", conn->RoomState().MediaShare().U32(0), 5},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.got, r.want);
+    }
+
+    // The recording made now opens with the joined room.
+    const std::wstring path = folder.File(L"joined.vl");
+    ASSERT_TRUE(conn->StartRecord(path.c_str(), 0));
+    ASSERT_TRUE(conn->StopRecord(rec::kRecordDone));
+    const std::vector<uint8_t> file = ReadAll(path);
+    ASSERT_GE(file.size(), 16u + 2 * rec::kDataHeaderSize + 64 + 674);
+    const size_t second = 16 + rec::kDataHeaderSize + 64;
+    ASSERT_EQ(rec::LoadDataHeader(file.data() + second).code, wire::ACK_CONF_OPEN);
+    const uint8_t *opened = file.data() + second + rec::kDataHeaderSize;
+    EXPECT_EQ(opened[14], 13);
+    EXPECT_EQ((wire::LoadLE32(opened + 22) >> 12) & 7u, 5u);
+    EXPECT_EQ(wire::LoadUtf16Field(opened + 418, 128), u"Joined room");
+}
+
 TEST_F(Recording, AFailureIsReportedOncePerRecording) {
     const std::wstring path = folder.File(L"once.vl");
     for (int round = 1; round <= 2; ++round) {

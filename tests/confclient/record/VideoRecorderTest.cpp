@@ -159,9 +159,9 @@ TEST_F(VideoRecorderTest, VoicesAreMixedAndBadBlocksDropped) {
     }
     mp4.QueueAudio(0, a.data(), 1280);
     mp4.QueueAudio(7, a.data(), 1280);
-    mp4.QueueAudio(20, b.data(), 1280);
-    mp4.QueueAudio(21, loud.data(), 1280); // past the 21 channels
-    mp4.QueueAudio(3, loud.data(), 1279);  // short of a block
+    mp4.QueueAudio(499, b.data(), 1280);    // a channel above 20 is a voice like any other
+    mp4.QueueAudio(500, loud.data(), 1280); // past the room's channels
+    mp4.QueueAudio(3, loud.data(), 1279);   // short of a block
     mp4.QueueAudio(0xFFFF, loud.data(), 1280);
     AdvanceTo(1040, 0, 1);
     AdvanceTo(1080, 0, 2);

@@ -10,9 +10,10 @@ record.
 
 Second run: Velmora.exe started with the path of rec.vl shows "rec" and the recording's length
 in the player, fills the played room with the participant (rows of the list read from
-outside), takes the arrow keys through the player window's own message loop (one seek back,
-one forward, each logged by the client) and plays to the end, showing the end text; the
-server hears nothing from the player.
+outside), takes the arrow keys through the player window's own message loop (a seek back from
+the player and one from its clicked position-bar thumb, each seen on the room clock, and one
+forward, seen on the thumb) and plays to the end, showing the end text; the player writes no
+log and the server hears nothing from it.
 """
 import os
 import re
@@ -24,9 +25,15 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "standins", "server"))
 import two_clients as rig  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "standins", "skin"))
+import make_skin  # noqa: E402
+
 TITLE = "Recorded room"
 COMMANDS = ["member {r1} cy Cy Tanaka", "leave {r1} 1"]
 PLAY_END = "The recording has been played to its end."
+READ_FAIL = "The file could not be read."
+BAR_WIDTH = 220
+OLD_VERSION = "This recording was made by a version too old to be played."
 
 
 def record_script(port, sync, save):
@@ -43,10 +50,57 @@ def record_script(port, sync, save):
 
 
 def play_script(path):
-    # The player opens the file itself; the room fills, then the arrow keys seek. The forward key
-    # lands on the last second, and the playback ends there.
-    return [f"play|{rig.windows_path(path)}", "player|rec", "rows|2", "sleep|1500", "key|left", "sleep|1500",
-            "key|right", f"box|{PLAY_END}", "kill"]
+    # The player opens the file itself; the room fills, then the arrow keys seek: the player's
+    # own, then the ones its position bar's thumb gets once clicked. Each state is read from
+    # outside (the room clock, the thumb). The forward key lands on the last second, and the
+    # playback ends there.
+    return [f"play|{rig.windows_path(path)}", "player|rec", "rows|2", "sleep|500", "logsize", "sleep|2500",
+            "playerstate", "key|left", "sleep|300", "playerstate", "sleep|2500", "playerstate", "thumbkey|left",
+            "sleep|300", "playerstate", "key|right", "sleep|300", "playerstate", f"box|{PLAY_END}", "logsize",
+            "kill"]
+
+
+def start_script(folder, files):
+    # Player starts, each a client of its own: the player word alone, a missing file, a file of a
+    # version below 5203, one whose head spans 25 hours, and (the room left maximised) the word.
+    def start(arg, *steps):
+        return [f"play|{arg}", *steps, "kill"]
+
+    return (start("vlplayer", "playerstate") +
+            start(rig.windows_path(os.path.join(folder, "missing.vl")), f"box|{READ_FAIL}", "playerstate") +
+            start(rig.windows_path(files["old"]), f"box|{OLD_VERSION}") +
+            start(rig.windows_path(files["long"]), "player|long") +
+            ["regset|Room_Position|1,100,80,800,600"] + start("vlplayer", "playerstate"))
+
+
+def start_files(rec, folder):
+    """Copies of rec.vl: "old.vl" with version 5100, "long.vl" with an end 25 hours after its start."""
+    with open(rec, "rb") as f:
+        data = bytearray(f.read())
+    old = bytearray(data)
+    struct.pack_into("<H", old, 0, 5100)
+    long_ = bytearray(data)
+    start = struct.unpack_from("<I", long_, 2)[0]
+    struct.pack_into("<I", long_, 6, start + 25 * 3600 + 61)
+    files = {"old": os.path.join(folder, "old.vl"), "long": os.path.join(folder, "long.vl")}
+    for name, body in (("old", old), ("long", long_)):
+        with open(files[name], "wb") as f:
+            f.write(body)
+    return files
+
+
+def clock_seconds(text):
+    h, m, s = (int(x) for x in text.split(":"))
+    return h * 3600 + m * 60 + s
+
+
+def player_states(journal):
+    """(clock seconds, thumb x, bar width) of each playerstate line."""
+    out = []
+    for line in journal.values("playerstate"):
+        m = re.search(r"clock (\d+:\d+:\d+) thumb (-?\d+) bar (\d+)", line)
+        out.append((clock_seconds(m.group(1)), int(m.group(2)), int(m.group(3))) if m else None)
+    return out
 
 
 def records_of(data):
@@ -83,13 +137,19 @@ def main():
     server_log = os.path.join(work, "server.log")
     journal = os.path.join(work, "record.txt")
     play_journal = os.path.join(work, "play.txt")
-    server = page = player = None
+    start_journal = os.path.join(work, "start.txt")
+    server = page = player = starter = None
     failures = []
     check = rig.check
     try:
         server, port = rig.start_server(args.bin, env, server_log, ["--rooms"])
         if port is None:
             return rig.report("record_playback", ["the stand-in server started listening"], [])
+        # The skin goes into the recording; the player plays with it ("skinplay"), position bar
+        # included.
+        os.makedirs(os.path.join(folder, "skin"), exist_ok=True)
+        make_skin.gif(os.path.join(folder, "skin", "back_PlayerPos_Bar.gif"), BAR_WIDTH, 20,
+                      [(0x20, 0x40, 0x60), (0x80, 0xA0, 0xC0)], lambda x, y: int(8 <= y <= 12))
         page = run_page(args.bin, folder, env, journal, record_script(port, sync, save), work, "record")
         deadline = time.monotonic() + rig.PAGE_SECONDS
         rig.serve_commands(server, server_log, sync, COMMANDS, page, deadline,
@@ -109,11 +169,17 @@ def main():
                 player.kill()
             server_after = rig.ServerOutput(open(server_log).read()).packets[heard_before:]
             check(failures, not server_after, f"the server hears nothing from the player: {server_after}")
+            starter = run_page(args.bin, folder, env, start_journal, start_script(work, start_files(rec, work)),
+                               work, "start")
+            try:
+                starter.wait(timeout=rig.PAGE_SECONDS * 2)
+            except subprocess.TimeoutExpired:
+                starter.kill()
     finally:
         if server:
             server.stdin.close()
             server.wait(timeout=15)
-        for p in (page, player):
+        for p in (page, player, starter):
             if p and p.poll() is None:
                 p.kill()
 
@@ -144,13 +210,31 @@ def main():
     check(failures, shown and shown[0].startswith("rec 00:00:"), f"the player shows rec and the length: {shown}")
     check(failures, "2" in p.values("rows"), f"the played room shows the participant: {p.values('rows')}")
     check(failures, p.values("box", "yes "), "the end of the playback is shown")
-    logs = rig.client_log(folder)
-    seeks = re.findall(r"\[PLAY\] seek (forward|backward) to (\d+) s: (\d+) records replayed quietly", logs)
-    check(failures, [s[0] for s in seeks] == ["backward", "forward"], f"the arrow keys seek back, then on: {seeks}")
-    if len(seeks) == 2:
-        check(failures, int(seeks[0][2]) > int(seeks[1][2]),
-              f"back replays the records from the start, forward only the ones passed: {seeks}")
-    return rig.report("record_playback", failures, [("recording page", j.text()), ("player page", p.text())])
+    states = player_states(p)
+    check(failures, len(states) == 5 and None not in states, f"the player's states were read: {states}")
+    if len(states) == 5 and None not in states:
+        check(failures, states[1][0] < states[0][0], f"Left on the player puts the room clock back: {states}")
+        check(failures, states[3][0] < states[2][0],
+              f"Left on the clicked thumb puts the room clock back too: {states}")
+        check(failures, states[4][1] > states[3][1], f"Right moves the thumb toward the end: {states}")
+        check(failures, states[0][2] == BAR_WIDTH, f"the player's skin bar sizes the position bar: {states}")
+    sizes = [int(v) for v in p.values("logsize")]
+    check(failures, len(sizes) == 2 and sizes[0] == sizes[1], f"the player writes no log while it plays: {sizes}")
+    st = rig.Journal(start_journal)
+    check(failures, not st.values("failed"), f"the player starts' steps all ran: {st.values('failed')}")
+    starts = st.values("playerstate")
+    check(failures, len(starts) == 3, f"three player starts were read: {starts}")
+    if len(starts) == 3:
+        check(failures, starts[0].startswith("player visible frame shown"),
+              f"the player word shows the player and its room: {starts[0]}")
+        check(failures, starts[1].startswith("player visible"), f"a missing file leaves the player shown: {starts[1]}")
+        check(failures, starts[2].startswith("player visible frame zoomed"),
+              f"a room left maximised opens maximised: {starts[2]}")
+    check(failures, st.values("box", "yes " + READ_FAIL) and st.values("box", "yes " + OLD_VERSION),
+          f"a missing file and a too old one show their texts: {st.values('box')}")
+    check(failures, st.values("player", "long 25:"), f"a recording of 25 hours shows 25 hours: {st.values('player')}")
+    return rig.report("record_playback", failures, [("recording page", j.text()), ("player page", p.text()),
+                                                    ("player starts", st.text())])
 
 
 if __name__ == "__main__":

@@ -6,15 +6,16 @@ stand-in server again, whose options now make every room start the server's MP4 
 (kind 2, rule "always"). The server answers the MP4 start (503) with 505; the client's MP4 writer
 then grows a file in the temporary folder and streams it as 506 chunks. The page stops the
 server recording from the room's menu (32901): the rest of the file goes out, then one 503 whose
-value is bytes 36-39 of the chunks, and the temporary file is gone.
+value is bytes 36-39 of the chunks, and the temporary file is gone. Meanwhile Record writes a
+conference file beside the server's MP4 and a typed MP4 name is refused (logged).
 
 Second run: Velmora.exe started with rec.vl converts it to conv.mp4 from the player (Convert,
 then the two file dialogs): the player minimises and the room's maximise and restore buttons are
 disabled, conv.mp4 grows during the playback, and at the end it stays, the player is restored
 and the buttons are enabled again.
 
-Third run: the same with conv.wmv: the Windows Media writer does not start under Wine, the log
-names the step and its HRESULT, the failure text shows, nothing plays and no file is left.
+Third run: the same with conv.wmv: the Windows Media writer does not start under Wine, the
+failure text shows, nothing plays and no file is left.
 """
 import os
 import re
@@ -29,8 +30,11 @@ import two_clients as rig  # noqa: E402
 TITLE = "Recorded room"
 FAILED_TEXT = "The recording could not be written."
 PLAY_END = "The recording has been played to its end."
-MP4_KIND_ALWAYS = 2 | (5 << 4)  # option word 24: the server records MP4, started in every room
+# Option word 24: the server records MP4, started in every room, of the main monitor (area 1,
+# bits 18-21), so the writer is not one of the room frame.
+MP4_KIND_ALWAYS = 2 | (5 << 4) | (1 << 18)
 PROGRAM_FILES = rig.PROGRAM_FILES + ["BLLibrary10U.dll"]
+RECORD = 1149  # the room control window's Record button
 
 
 def record_script(port, save):
@@ -40,11 +44,15 @@ def record_script(port, save):
             "sleep|2500", "close", "logout"]
 
 
-def stream_script(port):
+def stream_script(port, save):
+    # While the server's MP4 writer runs, Record writes a conference file beside it (and stops
+    # it again); a typed MP4 name is refused, as one video recorder runs already.
     temp = "%TEMP%\\R-2.mp4"
     return [f"login|{port}|amy|Amy Adams", "wait|event|242", f"open|2|R-2|{TITLE}|", "wait|event|321",
-            f"visible|{TITLE}", f"grows|{temp}", "sleep|1500", "command|32901", f"exists|{temp}|0", "sleep|1000",
-            "close", "logout"]
+            f"visible|{TITLE}", f"grows|{temp}", f"command|{RECORD}",
+            f"filedialog|{rig.windows_path(os.path.join(save, 'srv.vl'))}", "sleep|1500", f"command|{RECORD}",
+            "sleep|500", f"command|{RECORD}", f"filedialog|{rig.windows_path(os.path.join(save, 'x.mp4'))}",
+            "sleep|1000", "command|32901", f"exists|{temp}|0", "sleep|1000", "close", "logout"]
 
 
 def convert_script(rec, output):
@@ -124,7 +132,7 @@ def main():
             if time.monotonic() > deadline:
                 return rig.report("record_video", ["the server takes the options"], [])
             time.sleep(0.05)
-        j = run_page(args.bin, folder, env, os.path.join(work, "stream.txt"), stream_script(port), work, "stream")
+        j = run_page(args.bin, folder, env, os.path.join(work, "stream.txt"), stream_script(port, save), work, "stream")
     finally:
         if server:
             server.stdin.close()
@@ -150,6 +158,20 @@ def main():
               f"every chunk is in the upload: {m.group(0)}")
         check(failures, m.group(3) == m.group(4) and m.group(3) != "00000000",
               f"the stop carries bytes 36-39 of the file: {m.group(0)}")
+    beside = os.path.join(save, "srv.vl")
+    codes = []
+    if os.path.exists(beside):
+        data = open(beside, "rb").read()
+        at, index = 16, struct.unpack_from("<I", data, 10)[0] if len(data) >= 16 else 0
+        while at + 10 <= index:
+            _, code, length = struct.unpack_from("<IHI", data, at)
+            codes.append(code)
+            at += 10 + length
+    check(failures, [c for c in codes if c not in (3010, 3011)][:2] == [3012, 301],
+          f"Record during the server's MP4 writes a conference file: {codes[:4]}")
+    check(failures, not os.path.exists(os.path.join(save, "x.mp4")), "a second video recording is not started")
+    check(failures, re.search(r"x\.mp4 \(mode \d\) refused: a video recording runs", rig.client_log(folder)),
+          "the refused MP4 name is logged")
     rec = os.path.join(save, "rec.vl")
     check(failures, os.path.exists(rec), "the room was recorded to rec.vl")
     if not os.path.exists(rec):
@@ -165,10 +187,7 @@ def main():
     wmv = os.path.join(save, "conv.wmv")
     w = run_page(args.bin, folder, env, os.path.join(work, "wmv.txt"), wmv_steps(rec, wmv), work, "wmv")
     check(failures, not w.values("failed"), f"the WMV page's steps all ran: {w.values('failed')}")
-    logs = rig.client_log(folder)
-    step = re.search(r"\[CScreenRecorder::Start\] .*conv\.wmv failed at (\S+) \(0x[0-9a-f]{8}\)", logs)
-    check(failures, step is not None, "the log names the WMV writer's failing step and its HRESULT")
-    check(failures, "[CConvert] the WMV recording of" in logs, "the conversion says nothing is played")
+    # The player writes no log: the failure is seen in its text and in the file not written.
     check(failures, not os.path.exists(wmv) or os.path.getsize(wmv) == 0, "no WMV file is written")
     return rig.report("record_video", failures, [("stream page", j.text()), ("convert page", c.text()),
                                                  ("wmv page", w.text())])

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testsupport::ReadFileBytes;
@@ -170,6 +172,49 @@ TEST(ClientLog, OldDatedFilesAreDeletedAndOthersLeftAlone) {
     }
     EXPECT_NE(::GetFileAttributesW(folder.File(L"Log\\Velmora_20000101.log").c_str()),
               INVALID_FILE_ATTRIBUTES);
+}
+
+// Writers that never stop logging cannot hold the stop: it writes what was queued when it was
+// called (in order, the first line included) and ends.
+TEST(ClientLog, StopEndsWhileOthersKeepWriting) {
+    TempFolder folder;
+    TestClock clock;
+    ClientLog log(folder.Path(), clock.Function());
+    ASSERT_TRUE(log.Start(L"Velmora", L"INFO"));
+    std::atomic<bool> done{false};
+    log.Write(LOG_INFO, L"first");
+    std::thread writer([&] {
+        while (!done)
+            log.Write(LOG_INFO, L"busy");
+    });
+    ::Sleep(50);
+    log.Stop();
+    done = true;
+    writer.join();
+    const std::string text = ReadFileBytes(folder.File(L"Log\\Velmora_20261217.log"));
+    EXPECT_NE(text.find("[INFO]     first\r\n"), std::string::npos);
+}
+
+// While the session plays a recording the program writes no log, whoever logs and at any level.
+TEST(AddLog, NothingIsWrittenWhileQuiet) {
+    TempFolder folder;
+    TestClock clock;
+    auto log = std::make_unique<ClientLog>(folder.Path(), clock.Function());
+    ASSERT_TRUE(log->Start(L"Velmora", L"INFO|ERROR"));
+    g_pClientLog = log.get();
+    log->SetQuiet(true);
+    EXPECT_EQ(AddLog(LOG_ALWAYS, L"always %s", L"hidden"), 0);
+    EXPECT_EQ(AddLog(LOG_INFO, L"[PLAY] seek"), 0);
+    EXPECT_FALSE(log->Write(LOG_ERROR, L"direct"));
+    log->SetQuiet(false);
+    EXPECT_GT(AddLog(LOG_INFO, L"again"), 0);
+    g_pClientLog = nullptr;
+    log->Stop();
+    const std::string text = ReadFileBytes(folder.File(L"Log\\Velmora_20261217.log"));
+    EXPECT_EQ(text.find("hidden"), std::string::npos);
+    EXPECT_EQ(text.find("seek"), std::string::npos);
+    EXPECT_EQ(text.find("direct"), std::string::npos);
+    EXPECT_NE(text.find("again"), std::string::npos);
 }
 
 TEST(AddLog, LevelsAlwaysAndAFormattingFault) {

@@ -17,7 +17,7 @@ namespace wire::videorec {
 // Voice blocks handed to the recorders: 16-bit signed mono at 16 kHz, 40 ms each.
 constexpr size_t kAudioBlockBytes = 1280;
 constexpr size_t kAudioBlockSamples = kAudioBlockBytes / 2;
-constexpr uint32_t kVoiceChannels = 21;
+constexpr uint32_t kVoiceChannels = 500; // every channel of a room
 // The server takes a growing MP4 in chunks of at most this many bytes (code 506).
 constexpr size_t kUploadChunkBytes = 1372;
 // The u32 the finished file carries here goes to the server with the stop (code 503).
@@ -52,7 +52,7 @@ uint32_t AudioPeriodMs(int speedExponent);
 // speed scales it back to conference time.
 uint64_t SampleTime(uint32_t elapsedMs, int speedExponent);
 
-// A voice block has a place in the mix only on channels 0..20 and with a whole block of bytes.
+// A voice block has a place in the mix on a room's channel (0..499) with a whole block of bytes.
 bool AcceptAudioBlock(uint32_t channel, size_t length);
 // Mixes the head blocks of the channels: the sample-wise sum divided by their count (toward
 // zero); one block is itself, none gives silence. Each block holds kAudioBlockBytes bytes.

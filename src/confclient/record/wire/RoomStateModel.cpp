@@ -85,6 +85,32 @@ void RoomStateModel::ResetStateModel() {
     videoPopped = false;
 }
 
+void RoomStateModel::SetJoinedConference(const uint8_t *record, size_t length) {
+    if (!record || length < kConfSize)
+        return;
+    std::memcpy(conference.bytes.data(), record, kConfSize);
+    hasConference = true;
+}
+
+void RoomStateModel::SetViewMode(uint32_t mode, bool flag) {
+    conference.SetU32(S_CONFINFOEX::kWord22, WithBits(conference.U32(S_CONFINFOEX::kWord22), 12, 3, mode, 0));
+    conference.SetU32(S_CONFINFOEX::kWord14,
+                      WithBit(conference.U32(S_CONFINFOEX::kWord14), 14, flag ? 1u : 0u));
+}
+
+void RoomStateModel::SetVideoStopped(uint16_t channel, bool stopped, bool secondStopped) {
+    if (channel >= kStateChannels)
+        return;
+    S_CHANNELSTATE &r = channels[channel];
+    r.SetU32(0, WithBit(r.U32(0), 20, stopped ? 1u : 0u));
+    r.SetU32(4, WithBit(r.U32(4), 21, secondStopped ? 1u : 0u));
+}
+
+void RoomStateModel::SetMediaShare(const uint8_t *record, size_t length) {
+    if (record && length >= kMediaShareSize)
+        std::memcpy(mediaShare.bytes.data(), record, kMediaShareSize);
+}
+
 void RoomStateModel::ApplyCameraWord(uint32_t w) {
     const uint16_t c = static_cast<uint16_t>(w);
     if (c >= kStateChannels)

@@ -80,6 +80,19 @@ public:
 
     // The update rules of one control message.
     StateEffects Apply(uint16_t code, const uint8_t *body, size_t length, const StateContext &ctx);
+    // What the client itself sends about its room reaches the copy too, so a recording made by
+    // a participant who joined (and never got the room's 301) still opens with the room.
+    // The room joined (its 674-byte record) becomes the current conference.
+    void SetJoinedConference(const uint8_t *record, size_t length);
+    // The view mode sent: bits 12 to 14 of the word at +22 and bit 14 of the word at +14.
+    void SetViewMode(uint32_t mode, bool flag);
+    // A video stop sent for a channel: its record's word A bit 20 and word B bit 21; channels
+    // outside the copy are ignored.
+    void SetVideoStopped(uint16_t channel, bool stopped, bool secondStopped);
+    // The media-share record sent (532 bytes), and the state word sent as its first word.
+    void SetMediaShare(const uint8_t *record, size_t length);
+    void SetMediaShareState(uint32_t state) { mediaShare.SetU32(0, state); }
+
     // Leaving a room (and 331): no conference, no user positions, every channel and camera empty.
     void ResetRoomState();
     // Before a backward seek: as ResetRoomState plus the kept chat records, the own record and

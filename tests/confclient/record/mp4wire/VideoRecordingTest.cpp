@@ -54,10 +54,11 @@ TEST(VideoRecordingMix, SumsDividedByCountTowardZero) {
     }
 }
 
-TEST(VideoRecordingMix, OnlyWholeBlocksOfTheTwentyOneChannelsAreTaken) {
+TEST(VideoRecordingMix, OnlyWholeBlocksOfTheRoomsChannelsAreTaken) {
     EXPECT_TRUE(vr::AcceptAudioBlock(0, 1280));
-    EXPECT_TRUE(vr::AcceptAudioBlock(20, 1280));
-    EXPECT_FALSE(vr::AcceptAudioBlock(21, 1280));
+    EXPECT_TRUE(vr::AcceptAudioBlock(21, 1280));
+    EXPECT_TRUE(vr::AcceptAudioBlock(499, 1280));
+    EXPECT_FALSE(vr::AcceptAudioBlock(500, 1280));
     EXPECT_FALSE(vr::AcceptAudioBlock(0xFFFF, 1280));
     EXPECT_FALSE(vr::AcceptAudioBlock(3, 1279));
     EXPECT_FALSE(vr::AcceptAudioBlock(3, 0));
