@@ -17,6 +17,21 @@ bool GetNamedProperty(IDispatch *object, const wchar_t *name, Variant &out) {
                                     out.Receive(), nullptr, nullptr));
 }
 
+// Sets a text property of a dispatch object by name; false when it has none or refuses.
+bool PutNamedString(IDispatch *object, const wchar_t *name, const wchar_t *value) {
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    if (!object || FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)))
+        return false;
+    Variant text;
+    text.Get()->vt = VT_BSTR;
+    text.Get()->bstrVal = ::SysAllocString(value);
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params = {text.Get(), &named, 1, 1};
+    return SUCCEEDED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr,
+                                    nullptr, nullptr));
+}
+
 std::wstring UrlOf(const ControlEventArgs &args, UINT index) {
     // The URL comes as a VARIANT by reference in the browser's events; the text view reads both.
     if (index >= args.Count())
@@ -48,25 +63,28 @@ long CWebBrowser::ReadyState() {
     return DispValue(result.Get()).AsLong().value_or(-1);
 }
 
-bool CWebBrowser::GetBodyScrollSize(long &width, long &height) {
+CWebBrowser::BodyMeasure CWebBrowser::MeasureBody(long &width, long &height) {
     Variant document;
     if (FAILED(host.Invoke(kDispDocument, DISPATCH_PROPERTYGET, {}, &document)) ||
-        document.Get()->vt != VT_DISPATCH)
-        return false;
+        document.Get()->vt != VT_DISPATCH || !document.Get()->pdispVal)
+        return BodyMeasure::NoBody;
     Variant body;
-    if (!GetNamedProperty(document.Get()->pdispVal, L"body", body) || body.Get()->vt != VT_DISPATCH)
-        return false;
+    if (!GetNamedProperty(document.Get()->pdispVal, L"body", body) || body.Get()->vt != VT_DISPATCH ||
+        !body.Get()->pdispVal)
+        return BodyMeasure::NoBody;
+    IDispatch *const element = body.Get()->pdispVal;
+    // Without scroll bars the scroll size is the page's whole extent.
+    PutNamedString(element, L"scroll", L"NO");
     Variant w, h;
-    if (!GetNamedProperty(body.Get()->pdispVal, L"scrollWidth", w) ||
-        !GetNamedProperty(body.Get()->pdispVal, L"scrollHeight", h))
-        return false;
+    if (!GetNamedProperty(element, L"scrollWidth", w) || !GetNamedProperty(element, L"scrollHeight", h))
+        return BodyMeasure::NoSize;
     const auto wv = DispValue(w.Get()).AsLong();
     const auto hv = DispValue(h.Get()).AsLong();
     if (!wv || !hv)
-        return false;
+        return BodyMeasure::NoSize;
     width = *wv;
     height = *hv;
-    return true;
+    return BodyMeasure::Measured;
 }
 
 void CWebBrowser::OnEvent(DISPID id, const ControlEventArgs &args) {

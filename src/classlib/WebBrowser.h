@@ -1,5 +1,5 @@
 // The web browser control in the control host, as the class library's browser wrapper offers
-// it: Navigate, the ready state, the document body's scroll size, and the browser's events
+// it: Navigate, the ready state, the document body's measure, and the browser's events
 // (DWebBrowserEvents2) BeforeNavigate2 (250), NavigateComplete2 (252), DocumentComplete (259) and
 // CommandStateChange (105) handed to the owner with their typed arguments. Owner, thread and
 // lifetime as for CControlHost: the window that hosts the browser owns this object.
@@ -34,8 +34,11 @@ public:
     HRESULT Navigate(const std::wstring &url);
     // READYSTATE_*; -1 without a browser or when it does not answer.
     long ReadyState();
-    // The scroll width and height of the shown document's body; false when there is none.
-    bool GetBodyScrollSize(long &width, long &height);
+    enum class BodyMeasure { NoBody, NoSize, Measured };
+    // The shown document's body with its scroll bars off (its "scroll" attribute set to "NO"),
+    // then its scroll width and height. NoBody without a document or body; NoSize when the body
+    // gives no scroll size; width and height are set only for Measured.
+    BodyMeasure MeasureBody(long &width, long &height);
 
     std::function<void(const std::wstring &url)> onBeforeNavigate;
     // Asked before each navigation; TRUE sets the event's Cancel argument.

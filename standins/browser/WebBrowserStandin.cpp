@@ -1,11 +1,14 @@
 // Stand-in of the web browser control (test equipment, see README.md): Navigate is journaled and
 // answered with the browser's navigation events, the ready state follows, and the document's
-// body has scroll sizes a test sets.
+// body has scroll sizes a test sets or the address asks for; the address may also ask for a
+// page without a document or without a body.
 #include "ComRegistration.h"
 #include "StandinControl.h"
 
 #include <windows.h>
 
+#include <cwchar>
+#include <functional>
 #include <string>
 
 namespace {
@@ -25,13 +28,26 @@ enum : DISPID {
     kNavigateComplete2 = 252,
     kDocumentComplete = 259,
     kSetBodyScrollSize = 0x6020, // test hook (width, height)
+    kBodyScroll = 0x6021,        // test hook () -> the body's "scroll" attribute as last set
+};
+
+// What the shown page offers for measuring, as its address asked (see README.md).
+struct PageShape {
+    bool document = true;
+    bool body = true;
+    long width = 0;
+    long height = 0;
+    std::wstring scroll;                            // the body's "scroll" attribute as last set
+    std::function<void(const std::wstring &)> note; // the journal file's line for a set attribute
 };
 
 // A script object with named properties: the document (its "body") and the body (its scroll
-// sizes). Properties are read only.
+// sizes, read only, and its "scroll" attribute, which may also be set).
 class NamedObject final : public IDispatch {
 public:
-    NamedObject(IDispatch *body, long *width, long *height) : body(body), width(width), height(height) {
+    // A document (whose body may be missing) or, with isDocument false, a body.
+    NamedObject(bool isDocument, IDispatch *body, PageShape *page)
+        : isDocument(isDocument), body(body), page(page) {
         if (body)
             body->AddRef();
     }
@@ -63,30 +79,46 @@ public:
         if (!names || !ids || count != 1)
             return E_INVALIDARG;
         const std::wstring name = names[0];
-        if (body && name == L"body")
+        if (isDocument && body && name == L"body")
             ids[0] = 1;
-        else if (!body && name == L"scrollWidth")
+        else if (!isDocument && name == L"scrollWidth")
             ids[0] = 2;
-        else if (!body && name == L"scrollHeight")
+        else if (!isDocument && name == L"scrollHeight")
             ids[0] = 3;
+        else if (!isDocument && name == L"scroll")
+            ids[0] = 4;
         else
             return DISP_E_UNKNOWNNAME;
         return S_OK;
     }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *, VARIANT *result, EXCEPINFO *,
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *params, VARIANT *result, EXCEPINFO *,
                         UINT *) override {
+        if (id == 4 && !isDocument && (flags & DISPATCH_PROPERTYPUT)) {
+            if (!params || params->cArgs != 1 || params->rgvarg[0].vt != VT_BSTR)
+                return DISP_E_TYPEMISMATCH;
+            const BSTR value = params->rgvarg[0].bstrVal;
+            page->scroll.assign(value ? value : L"");
+            if (page->note)
+                page->note(L"body scroll = " + page->scroll);
+            return S_OK;
+        }
         if (!(flags & DISPATCH_PROPERTYGET) || !result)
             return DISP_E_MEMBERNOTFOUND;
         ::VariantInit(result);
-        if (id == 1 && body) {
+        if (id == 1 && isDocument && body) {
             result->vt = VT_DISPATCH;
             result->pdispVal = body;
             body->AddRef();
             return S_OK;
         }
-        if ((id == 2 || id == 3) && !body) {
+        if ((id == 2 || id == 3) && !isDocument) {
             result->vt = VT_I4;
-            result->lVal = id == 2 ? *width : *height;
+            result->lVal = id == 2 ? page->width : page->height;
+            return S_OK;
+        }
+        if (id == 4 && !isDocument) {
+            result->vt = VT_BSTR;
+            result->bstrVal = ::SysAllocString(page->scroll.c_str());
             return S_OK;
         }
         return DISP_E_MEMBERNOTFOUND;
@@ -98,22 +130,40 @@ private:
             body->Release();
     }
     LONG refs = 1;
+    bool isDocument;
     IDispatch *body;
-    long *width;
-    long *height;
+    PageShape *page;
 };
+
+// The address's "standin=" value shapes the page: "nodocument", "nobody", or "<width>x<height>"
+// for the body's scroll size; any other address keeps the shape the test hook gave.
+void ShapeFromAddress(const std::wstring &url, PageShape &page) {
+    const size_t at = url.find(L"standin=");
+    if (at == std::wstring::npos)
+        return;
+    std::wstring value = url.substr(at + 8);
+    value = value.substr(0, value.find_first_of(L"&#?"));
+    page.document = value != L"nodocument";
+    page.body = value != L"nobody";
+    long w = 0, h = 0;
+    if (std::swscanf(value.c_str(), L"%ldx%ld", &w, &h) == 2) {
+        page.width = w;
+        page.height = h;
+    }
+}
 
 class WebBrowser final : public standin::StandinControl {
 public:
-    WebBrowser() : StandinControl(kClsid, kEventIid, L"WebBrowser") {}
+    WebBrowser() : StandinControl(kClsid, kEventIid, L"WebBrowser") {
+        page.note = [this](const std::wstring &line) { Note(line); };
+    }
 
 protected:
     HRESULT Call(DISPID id, WORD flags, const standin::CallArgs &a, VARIANT *result) override;
 
 private:
     long readyState = 0;
-    long scrollWidth = 0;
-    long scrollHeight = 0;
+    PageShape page;
 };
 
 HRESULT WebBrowser::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *result) {
@@ -124,6 +174,7 @@ HRESULT WebBrowser::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *r
         if (!ok)
             return DISP_E_TYPEMISMATCH;
         readyState = 4;
+        ShapeFromAddress(url, page);
         for (DISPID event : {kBeforeNavigate2, kNavigateComplete2, kDocumentComplete}) {
             standin::EventArgs args;
             args.Long(0).String(url);
@@ -138,9 +189,12 @@ HRESULT WebBrowser::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *r
         SetLong(result, readyState);
         return S_OK;
     case kDocument: {
-        auto *body = new NamedObject(nullptr, &scrollWidth, &scrollHeight);
-        auto *document = new NamedObject(body, nullptr, nullptr);
-        body->Release();
+        if (!page.document)
+            return S_OK; // no document: the property stays empty
+        auto *body = page.body ? new NamedObject(false, nullptr, &page) : nullptr;
+        auto *document = new NamedObject(true, body, &page);
+        if (body)
+            body->Release();
         if (result) {
             ::VariantInit(result);
             result->vt = VT_DISPATCH;
@@ -155,10 +209,13 @@ HRESULT WebBrowser::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *r
         const long h = a.Long(1, ok);
         if (!ok)
             return DISP_E_TYPEMISMATCH;
-        scrollWidth = w;
-        scrollHeight = h;
+        page.width = w;
+        page.height = h;
         return S_OK;
     }
+    case kBodyScroll:
+        SetString(result, page.scroll);
+        return S_OK;
     default:
         return DISP_E_MEMBERNOTFOUND;
     }

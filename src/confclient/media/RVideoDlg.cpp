@@ -558,6 +558,9 @@ BOOL CRVideoDlg::PreTranslateMessage(MSG *msg) {
                 return TRUE;
         } else if (msg->message == WM_LBUTTONUP && s->IsChannelDragging()) {
             s->SetChannelDragging(FALSE);
+            // A drag with no source began on the participant list: its selected row is the source.
+            if (s->swapFrom < 0 && s->userList)
+                s->userList->StoreSelectedChannel();
             if (!smallPip)
                 s->SetSwapChannelTo(channel);
             s->SwapSelectedChannels();

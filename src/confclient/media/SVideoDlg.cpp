@@ -7,6 +7,7 @@
 #include "net/RegistryHelpers.h"
 #include "net/VLInterface.h"
 #include "people/RoomUserInfo.h"
+#include "people/RoomUserListDlg.h"
 #include "room/RoomCtrlDlg.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
@@ -725,6 +726,9 @@ BOOL CSVideoDlg::PreTranslateMessage(MSG *msg) {
             }
         } else if (msg->message == WM_LBUTTONUP && s->dragging) {
             s->SetChannelDragging(FALSE);
+            // A drag with no source began on the participant list: its selected row is the source.
+            if (s->swapFrom < 0 && s->userList)
+                s->userList->StoreSelectedChannel();
             s->SetSwapChannelTo(own);
             s->SwapSelectedChannels();
         }

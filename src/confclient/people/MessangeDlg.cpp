@@ -3,6 +3,7 @@
 #include "FileSProgressDlg.h"
 #include "MessageFilter.h"
 #include "MessengerText.h"
+#include "PaneFonts.h"
 #include "PeopleResourceIds.h"
 #include "board/HitTestResizeBorder.h"
 #include "classlib/Format.h"
@@ -134,6 +135,13 @@ BOOL CMessangeDlg::OnInitDialog() {
     LoadTitleImages();
     ::SendMessageW(input.m_hWnd, EM_LIMITTEXT, 1000, 0);
     ::SendMessageW(History(), EM_SETEVENTMASK, 0, ENM_LINK);
+    // Inserted text stops at the control's limit (32,767 by default) long before the trim.
+    ::SendMessageW(History(), EM_EXLIMITTEXT, 0, kHistoryTextLimit);
+    panefonts::UseMainDialogFont(s, {input.m_hWnd, History()});
+    nameFont = panefonts::MakeTextFont(s, L"IDS_THICK_FONTSIZE", FW_NORMAL);
+    if (nameFont)
+        ::SendDlgItemMessageW(m_hWnd, IDC_MSG_PEERNAME, WM_SETFONT, reinterpret_cast<WPARAM>(nameFont.Get()),
+                              FALSE);
     const bool invitationsHidden = s && ((s->confOption.U32(20) >> 21) & 1u);
     if (invitationsHidden)
         ::ShowWindow(::GetDlgItem(m_hWnd, IDC_MSG_INVITE), SW_HIDE);
@@ -237,7 +245,9 @@ void CMessangeDlg::SetRoomIndex(BOOL inRoomNow, uint16_t roomIndex) {
 }
 
 void CMessangeDlg::EnableFileSend(BOOL on) {
-    fileSendEnabled = on ? TRUE : FALSE;
+    // A sender thread not yet joined (timer 1244 joins it) keeps the button and the drops off:
+    // an offer accepted before the join could not start its own sender.
+    fileSendEnabled = on && !sender.joinable() ? TRUE : FALSE;
     if (m_hWnd)
         ::EnableWindow(::GetDlgItem(m_hWnd, IDC_MSG_FILESEND), fileSendEnabled);
 }

@@ -11,6 +11,7 @@
 #include "shell/BLToolTipCtrl.h"
 #include "shell/HBitmapButton.h"
 #include "classlib/Dialog.h"
+#include "classlib/Gdi.h"
 #include "classlib/Unique.h"
 
 #include <windows.h>
@@ -55,6 +56,9 @@ public:
     static constexpr UINT kArmTimerMessage = WM_APP + 0x1244;
     static constexpr uint32_t kBytesPerSecond = 131072;
     static constexpr size_t kMaxLines = 1000, kTrimLines = 200;
+    // Room for a full history of the longest lines: a text of 32,767 characters with its
+    // sender's name, stamp and line end.
+    static constexpr LPARAM kHistoryTextLimit = static_cast<LPARAM>(kMaxLines + 1) * (32767 + 512);
     static constexpr int kMinHeight = 245;
     // Gives up waiting for the room to be left after this many ticks of timer 1246.
     static constexpr int kJoinWaitTicks = 30;
@@ -232,6 +236,7 @@ private:
     void CancelByLink();
 
     CRichEditCtrlQX history, input;
+    classlib::UniqueFont nameFont; // the peer's name label 1033
     Links links[3];
     std::vector<messenger::Range> lastInviteWords; // the last invitation's Yes and No
     HANDLE sendEvent = nullptr;

@@ -190,8 +190,14 @@ void CMessangeDlg::FinishReceive(BOOL ok) {
 }
 
 void CMessangeDlg::StartSendThread() {
-    if (peerIndex == 0xFFFF || sender.joinable())
+    if (peerIndex == 0xFFFF)
         return;
+    if (sender.joinable()) {
+        // The last sender is not joined yet (timer 1244): the peer would wait for blocks that
+        // never come, so the acceptance is answered with a refusal.
+        AddMessageLine(kOfferRefused, peerName, SessionText(L"IDS_MSG_FILETRANS_CANCEL_ME"), TRUE);
+        return;
+    }
     sent = 0;
     sending = true;
     sender = std::thread([this, path = outgoingPath] { SendFileBlocks(path); });

@@ -2,6 +2,8 @@
 
 #include "ChatCommands.h"
 
+#include "PaneFonts.h"
+#include "PaneInputFilter.h"
 #include "PeopleResourceIds.h"
 #include "RoomUserInfo.h"
 #include "media/RoomVideoViewDlg.h"
@@ -92,16 +94,17 @@ BOOL CRoomTxtChatDlg::OnInitDialog() {
         AddLog(LOG_ERROR, L"[CRoomTxtChatDlg] the template lacks the output %d or the input %d",
                IDC_CHAT_OUTPUT, IDC_CHAT_INPUT);
     if (s) {
-        const std::wstring face = s->LoadText(L"IDS_DEFAULT_FONT");
-        const int height = _wtoi(s->LoadText(L"IDS_OBCALL_FONTSIZE").c_str());
-        font.Reset(::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
-                                 face.c_str()));
+        font = panefonts::MakeTextFont(s, L"IDS_OBCALL_FONTSIZE", FW_NORMAL);
         const DWORD colour =
             ReadRegDword(HKEY_CURRENT_USER, s->AppRegistryKey().c_str(), L"TxtChat_COLOR", 0);
         s->chatColour = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
     }
-    if (output.m_hWnd)
+    panefonts::UseMainDialogFont(s, {input.m_hWnd, output.m_hWnd, ::GetDlgItem(m_hWnd, IDC_CHAT_TITLE)});
+    if (output.m_hWnd) {
         ::SendMessageW(output.m_hWnd, EM_SETEVENTMASK, 0, ENM_LINK);
+        // Inserted text stops at the control's limit (32,767 by default) long before the trim.
+        ::SendMessageW(output.m_hWnd, EM_EXLIMITTEXT, 0, kOutputTextLimit);
+    }
     const struct {
         CHBitmapButton *button;
         UINT id, normal, selected, hover, disabled;
@@ -117,6 +120,7 @@ BOOL CRoomTxtChatDlg::OnInitDialog() {
             AddLog(LOG_ERROR, L"[CRoomTxtChatDlg] the pictures of button %u are missing", b.id);
     if (popupButton.SubclassDlgItem(IDC_CHAT_POPUP, m_hWnd))
         floatPane.UpdatePopupButton(popupButton, Expanded());
+    InitToolTips();
     floatPane.InitSlider(m_hWnd, IDC_CHAT_ALPHA);
     if (s && s->playerMode) {
         ::EnableWindow(colourButton.m_hWnd, FALSE);
@@ -286,6 +290,13 @@ void CRoomTxtChatDlg::AppendChatMessage(int kind, const std::wstring &text, cons
     }
 }
 
+void CRoomTxtChatDlg::AppendPushNotice(const std::wstring &text) {
+    std::wstring line;
+    COLORREF lineColour = 0;
+    if (PassesGate(kChatPushedFile, text) && BuildLine(kChatPushedFile, text, L"", 0, line, lineColour))
+        InsertAppended(line, lineColour);
+}
+
 void CRoomTxtChatDlg::InsertAppended(std::wstring line, COLORREF lineColour) {
     if (firstLine) {
         firstLine = FALSE;
@@ -403,6 +414,10 @@ void CRoomTxtChatDlg::OnNewChief(const std::wstring &name) {
     if ((s->confOption.U32(20) & 0x80000000u) && m_hWnd) {
         ::ShowWindow(chatOnOffButton.m_hWnd, s->HasControlRight(0xFFFF) ? SW_SHOW : SW_HIDE);
         SetChatOnOffButton(s->openChat ? TRUE : FALSE);
+        // The switch shown or hidden moves the header buttons: lay them out again.
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        LayoutPane(client.right, client.bottom);
     }
 }
 
@@ -419,9 +434,12 @@ void CRoomTxtChatDlg::OnUserJoined(const std::wstring &name, uint16_t channel) {
 
 void CRoomTxtChatDlg::OnUserLeft(const std::wstring &name, uint16_t userIndex) {
     AppendChatMessage(kChatJoinLeave, FillText(SessionText(L"IDS_REMOVEUSER"), {name}), L"", 0);
-    for (PresenterRequest &request : presenterRequests)
+    // The requester is gone: his first pending request goes from the list and its links go dead.
+    for (const PresenterRequest &request : presenterRequests)
         if (request.userIndex == userIndex && !request.voided) {
-            request.voided = TRUE;
+            const PresenterRequest gone = request;
+            DisarmPresenterRequest(gone.permitStart, gone.permitEnd, gone.denyStart, gone.denyEnd,
+                                   gone.userIndex);
             break;
         }
 }
@@ -557,6 +575,9 @@ void CRoomTxtChatDlg::OnChooseColor(HWND parent) {
 
 BOOL CRoomTxtChatDlg::PreTranslateMessage(MSG *msg) {
     floatPane.RelayToolTip(msg);
+    if (panefilter::BlocksLastPaneCollapse(*msg, popupButton.m_hWnd, Expanded(), floatPane.floating != FALSE))
+        return TRUE;
+    panefilter::FollowChannelDrag(*msg);
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_hWnd &&
         (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
         const std::wstring text = InputText();
@@ -567,6 +588,8 @@ BOOL CRoomTxtChatDlg::PreTranslateMessage(MSG *msg) {
         }
         return TRUE;
     }
+    if (panefilter::IsFieldKey(*msg, {input.m_hWnd, output.m_hWnd}))
+        return classlib::CDialog::PreTranslateMessage(msg);
     return CVLConfDialog::PreTranslateMessage(msg);
 }
 

@@ -44,6 +44,9 @@ public:
     // More lines than this drop the oldest kTrimLines.
     static constexpr int kMaxLines = 1000;
     static constexpr int kTrimLines = 200;
+    // Room for a full output of the longest lines: a received text of 32,767 characters with its
+    // sender's name, stamp and line end.
+    static constexpr LPARAM kOutputTextLimit = static_cast<LPARAM>(kMaxLines + 1) * (32767 + 512);
     // Input line states.
     static constexpr int kTyping = 0;
     static constexpr int kMayType = 1;
@@ -63,6 +66,8 @@ public:
     // Appends one line of the kind (see ChatLineKind); a kind 2 line with an empty name is the
     // local user's own. Texts are inserted as they stand, never used as a format.
     void AppendChatMessage(int kind, const std::wstring &text, const std::wstring &name, COLORREF colour);
+    // A push notice (kind 4) that names no received file: it takes no slot and makes no link.
+    void AppendPushNotice(const std::wstring &text);
     // Closes the open push line: its cancelled caption stays at the end of the previous line.
     void CancelPushDisplay();
     void ClearChatText();
@@ -80,8 +85,8 @@ public:
     // presenter (553), or is refused (550 with flag 1). A position of no request does nothing.
     void PermitPresenterRequest(uint32_t position);
     void DenyPresenterRequest(uint32_t position);
-    void DisarmPresenterRequest(uint32_t permitStart, uint32_t permitEnd, uint32_t denyStart, uint32_t denyEnd,
-                                uint16_t user);
+    void DisarmPresenterRequest(uint32_t permitStart, uint32_t permitEnd, uint32_t denyStart,
+                                uint32_t denyEnd, uint16_t user);
     // Withdraws every pending request (the chief changed).
     void RedrawPresenterRequests();
     CHARRANGE FindLastOccurrence(const std::wstring &text) const;

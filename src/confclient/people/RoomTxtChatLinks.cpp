@@ -125,8 +125,9 @@ void CRoomTxtChatDlg::DisarmPresenterRequest(uint32_t permitStart, uint32_t perm
     const IConfDlg *s = Session();
     if (s && s->playerMode)
         return;
+    // A record whose text the trim cut away is no request of his any more.
     for (auto it = presenterRequests.begin(); it != presenterRequests.end(); ++it)
-        if (it->userIndex == user) {
+        if (it->userIndex == user && !it->voided) {
             presenterRequests.erase(it);
             break;
         }
@@ -169,6 +170,7 @@ void CRoomTxtChatDlg::DenyPresenterRequest(uint32_t position) {
 void CRoomTxtChatDlg::RedrawPresenterRequests() {
     const std::vector<PresenterRequest> pending = presenterRequests;
     for (const PresenterRequest &r : pending)
-        DisarmPresenterRequest(r.permitStart, r.permitEnd, r.denyStart, r.denyEnd, r.userIndex);
+        if (!r.voided)
+            DisarmPresenterRequest(r.permitStart, r.permitEnd, r.denyStart, r.denyEnd, r.userIndex);
     presenterRequests.clear();
 }

@@ -1,5 +1,7 @@
 #include "RoomUserListDlg.h"
 
+#include "PaneFonts.h"
+#include "PaneInputFilter.h"
 #include "PeopleResourceIds.h"
 #include "RoomUserInfo.h"
 #include "session/IConfDlg.h"
@@ -48,9 +50,9 @@ struct SkinSpec {
     UINT resource;
 };
 constexpr SkinSpec kSkins[] = {
-    {L"back_header_left.gif", 11030}, {L"back_header_middle.gif", 11031}, {L"back_header_right.gif", 11032},
-    {L"back_userlist_seach_left.gif", 11473}, {L"back_userlist_seach_middle.gif", 11474},
-    {L"back_userlist_seach_right.gif", 11475},
+    {L"back_header_left.gif", 11030},           {L"back_header_middle.gif", 11031},
+    {L"back_header_right.gif", 11032},          {L"back_userlist_seach_left.gif", 11473},
+    {L"back_userlist_seach_middle.gif", 11474}, {L"back_userlist_seach_right.gif", 11475},
 };
 
 const wchar_t *BoardKey(BOOL draw) {
@@ -102,22 +104,24 @@ BOOL CRoomUserListDlg::OnInitDialog() {
         if (list.AddBitmap(image.key, image.bitmap) == 0)
             AddLog(LOG_ERROR, L"[CRoomUserListDlg] the list picture %u (%s) is missing", image.bitmap,
                    image.key);
-    if (m_pMain) {
-        const std::wstring face = m_pMain->LoadText(L"IDS_DEFAULT_FONT");
-        const int height = _wtoi(m_pMain->LoadText(L"IDS_DEFAULT_FONTSIZE").c_str());
-        if (!face.empty() && height != 0) {
-            listFont.Reset(::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0,
-                                         0, 0, 0, face.c_str()));
-            if (listFont)
-                ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(listFont.Get()), FALSE);
-        }
-    }
+    listFont = panefonts::MakeTextFont(m_pMain, L"IDS_DEFAULT_FONTSIZE", FW_NORMAL);
+    if (listFont)
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(listFont.Get()), FALSE);
+    // The title is of normal weight, not the template's bold.
+    titleFont = panefonts::MakeTextFont(m_pMain, L"IDS_DEFAULT_FONTSIZE", FW_NORMAL);
+    if (titleFont)
+        ::SendDlgItemMessageW(m_hWnd, IDC_USERLIST_TITLE, WM_SETFONT,
+                              reinterpret_cast<WPARAM>(titleFont.Get()), FALSE);
     if (floatButton.SubclassDlgItem(IDC_USERLIST_FLOAT, m_hWnd))
         floatButton.SetBitmaps(10312, 10313, 10315, 10314);
     if (expandButton.SubclassDlgItem(IDC_USERLIST_EXPAND, m_hWnd))
         floatPane.UpdatePopupButton(expandButton, Expanded());
+    InitToolTips();
     floatPane.InitSlider(m_hWnd, IDC_USERLIST_ALPHA);
     dockHost = ::GetParent(m_hWnd);
+    if (optionsButton.SubclassDlgItem(IDC_USERLIST_OPTIONS, m_hWnd) &&
+        !optionsButton.SetBitmaps(11470, 11471, 11472, 0))
+        AddLog(LOG_ERROR, L"[CRoomUserListDlg] the pictures of the options button are missing");
     if (findNextButton.SubclassDlgItem(IDC_USERLIST_FINDNEXT, m_hWnd))
         findNextButton.SetBitmaps(11466, 11467, 11469, 0);
     if (findCloseButton.SubclassDlgItem(IDC_USERLIST_FINDCLOSE, m_hWnd))
@@ -140,8 +144,9 @@ BOOL CRoomUserListDlg::OnInitDialog() {
 void CRoomUserListDlg::LoadHeaderPictures() {
     // The pictures only paint the header; without one the list still gets its columns and rows.
     const HINSTANCE resources = classlib::AfxGetResourceHandle();
-    for (const SkinSpec &skin : kSkins) {
-        CBLPictureEx picture;
+    for (size_t i = 0; i < std::size(kSkins); ++i) {
+        const SkinSpec &skin = kSkins[i];
+        CBLPictureEx &picture = pictures[i];
         const BOOL loaded = (m_pMain && m_pMain->LoadSkinImage(skin.file, &picture)) ||
                             picture.LoadFromResource(resources, L"BACKIMAGE", skin.resource);
         if (!loaded) {
@@ -553,6 +558,9 @@ void CRoomUserListDlg::ToggleFindBox() {
     if (!m_hWnd)
         return;
     findShown = !findShown;
+    if (optionsMenu)
+        ::CheckMenuItem(optionsMenu.Get(), kCmdToggleFind,
+                        MF_BYCOMMAND | (findShown ? MF_CHECKED : MF_UNCHECKED));
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     const int width = client.right - client.left;
@@ -567,16 +575,18 @@ void CRoomUserListDlg::ToggleFindBox() {
         ::SetWindowPos(close, nullptr, width - 26, headerHeight + 4, 0, 0,
                        SWP_NOZORDER | SWP_NOSIZE | SWP_SHOWWINDOW);
         if (list.m_hWnd)
-            ::SetWindowPos(list.m_hWnd, nullptr, listRect.left, listRect.top + 26,
-                           listRect.right - listRect.left, listRect.bottom - listRect.top - 26, SWP_NOZORDER);
+            ::SetWindowPos(list.m_hWnd, nullptr, listRect.left, listRect.top + kFindBarHeight,
+                           listRect.right - listRect.left, listRect.bottom - listRect.top - kFindBarHeight,
+                           SWP_NOZORDER);
         ::SetFocus(box);
     } else {
         ::SetWindowTextW(box, L"");
         for (HWND w : {box, next, close})
             ::ShowWindow(w, SW_HIDE);
         if (list.m_hWnd) {
-            ::SetWindowPos(list.m_hWnd, nullptr, listRect.left, listRect.top - 26,
-                           listRect.right - listRect.left, listRect.bottom - listRect.top + 26, SWP_NOZORDER);
+            ::SetWindowPos(list.m_hWnd, nullptr, listRect.left, listRect.top - kFindBarHeight,
+                           listRect.right - listRect.left, listRect.bottom - listRect.top + kFindBarHeight,
+                           SWP_NOZORDER);
             ::SetFocus(list.m_hWnd);
         }
     }
@@ -653,6 +663,9 @@ BOOL CRoomUserListDlg::PreTranslateMessage(MSG *msg) {
         } else if (msg->wParam >= VK_LEFT && msg->wParam <= VK_DOWN) {
             return classlib::CDialog::PreTranslateMessage(msg);
         }
+        // The find box takes what is typed into it, blanks included.
+        if (findShown && panefilter::IsFieldKey(*msg, {findBox.m_hWnd}))
+            return classlib::CDialog::PreTranslateMessage(msg);
     }
     return CVLConfDialog::PreTranslateMessage(msg);
 }

@@ -11,6 +11,8 @@
 #include "UserMenuRules.h"
 
 #include "room/FloatingPane.h"
+#include "shell/BLBitmapButton.h"
+#include "shell/BLPictureEx.h"
 #include "shell/HBitmapButton.h"
 #include "shell/VLConfDialog.h"
 
@@ -144,8 +146,8 @@ public:
     BOOL poppedOut = FALSE;
     int sortOrder = kByJoinTime;
     uint16_t speakerChannel = 0xFFFF;
-    uint16_t remoteAudioChannel = 0xFFFF; // the channel of the open quick audio dialog
-    uint16_t remoteAudioUser = 0xFFFF;    // the user index it serves
+    uint16_t remoteAudioChannel = 0xFFFF;          // the channel of the open quick audio dialog
+    uint16_t remoteAudioUser = 0xFFFF;             // the user index it serves
     CSettingDlg_Quck *remoteAudioDialog = nullptr; // the open quick audio dialog; it deletes itself
     std::array<classlib::UniqueMenu, 3> userMenus;
     classlib::UniqueMenu optionsMenu;
@@ -194,13 +196,23 @@ private:
     // The list control shows the rows in their order, with their tooltips.
     void ShowRows();
     void LoadHeaderPictures();
+    // Header, find bar while it shows, and a white body; the children paint themselves.
+    void PaintBackground(HDC dc);
     int TitleWidthLimit() const;
 
     bool OnPaneMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
     void LayoutPane(int cx, int cy);
 
     CHBitmapButton floatButton, findNextButton, findCloseButton, expandButton;
+    CBLBitmapButton optionsButton;
+    // Pictures of the options menu's invite and call items; the menu only points at them.
+    std::array<classlib::UniqueBitmap, 2> menuIcons;
     HWND dockHost = nullptr;
     classlib::UniqueFont listFont;
+    classlib::UniqueFont titleFont;
     int headerHeight = 21;
+    // The find bar's height: the list moves down by it while the find box shows.
+    static constexpr int kFindBarHeight = 26;
+    // Header left, middle, right, then the find bar's left, middle, right.
+    std::array<CBLPictureEx, 6> pictures;
 };

@@ -2,6 +2,7 @@
 // popup, expanded or collapsed to its header ("UserListState"), and its controls' layout.
 #include "RoomUserListDlg.h"
 
+#include "PaneInputFilter.h"
 #include "PeopleResourceIds.h"
 #include "session/IConfDlg.h"
 #include "session/wire/RoomArrangement.h"
@@ -73,11 +74,10 @@ void CRoomUserListDlg::OnRestoreFloating() {
 }
 
 BOOL CRoomUserListDlg::FilterExpandButton(const MSG *msg) const {
-    if (msg->message != WM_MOUSEMOVE && msg->message != WM_LBUTTONDOWN && msg->message != WM_LBUTTONDBLCLK)
-        return FALSE;
-    const IConfDlg *s = g_pConfDlg;
-    return expandButton.m_hWnd && msg->hwnd == expandButton.m_hWnd && s && Expanded() &&
-           !floatPane.floating && !s->HasSeveralOpenPanes();
+    return panefilter::BlocksLastPaneCollapse(*msg, expandButton.m_hWnd, Expanded(),
+                                              floatPane.floating != FALSE)
+               ? TRUE
+               : FALSE;
 }
 
 void CRoomUserListDlg::LayoutPane(int cx, int cy) {
@@ -143,6 +143,43 @@ void CRoomUserListDlg::LayoutPane(int cx, int cy) {
                                    12, true);
 }
 
+void CRoomUserListDlg::PaintBackground(HDC dc) {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const int width = client.right, height = client.bottom;
+    const int saved = ::SaveDC(dc);
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(child))
+            continue;
+        RECT r{};
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&r), 2);
+        ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+    // A strip at three pictures: left, the middle stretched to the right edge, then the right
+    // one at the edge when it is drawn at all.
+    const auto strip = [&](size_t first, int top, bool withRight) {
+        CBLPictureEx &left = pictures[first], &middle = pictures[first + 1], &right = pictures[first + 2];
+        if (!left.IsLoaded() || !middle.IsLoaded())
+            return;
+        left.Draw(dc, 0, top);
+        const int rightWidth = withRight && right.IsLoaded() ? right.width : 0;
+        middle.Draw(dc, left.width, top, width - left.width - rightWidth, middle.height);
+        if (rightWidth)
+            right.Draw(dc, width - rightWidth, top);
+    };
+    strip(0, 0, false);
+    int bodyTop = headerHeight;
+    if (findShown) {
+        strip(3, headerHeight, true);
+        bodyTop += kFindBarHeight;
+    }
+    // White below the header and the find bar, the 30-pixel strip at the bottom included.
+    const RECT body{0, bodyTop, width, height};
+    ::FillRect(dc, &body, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::RestoreDC(dc, saved);
+}
+
 bool CRoomUserListDlg::OnPaneMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
     bool dock = false, expand = false;
     if (floatPane.OnMessage(m_hWnd, message, wParam, lParam, Expanded(), result, dock, expand)) {
@@ -156,6 +193,10 @@ bool CRoomUserListDlg::OnPaneMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case WM_SIZE:
         LayoutPane(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return false;
+    case WM_ERASEBKGND:
+        PaintBackground(reinterpret_cast<HDC>(wParam));
+        result = TRUE;
+        return true;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_USERLIST_FLOAT:

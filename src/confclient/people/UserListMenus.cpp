@@ -189,12 +189,18 @@ void CRoomUserListDlg::BuildOptionsMenu() {
     const bool invite = !s->webPageUrls[1].empty() && ((w20 >> 19) & 1u);
     const bool phone = (w58 >> 16) & 1u, terminal = (w58 >> 17) & 1u;
     const bool call = !s->playerMode && (phone || terminal);
+    const auto icon = [this](size_t at, UINT bitmap) {
+        if (!menuIcons[at])
+            menuIcons[at].Reset(classlib::LoadResourceBitmap(bitmap));
+        return menuIcons[at].Get();
+    };
     if (invite)
-        s->AppendMenuText(menu, kCmdInvite, L"IDMS_INVITE");
+        s->AppendMenuText(menu, kCmdInvite, L"IDMS_INVITE", icon(0, 11291));
     if (call)
         s->AppendMenuText(menu, kCmdCall,
                           phone && terminal ? L"IDMS_CALLTOPHONE"
-                                            : (phone ? L"IDMS_CALLTO_PHONE" : L"IDMS_CALLTO_HW"));
+                                            : (phone ? L"IDMS_CALLTO_PHONE" : L"IDMS_CALLTO_HW"),
+                          icon(1, 11491));
     if (!s->webPageUrls[1].empty() || call)
         ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     s->AppendMenuText(menu, kCmdToggleFind, L"IDMS_USERLIST_FIND");
@@ -359,7 +365,7 @@ bool CRoomUserListDlg::OnUserCommand(UINT id) {
                 s->ShowCamControl();
             s->SetCamControlTarget(target.channel, static_cast<WORD>(s->sonyCameraComPort));
             if (s->camControlPad && s->camControlPad->m_hWnd)
-                ::ShowWindow(s->camControlPad->m_hWnd, SW_SHOW);
+                s->camControlPad->ShowPad(SW_SHOW); // centred on the primary display
             else
                 AddLog(LOG_ERROR,
                        L"[CRoomUserListDlg] camera control of channel %d: the pad is not available",

@@ -6,6 +6,8 @@
 #include "shell/WindowMessages.h"
 
 #include "classlib/Format.h"
+#include "classlib/Gdi.h"
+#include "classlib/WinApp.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,7 +32,18 @@ bool PrimaryScreenWanted() {
 }
 } // namespace
 
-CBrowserDlg::CBrowserDlg(int mode, classlib::CWnd *parent) : CDialog(kTemplate, parent), mode(mode) {}
+CBrowserDlg::CBrowserDlg(int mode, classlib::CWnd *parent)
+    : CDialog(kTemplate, parent), mode(mode),
+      icon(::LoadIconW(classlib::AfxGetResourceHandle(), MAKEINTRESOURCEW(kIcon))) {}
+
+void CBrowserDlg::PaintMinimised() {
+    classlib::PaintDC dc(m_hWnd);
+    ::SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.Get()), 0);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const int cx = ::GetSystemMetrics(SM_CXICON), cy = ::GetSystemMetrics(SM_CYICON);
+    ::DrawIcon(dc, (client.right - cx + 1) / 2, (client.bottom - cy + 1) / 2, icon);
+}
 
 CBrowserDlg::~CBrowserDlg() {
     browser.host.DestroyControl();
@@ -59,6 +72,8 @@ BOOL CBrowserDlg::OnInitDialog() {
         while (!caption.empty() && caption.back() == L'.')
             caption.pop_back();
     ::SetWindowTextW(m_hWnd, caption.c_str());
+    if (icon)
+        ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     browser.onNavigateComplete = [this](const std::wstring &) { OnNavigateComplete(); };
     if (FAILED(browser.CreateInPlaceOf(m_hWnd, 1020)))
         AddLog(LOG_ERROR, L"[CBrowserDlg] no web browser control for page %d", mode);
@@ -156,9 +171,18 @@ void CBrowserDlg::OnNavigateComplete() {
         return;
     long w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
     long bodyW = 0, bodyH = 0;
-    if (browser.GetBodyScrollSize(bodyW, bodyH) && bodyW > 0 && bodyH > 0) {
-        w = bodyW;
-        h = bodyH;
+    switch (browser.MeasureBody(bodyW, bodyH)) {
+    case classlib::CWebBrowser::BodyMeasure::NoBody:
+        // Nothing to measure yet: a later load or timer 1259 sizes the dialog.
+        return;
+    case classlib::CWebBrowser::BodyMeasure::Measured:
+        if (bodyW > 0 && bodyH > 0) {
+            w = bodyW;
+            h = bodyH;
+        }
+        break;
+    case classlib::CWebBrowser::BodyMeasure::NoSize:
+        break;
     }
     SizeTo(static_cast<int>(w), static_cast<int>(h));
     sized = TRUE;
@@ -207,11 +231,21 @@ bool CBrowserDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT 
             ::SetWindowPos(::GetDlgItem(m_hWnd, 1020), nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam),
                            SWP_NOZORDER);
         break;
+    case WM_PAINT:
+        if (icon && ::IsIconic(m_hWnd)) {
+            PaintMinimised();
+            result = 0;
+            return true;
+        }
+        break;
     case WM_NCLBUTTONDBLCLK:
         if (mode != kStudents) {
             result = 0;
             return true;
         }
+        // The page fills the screen; the default handling maximises or restores the window.
+        ::SetWindowPos(::GetDlgItem(m_hWnd, 1020), nullptr, 0, 0, ::GetSystemMetrics(SM_CXSCREEN),
+                       ::GetSystemMetrics(SM_CYSCREEN), SWP_NOZORDER);
         break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) {

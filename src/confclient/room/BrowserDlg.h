@@ -17,6 +17,7 @@ public:
     static constexpr UINT kSizeTimerMs = 5000;
     static constexpr int kDefaultWidth = 765;
     static constexpr int kDefaultHeight = 500;
+    static constexpr UINT kIcon = 128;
     enum Mode { kStudents = 0, kInvite = 1, kConfInfo = 2, kConfCall = 3 };
 
     CBrowserDlg(int mode, classlib::CWnd *parent);
@@ -45,6 +46,7 @@ public:
     BOOL sized = FALSE;
     classlib::CWebBrowser browser;
     std::wstring lastAddress;
+    HICON icon; // a shared resource icon: never destroyed
 
 protected:
     BOOL OnInitDialog() override;
@@ -56,4 +58,5 @@ private:
     void OnNavigateComplete();
     void SizeTo(int w, int h);
     void NotifyClosed();
+    void PaintMinimised();
 };

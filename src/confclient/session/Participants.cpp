@@ -429,7 +429,7 @@ void IConfDlg::OnUserQuit(const BYTE *body, uint32_t length) {
             roomCtrl->EnableFilePushItem(0, 1);
             roomCtrl->CancelFilePush(FALSE);
             if (roomCtrl->pushSending && txtChat) {
-                AddChatNotice(4, LoadText(L"IDS_MSG_PUSHSENDING_END"));
+                txtChat->AppendPushNotice(LoadText(L"IDS_MSG_PUSHSENDING_END"));
                 txtChat->CancelPushDisplay();
                 std::wstring cancel = LoadText(L"IDS_MSG_CANCEL");
                 if (cancel.size() > 258)

@@ -81,8 +81,12 @@ void IConfDlg::EnableAgendaDocumentControl(BOOL enable) {
 void IConfDlg::RefreshPaneButtons() {
     if (manageTool)
         manageTool->UpdateShowHideButton();
-    if (userList)
+    if (userList) {
         userList->UpdateCountTitle();
+        userList->UpdatePopupButtonTip();
+    }
+    if (txtChat)
+        txtChat->UpdatePopupButtonTip();
     if (videoView)
         videoView->UpdateVideoCountButton();
 }

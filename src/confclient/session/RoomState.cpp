@@ -73,6 +73,9 @@ void IConfDlg::OnPresiderChange(BOOL silent, WORD newChief) {
             userList->ChangePresiderRow(newChief, old);
         if (txtChat && roomUsers)
             txtChat->OnNewChief(roomUsers->GetName(newChief));
+        // Requests asked of the former chief are his to answer no more.
+        if (txtChat)
+            txtChat->RedrawPresenterRequests();
     }
     if (roomUsers) {
         if (S_ROOMUSERINFO *chief = roomUsers->FindByChannel(newChief)) {

@@ -1,0 +1,31 @@
+#include "PaneFonts.h"
+
+#include "session/IConfDlg.h"
+
+#include <cwchar>
+#include <string>
+
+namespace panefonts {
+
+void UseMainDialogFont(const IConfDlg *s, std::initializer_list<HWND> controls) {
+    const HWND main = s ? s->MainWindow() : nullptr;
+    const WPARAM font = main ? static_cast<WPARAM>(::SendMessageW(main, WM_GETFONT, 0, 0)) : 0;
+    if (!font)
+        return;
+    for (const HWND control : controls)
+        if (control)
+            ::SendMessageW(control, WM_SETFONT, font, FALSE);
+}
+
+classlib::UniqueFont MakeTextFont(const IConfDlg *s, const wchar_t *sizeKey, int weight) {
+    if (!s)
+        return classlib::UniqueFont();
+    const std::wstring face = s->LoadText(L"IDS_DEFAULT_FONT");
+    const int height = _wtoi(s->LoadText(sizeKey).c_str());
+    if (face.empty() || height == 0)
+        return classlib::UniqueFont();
+    return classlib::UniqueFont(::CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                              0, 0, 0, 0, face.c_str()));
+}
+
+} // namespace panefonts
