@@ -357,7 +357,7 @@ bool CRoomUserListDlg::OnUserCommand(UINT id) {
             // The pad is steered by the camera work; here it only gets its target.
             if (!s->camControlPad)
                 s->ShowCamControl();
-            s->SetCamControlTarget(target.channel, static_cast<WORD>(s->sonyCameraComPort));
+            s->SetCamControlTarget(target.channel, s->SerialCameraPortArg());
             if (s->camControlPad && s->camControlPad->m_hWnd)
                 ::ShowWindow(s->camControlPad->m_hWnd, SW_SHOW);
             else
