@@ -952,25 +952,20 @@ void CSVideoDlg::ApplySendProfile(int how, int width, int height, WORD fps, UINT
     const auto reconfigure = [&](CBLEncoder &encoder, int16_t width, int16_t height) {
         return encoder.Reconfigure(static_cast<int16_t>(bitrate), static_cast<int16_t>(rate), width, height);
     };
-    // A failed reconfiguration leaves the encoder without a codec: it is opened afresh (its
-    // first frame is then a key frame) and given the profile again.
+    // A failed reconfiguration leaves the encoder without a codec: it is marked closed and
+    // opened afresh with its defaults (its first frame is then a key frame).
     if (mainOpen && !reconfigure(mainEncoder, static_cast<int16_t>(w), static_cast<int16_t>(h))) {
         const BOOL compatible = compatOpened;
         AddLog(LOG_ERROR, L"[SVideo] H.264 encoder not reconfigured: 0x%08x; opened again",
                static_cast<unsigned>(mainEncoder.GetLastErrorCode()));
         normalOpened = compatOpened = FALSE;
         OpenEncoders(w > 0 && h > 0 ? w : -1, w > 0 && h > 0 ? h : -1, compatible);
-        BOOL &opened = compatible ? compatOpened : normalOpened;
-        if (opened && !reconfigure(mainEncoder, static_cast<int16_t>(w), static_cast<int16_t>(h)))
-            opened = FALSE;
     }
     if (subOpened && !reconfigure(subEncoder, kSubWidth, kSubHeight)) {
         AddLog(LOG_ERROR, L"[SVideo] H.263 encoder not reconfigured: 0x%08x; opened again",
                static_cast<unsigned>(subEncoder.GetLastErrorCode()));
         subOpened = FALSE;
         OpenSubStreamEncoder();
-        if (subOpened && !reconfigure(subEncoder, kSubWidth, kSubHeight))
-            subOpened = FALSE;
     }
     ResetStats();
 }

@@ -429,8 +429,7 @@ void CRoomMainViewDlg::ShowViewsForMode(int mode) {
         (mode == kViewBoard || (mode == kViewVideo && videoView && videoView->floating)) &&
         !(s && RemoteShareDocked(*s));
     board.SetActiveView(boardActive);
-    // The grid's title controls follow the mode: shown over another view, hidden (the grid
-    // docked again) for the video view.
+    // Over another view the docked grid shows its title controls.
     if (mode != kViewVideo) {
         ShowBoard(mode);
         if (videoView)
@@ -438,8 +437,6 @@ void CRoomMainViewDlg::ShowViewsForMode(int mode) {
         if (mediaShareView)
             mediaShareView->ShowForViewMode(mode, 0);
     } else {
-        if (videoView)
-            videoView->ShowTitleControls(FALSE);
         if (mediaShareView)
             mediaShareView->ShowForViewMode(0, 0);
         ShowBoard(0);

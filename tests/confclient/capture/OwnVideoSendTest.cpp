@@ -348,6 +348,23 @@ TEST_F(OwnVideoSend, OthersVideoIsDecodedInTheirPanesAndForeignPacketsAreDropped
     ASSERT_NE(pc, nullptr) << Log();
     const HWND phone = ShownPaneControl(1);
     ASSERT_NE(phone, nullptr) << Log();
+    // Before any video each pane holds one of the client's own placeholders (flat greys 0x20 to
+    // 0xA8 in steps of 8), handed over at the 640 x 480 it was drawn at.
+    for (const HWND pane : {pc, phone}) {
+        std::wstring still;
+        EXPECT_TRUE(page.WaitFor(
+            [&] {
+                const HWND label = ::FindWindowExW(pane, nullptr, L"STATIC", nullptr);
+                still = label ? ClientProcess::WindowText(label) : L"";
+                return !still.empty();
+            },
+            kTimeout));
+        std::wsmatch m;
+        ASSERT_TRUE(std::regex_match(still, m, std::wregex(LR"(still 640x480 [0-9A-F]{8} ([0-9A-F]{2})\1\1)")))
+            << std::string(still.begin(), still.end());
+        const int grey = std::stoi(m[1].str(), nullptr, 16);
+        EXPECT_TRUE(grey >= 0x20 && grey <= 0xA8 && grey % 8 == 0) << grey;
+    }
 
     const auto h264 = EncodeStandinFrames(L"BLLibrary04U.dll", kCodecH264RtpEncoder, 5);
     const auto h263 = EncodeStandinFrames(L"BLLibrary01U.dll", kCodecH263RtpEncoder, 3);
