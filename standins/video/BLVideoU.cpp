@@ -32,6 +32,49 @@ constexpr UINT_PTR kFrameTimer = 1;
 constexpr long kMediaSeconds = 10;
 constexpr long kSoundPacketBytes = 1280;
 
+// A still picture handed over with SetStillImage, copied: rows from the top, in the display's
+// format, which the stand-in reads as 2, 3 or 4 bytes a pixel (blue, green, red first).
+struct StillPicture {
+    std::vector<uint8_t> bytes;
+    long width = 0, height = 0, stride = 0;
+
+    bool Empty() const { return bytes.empty(); }
+    // false, nothing kept, when the size does not hold the rows the picture's size needs.
+    bool Take(const uint8_t *pixels, long size, short w, short h) {
+        if (!pixels || size <= 0 || w <= 0 || h <= 0 || size % h != 0 || size / h < w * 2)
+            return false;
+        bytes.assign(pixels, pixels + size);
+        width = w;
+        height = h;
+        stride = size / h;
+        return true;
+    }
+    uint32_t Rgb(long x, long y) const {
+        const long pixelBytes = stride / width >= 4 ? 4 : stride / width;
+        const uint8_t *p = bytes.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * pixelBytes;
+        if (pixelBytes == 2) {
+            const unsigned v = p[0] | (p[1] << 8u);
+            return ((v >> 11) & 0x1F) << 19 | ((v >> 5) & 0x3F) << 10 | (v & 0x1F) << 3;
+        }
+        return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    }
+    // The luma of the point of a w x h frame over this picture (nearest pixel).
+    uint8_t Luma(long x, long y, long w, long h) const {
+        const uint32_t rgb = Rgb(x * width / w, y * height / h);
+        const unsigned r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+        return static_cast<uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+    }
+    // "still <w>x<h> <FNV-1a of the bytes> <centre RRGGBB>": what a test reads off the control.
+    std::wstring Describe() const {
+        uint32_t hash = 2166136261u;
+        for (const uint8_t b : bytes)
+            hash = (hash ^ b) * 16777619u;
+        wchar_t text[80];
+        std::swprintf(text, 80, L"still %ldx%ld %08X %06X", width, height, hash, Rgb(width / 2, height / 2));
+        return text;
+    }
+};
+
 // Receive-control test hooks (beside the shared ones of StandinControl).
 enum : DISPID { kDispPacketCount = 0x6010, kDispByteCount = 0x6011, kDispDecodedCount = 0x6012 };
 // Send control test hook: (code) every later OpenCamera fails with that code; 0 ends it.
@@ -66,6 +109,7 @@ private:
     std::vector<uint8_t> frame;
     std::vector<uint8_t> sound;
     unsigned frameCount = 0;
+    StillPicture still;
 };
 
 void SendControl::Schedule() {
@@ -81,7 +125,7 @@ void SendControl::Schedule() {
 }
 
 // One I420 frame: a diagonal luma ramp that moves one step a frame, grey chroma; a still source
-// gives a flat dark picture.
+// gives the luma of the last still picture handed over, or a flat dark picture without one.
 void SendControl::FireFrame(long position) {
     const long w = mediaOpen && mediaState == 3 ? static_cast<long>(mediaInfo[3]) : width;
     const long h = mediaOpen && mediaState == 3 ? static_cast<long>(mediaInfo[4]) : height;
@@ -89,8 +133,9 @@ void SendControl::FireFrame(long position) {
     frame.assign(luma * 3 / 2, 128);
     for (long y = 0; y < h; ++y)
         for (long x = 0; x < w; ++x)
-            frame[static_cast<size_t>(y) * w + x] =
-                sourceMode == 0 ? static_cast<uint8_t>((x + y + frameCount) & 0xFF) : 16;
+            frame[static_cast<size_t>(y) * w + x] = sourceMode == 0 ? static_cast<uint8_t>((x + y + frameCount) & 0xFF)
+                                                     : still.Empty()   ? 16
+                                                                       : still.Luma(x, y, w, h);
     ++frameCount;
     standin::EventArgs args;
     args.Address(frame.data())
@@ -273,13 +318,7 @@ HRESULT SendControl::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *
         const short w = a.Short(2, ok), h = a.Short(3, ok);
         if (!ok)
             return DISP_E_TYPEMISMATCH;
-        const bool valid = pixels && size > 0 && w > 0 && h > 0;
-        if (valid) {
-            volatile uint8_t touch = pixels[0];
-            touch = pixels[size - 1];
-            (void)touch;
-        }
-        SetBool(result, valid);
+        SetBool(result, still.Take(pixels, size, w, h));
         return S_OK;
     }
     // Calls the control only takes note of (the journal keeps them).
@@ -383,7 +422,10 @@ protected:
 
 private:
     void ShowDecodedCount();
+    void ShowStill();
 
+    StillPicture still;
+    HWND stillLabel = nullptr;
     bool ready = false;
     bool decoderLoaded = false;
     bool pending = false;
@@ -403,6 +445,18 @@ void RecvControl::ShowDecodedCount() {
     wchar_t text[32];
     std::swprintf(text, 32, L"decoded %ld", decoded);
     ::SetWindowTextW(Window(), text);
+}
+
+// The still picture's description goes in a hidden child window of the control, so the
+// control's own text stays the decoded count.
+void RecvControl::ShowStill() {
+    if (!Window())
+        return;
+    if (!stillLabel || !::IsWindow(stillLabel))
+        stillLabel = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 0, 0, Window(), nullptr, thisModule, nullptr);
+    if (stillLabel)
+        ::SetWindowTextW(stillLabel, still.Describe().c_str());
+    Redraw();
 }
 
 HRESULT RecvControl::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *result) {
@@ -502,7 +556,10 @@ HRESULT RecvControl::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *
         const short w = a.Short(2, ok), h = a.Short(3, ok);
         if (!ok)
             return DISP_E_TYPEMISMATCH;
-        SetBool(result, pixels && size > 0 && w > 0 && h > 0);
+        const bool taken = still.Take(pixels, size, w, h);
+        if (taken)
+            ShowStill();
+        SetBool(result, taken);
         return S_OK;
     }
     case 8:  // SetFlip
@@ -517,6 +574,17 @@ HRESULT RecvControl::Call(DISPID id, WORD, const standin::CallArgs &a, VARIANT *
 
 void RecvControl::Paint(HDC dc, const RECT &client) {
     ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(noVideo ? BLACK_BRUSH : DKGRAY_BRUSH)));
+    // Without decoded video the still picture stands in the control, stretched over it.
+    if (!still.Empty() && (noVideo || decoded == 0)) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = still.width;
+        info.bmiHeader.biHeight = -still.height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = static_cast<WORD>(still.stride / still.width >= 4 ? 32 : still.stride / still.width * 8);
+        ::StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, still.width, still.height, still.bytes.data(),
+                        &info, DIB_RGB_COLORS, SRCCOPY);
+    }
     wchar_t text[64];
     std::swprintf(text, 64, L"%ld packets, %ld pictures", packets, decoded);
     RECT r = client;

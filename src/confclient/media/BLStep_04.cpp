@@ -50,15 +50,13 @@ void CBLStep_04::ShowNoCameraPicture() {
         return;
     BYTE *bits = nullptr;
     BITMAPINFOHEADER info{};
-    if (!g_pConfDlg->LoadSkinImageBits(IDR_AVNOCAM, L"nocam640_black.gif", &bits, &info))
+    // The preview shows it at the size of the "640" placeholders.
+    const SIZE size = IConfDlg::PlaceholderSize(0);
+    if (!g_pConfDlg->LoadSkinImageBits(IDR_AVNOCAM, L"nocam640_black.gif", &bits, &info, size))
         return;
     const std::unique_ptr<BYTE[]> owned(bits);
-    const long size =
-        static_cast<long>(info.biSizeImage ? info.biSizeImage
-                                           : ((info.biWidth * info.biBitCount + 31) / 32) * 4 *
-                                                 (info.biHeight < 0 ? -info.biHeight : info.biHeight));
-    preview.SetStillImage(bits, size, static_cast<short>(info.biWidth),
-                          static_cast<short>(info.biHeight < 0 ? -info.biHeight : info.biHeight));
+    preview.SetStillImage(bits, static_cast<long>(info.biSizeImage), static_cast<short>(size.cx),
+                          static_cast<short>(size.cy));
 }
 
 void CBLStep_04::OpenCamera(int index, int frameRateLimit) {

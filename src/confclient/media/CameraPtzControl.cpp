@@ -98,9 +98,15 @@ HRESULT CameraPtzControl::Send(long property, long value) {
 HRESULT CameraPtzControl::Step(long property, long value) {
     if (!open)
         return 1;
-    // The motor is still moving: the request waits its turn behind the others.
+    // The motor is still moving: the request waits its turn. A held button repeats its move
+    // faster than the motor runs, so each axis keeps only its latest waiting move.
     if (!waiting.empty() || (busy && static_cast<int32_t>(busyUntil - Now()) > 0)) {
-        waiting.push_back({property, value});
+        const auto same = std::find_if(waiting.begin(), waiting.end(),
+                                       [property](const Move &m) { return m.property == property; });
+        if (same != waiting.end())
+            same->value = value;
+        else
+            waiting.push_back({property, value});
         return S_FALSE;
     }
     return Send(property, value);

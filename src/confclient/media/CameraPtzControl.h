@@ -1,8 +1,8 @@
 // CameraPtzControl: pan and tilt through IAMCameraControl and zoom through the camera maker's
 // property set (IKsPropertySet) of a DirectShow camera, for the own video window's camera. The
 // motor needs time after each pan or tilt; rather than sleeping on the user-interface thread the
-// object keeps the tick it is free again, and a pan or tilt asked before then waits in order
-// until its owner calls RunDue. COM is started by Open and ended by Close on every path.
+// object keeps the tick it is free again, and a pan or tilt asked before then waits (the latest
+// one of each axis, in order) until its owner calls RunDue or a release drops it (ClearWaiting). COM is started by Open and ended by Close on every path.
 // User-interface thread only.
 #pragma once
 
@@ -48,6 +48,9 @@ public:
     // 0 when none waits.
     DWORD RunDue();
     bool HasWaiting() const { return !waiting.empty(); }
+    size_t WaitingCount() const { return waiting.size(); }
+    // The button was released: moves not yet sent are dropped.
+    void ClearWaiting() { waiting.clear(); }
     uint32_t BusyUntil() const { return busyUntil; }
     long ZoomPosition() const { return zoom; }
 

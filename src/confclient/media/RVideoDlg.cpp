@@ -211,10 +211,7 @@ int CRVideoDlg::ChooseBlankPicture() const {
     if (!s)
         return -1;
     const bool wide = s->IsWideRoomType(0xFFFF) != FALSE;
-    const CRoomVideoViewDlg *grid = s->videoView;
-    const bool black =
-        grid && grid->fullScreen &&
-        ((s->viewMode == 0 && s->previousRoomType != 1) || (s->viewMode != 0 && grid->floating));
+    const bool black = BlackPlaceholders();
     if (kind != kRoomPane) {
         uint16_t code = 1;
         if (channel < kSessionChannels)
@@ -247,15 +244,8 @@ void CRVideoDlg::SetBlankPicture() {
     const IConfDlg *s = g_pConfDlg;
     if (kind == kMediaShare || !s || !ready)
         return;
-    const int index = ChooseBlankPicture();
-    if (index < 0 || !s->imageBuffers[static_cast<size_t>(index)])
-        return;
-    const bool wide = s->IsWideRoomType(0xFFFF) != FALSE;
-    const int width = wide ? 806 : 640, height = wide ? 470 : 480;
-    const long bytes = ScreenPictureBytes(width, height);
-    if (bytes > 0)
-        control.SetStillImage(s->imageBuffers[static_cast<size_t>(index)], bytes, static_cast<short>(width),
-                              static_cast<short>(height));
+    if (const auto picture = GetPlaceholder(ChooseBlankPicture()))
+        control.SetStillImage(picture->bits, picture->bytes, picture->width, picture->height);
 }
 
 void CRVideoDlg::PostRefit(WPARAM show) {
@@ -350,7 +340,7 @@ void CRVideoDlg::OnEraseBkgnd(HDC dc) {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     if (kind == kMediaShare)
-        ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        DrawMediaShareBackground(dc, client);
     const IConfDlg *s = g_pConfDlg;
     const CRoomVideoViewDlg *grid = s ? s->videoView : nullptr;
     if (!grid || kind == kSecondVideo)

@@ -15,6 +15,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint16_t kDocumentRoom = 8;
@@ -564,6 +566,9 @@ void CRoomVideoViewDlg::SetVisibleVideoCount(uint16_t count) {
         if (S_CONFINFOEX *conf = s->FindConfInfo(static_cast<WORD>(s->roomIndex)))
             conf->SetU32(S_CONFINFOEX::kWord18,
                          (conf->U32(S_CONFINFOEX::kWord18) & ~0xFu) | (static_cast<uint32_t>(count) & 0xFu));
+    // (e) A collapsed grid opens to show the new count.
+    if (!s->videoViewFullRect)
+        OnCollapseButton();
     // (f) The server and the others hear of it.
     s->SendRoomOptions();
     // (g), (h) The own video: its queue and size when it crosses the line, its source.
@@ -577,7 +582,11 @@ void CRoomVideoViewDlg::SetVisibleVideoCount(uint16_t count) {
     }
     if (s->myVideo)
         s->myVideo->SetVideoSourceMode(s->myChannel >= count && !floatingSomewhere ? 1 : 0);
-    // (i) The room is laid out again.
+    // (i) The pop-out place and its opacity are kept, and the room is laid out again.
+    if (poppedOut && m_hWnd) {
+        ::GetWindowRect(m_hWnd, &floatingRect);
+        transparency = static_cast<BYTE>(std::clamp(opacitySlider.GetPos(), 0, 255));
+    }
     if (!floating && m_hWnd) {
         RECT now{};
         ::GetWindowRect(m_hWnd, &now);

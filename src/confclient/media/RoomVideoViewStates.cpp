@@ -310,8 +310,19 @@ void CRoomVideoViewDlg::SaveFloatingVideoPos() {
     if (layoutState == 0) {
         WINDOWPLACEMENT placement{};
         placement.length = sizeof(placement);
-        if (::GetWindowPlacement(m_hWnd, &placement))
+        if (::GetWindowPlacement(m_hWnd, &placement)) {
             savedFloatRect = placement.rcNormalPosition;
+            // A top-level window's normal place is in work-area coordinates (tool windows
+            // excepted): a taskbar at the top or left would shift it on every save.
+            const bool topLevel = (::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_CHILD) == 0;
+            const bool toolWindow = (::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+            MONITORINFO monitor{};
+            monitor.cbSize = sizeof(monitor);
+            if (topLevel && !toolWindow &&
+                ::GetMonitorInfoW(::MonitorFromRect(&savedFloatRect, MONITOR_DEFAULTTONEAREST), &monitor))
+                ::OffsetRect(&savedFloatRect, monitor.rcWork.left - monitor.rcMonitor.left,
+                             monitor.rcWork.top - monitor.rcMonitor.top);
+        }
     }
     const RECT &r = savedFloatRect;
     const std::wstring value = classlib::Format(

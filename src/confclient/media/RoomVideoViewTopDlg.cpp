@@ -204,7 +204,8 @@ void CRoomVideoViewTopDlg::SetOwnerMaximized(BOOL on) {
         if (grid)
             grid->SetFullScreen(TRUE);
         ownerMaximized = TRUE;
-        if (::IsZoomed(window))
+        ownerWasZoomed = ::IsZoomed(window) ? TRUE : FALSE;
+        if (ownerWasZoomed)
             ::ShowWindow(window, SW_RESTORE);
         SetHoverTimer(TRUE);
         // First to the screen the owner is mostly on, then over the strip's whole monitor.
@@ -246,6 +247,12 @@ void CRoomVideoViewTopDlg::SetOwnerMaximized(BOOL on) {
     }
     ::SendMessageW(window, WM_SETREDRAW, TRUE, 0);
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    // An owner that was maximised before the presentation is maximised again after it.
+    if (!on && ownerWasZoomed) {
+        ownerWasZoomed = FALSE;
+        Maximize();
+        return;
+    }
     ShowMaximizeOrRestore();
 }
 

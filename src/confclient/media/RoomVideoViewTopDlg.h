@@ -63,6 +63,7 @@ public:
     int state = 1; // 1 normal, 2 presentation
     BOOL ownerMaximized = FALSE;
     RECT savedOwnerRect = {};
+    BOOL ownerWasZoomed = FALSE; // the owner was maximised when its presentation began
     BOOL tooltipsPending = TRUE;
     // GetTickCount of the last pointer tick (or hook movement) with the pointer outside the owner.
     DWORD lastActivity = 0;

@@ -344,14 +344,15 @@ BOOL CSVideoDlg::StartCamera(int which, BOOL stopFlag) {
     if (opened) {
         s->captureSizeEffective = static_cast<uint32_t>(index);
         BOOL controlled = FALSE;
+        // An earlier camera control goes before the library is asked again: releasing it
+        // forgets the entry points, which must be the ones of the camera now held.
+        ReleaseCameraControl();
         if (LoadPtzLibrary() && getCam(which) == 1) {
-            ReleaseCameraControl();
             ptzCamera = which;
             controlled = TRUE;
         } else {
             const wchar_t *name = list->GetDeviceName(which);
             if (name && std::wstring(name) == kOrbitCamera) {
-                ReleaseCameraControl();
                 const HRESULT hr = ptz.Open(which);
                 if (hr == S_OK) {
                     directShowControl = TRUE;
@@ -362,8 +363,6 @@ BOOL CSVideoDlg::StartCamera(int which, BOOL stopFlag) {
                 }
             }
         }
-        if (cameraChanging && !controlled)
-            ReleaseCameraControl();
         cameraControlSet = controlled;
         sizeChangePending = TRUE;
     } else if (s) {
@@ -481,29 +480,24 @@ int CSVideoDlg::GetNoVideoImage() const {
     const CameraStateBlock *state = OwnCameraState();
     const bool camera = state && state->ownType != 0;
     const int wide = IsWideRoom(s->roomType) ? 9 : 0;
-    // 640 pictures 0 to 8, the 806 ones 9 to 17 in the same order.
+    // 640 pictures 0 to 8, the 806 ones 9 to 17 in the same order; the paused picture is the
+    // video one, its black variant while the grid presents.
     if (kind == 2)
         return wide + (!camera ? 6 : sourceMode == 2 ? 7 : 8);
-    return wide + (!camera ? 3 : sourceMode == 2 ? 2 : 0);
+    return wide + (!camera ? 3 : sourceMode == 2 ? 2 : BlackPlaceholders() ? 0 : 1);
 }
 
 void CSVideoDlg::ShowNoVideoPicture() {
-    const IConfDlg *s = g_pConfDlg;
-    const int index = GetNoVideoImage();
-    if (!s || index < 0 || !s->imageBuffers[static_cast<size_t>(index)])
-        return;
-    const bool wide = IsWideRoom(s->roomType);
-    const int width = wide ? 806 : 640, height = wide ? 470 : 480;
-    const long bytes = ScreenPictureBytes(width, height);
-    if (bytes == 0)
-        return;
-    sendControl.SetStillImage(s->imageBuffers[static_cast<size_t>(index)], bytes, static_cast<short>(width),
-                              static_cast<short>(height));
+    if (const auto picture = GetPlaceholder(GetNoVideoImage()))
+        sendControl.SetStillImage(picture->bits, picture->bytes, picture->width, picture->height);
 }
 
 BOOL CSVideoDlg::LoadPtzLibrary() {
     FreePtzLibrary();
-    ptzLibrary = ::LoadLibraryW(ProgramPath(kPtzLibrary).c_str());
+    // One load for the whole run: the library is never unloaded while the client runs, so every
+    // window and every camera start shares the same module handle.
+    static const HMODULE module = ::LoadLibraryW(ProgramPath(kPtzLibrary).c_str());
+    ptzLibrary = module;
     if (!ptzLibrary)
         return FALSE;
     getCam =
@@ -523,7 +517,8 @@ BOOL CSVideoDlg::LoadPtzLibrary() {
 }
 
 void CSVideoDlg::FreePtzLibrary() {
-    // The library stays loaded once loaded; only its entry points are forgotten.
+    // The library stays loaded (its one handle is kept by LoadPtzLibrary); only this window's
+    // entry points are forgotten.
     ptzLibrary = nullptr;
     getCam = nullptr;
     delCam = nullptr;
@@ -549,15 +544,12 @@ int CSVideoDlg::GetCameraControlKind() {
         return 2;
     if (directShowControl)
         return 4;
-    const CameraStateBlock *state = OwnCameraState();
-    // As the session has it: any camera type other than 1 answers 0.
-    if (!state || state->ownType != 1)
-        return 0;
-    // "SonyCameraComPort" is -1 when no serial camera was ever found.
-    const auto port = s ? static_cast<int32_t>(s->sonyCameraComPort) : 0;
-    if (port <= 0)
+    // An opened camera without library or DirectShow control: serial when the configured port
+    // answers, else one that cannot be steered. (The type stored before is this function's own
+    // last answer, so it is not asked.)
+    if (!s || static_cast<int32_t>(s->sonyCameraComPort) <= 0 || s->myChannel < 0)
         return 1;
-    return s->SetCamControlTarget(static_cast<WORD>(s->myChannel), static_cast<WORD>(port - 1)) ? 3 : 1;
+    return s->SetCamControlTarget(static_cast<WORD>(s->myChannel), s->SerialCameraPortArg()) ? 3 : 1;
 }
 
 void CSVideoDlg::MoveCameraToPoint(int x, int y) {
@@ -575,6 +567,12 @@ void CSVideoDlg::DriveCamera(int, int code) {
         return;
     const long step = kCameraStep;
     switch (code) {
+    case kMoveStop:
+        // The held move ended: what still waits for the motor is not sent.
+        ptz.ClearWaiting();
+        if (m_hWnd)
+            ::KillTimer(m_hWnd, kPtzTimer);
+        return;
     case kMoveUp:
         ptz.Tilt(step);
         break;
@@ -616,8 +614,7 @@ void CSVideoDlg::OnCameraControl() {
     if (!s)
         return;
     s->ShowCamControl();
-    const auto port = static_cast<int32_t>(s->sonyCameraComPort);
-    s->SetCamControlTarget(static_cast<WORD>(s->myChannel), static_cast<WORD>(port > 0 ? port - 1 : 0));
+    s->SetCamControlTarget(static_cast<WORD>(s->myChannel), s->SerialCameraPortArg());
     if (s->camControlPad)
         s->camControlPad->ShowPad(SW_SHOW);
 }
@@ -749,6 +746,14 @@ void CSVideoDlg::OnSize(int cx, int cy) {
         return;
     if (kind == 1) {
         ::MoveWindow(control, 0, 0, cx, cy, TRUE);
+        // The control shows only a file with video that plays or is paused; otherwise the
+        // background picture shows through.
+        const uint32_t state = s ? s->mediaShare.U32(0) : 0;
+        const uint32_t play = (state >> 2) & 3u;
+        const bool show = s && (s->mediaShare.U32(kShareFlagsOffset) & 1u) != 0 && (play == 1 || play == 2);
+        ::ShowWindow(control, show ? SW_SHOWNA : SW_HIDE);
+        if (!show && ::IsWindowVisible(m_hWnd))
+            ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         return;
     }
     const int m = s && s->myChannel >= 0 && s->IsSideCroppedPane(static_cast<WORD>(s->myChannel)) ? 60 : 0;
@@ -763,7 +768,7 @@ void CSVideoDlg::OnEraseBkgnd(HDC dc) {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     if (kind == 1)
-        ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        DrawMediaShareBackground(dc, client);
     if (kind == 2 || !s || !s->videoView)
         return;
     const CRoomVideoViewDlg *grid = s->videoView;
@@ -948,12 +953,24 @@ void CSVideoDlg::ApplySendProfile(int how, int width, int height, WORD fps, UINT
     const BOOL mainOpen = normalOpened || compatOpened;
     if (!mainOpen && !subOpened)
         return;
-    if (mainOpen)
-        mainEncoder.Reconfigure(static_cast<int16_t>(bitrate), static_cast<int16_t>(rate),
-                                static_cast<int16_t>(w), static_cast<int16_t>(h));
-    if (subOpened)
-        subEncoder.Reconfigure(static_cast<int16_t>(bitrate), static_cast<int16_t>(rate), kSubWidth,
-                               kSubHeight);
+    const auto reconfigure = [&](CBLEncoder &encoder, int16_t width, int16_t height) {
+        return encoder.Reconfigure(static_cast<int16_t>(bitrate), static_cast<int16_t>(rate), width, height);
+    };
+    // A failed reconfiguration leaves the encoder without a codec: it is marked closed and
+    // opened afresh with its defaults (its first frame is then a key frame).
+    if (mainOpen && !reconfigure(mainEncoder, static_cast<int16_t>(w), static_cast<int16_t>(h))) {
+        const BOOL compatible = compatOpened;
+        AddLog(LOG_ERROR, L"[SVideo] H.264 encoder not reconfigured: 0x%08x; opened again",
+               static_cast<unsigned>(mainEncoder.GetLastErrorCode()));
+        normalOpened = compatOpened = FALSE;
+        OpenEncoders(w > 0 && h > 0 ? w : -1, w > 0 && h > 0 ? h : -1, compatible);
+    }
+    if (subOpened && !reconfigure(subEncoder, kSubWidth, kSubHeight)) {
+        AddLog(LOG_ERROR, L"[SVideo] H.263 encoder not reconfigured: 0x%08x; opened again",
+               static_cast<unsigned>(subEncoder.GetLastErrorCode()));
+        subOpened = FALSE;
+        OpenSubStreamEncoder();
+    }
     ResetStats();
 }
 

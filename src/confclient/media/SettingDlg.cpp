@@ -137,6 +137,20 @@ std::wstring ItemText(HWND list, int at) {
     return text;
 }
 
+// Selects the item whose text is exactly `text` (case and length alike; CB_SELECTSTRING would
+// take the first item merely starting with it, in any case). FALSE when none is.
+BOOL SelectExactText(HWND list, const std::wstring &text) {
+    if (text.empty())
+        return FALSE;
+    const auto count = static_cast<int>(::SendMessageW(list, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+        if (ItemText(list, i) == text) {
+            ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            return TRUE;
+        }
+    return FALSE;
+}
+
 std::wstring WindowText(HWND w) {
     const int n = ::GetWindowTextLengthW(w);
     std::wstring text(static_cast<size_t>(std::max(n, 0)) + 1, L'\0');
@@ -391,9 +405,7 @@ void CSettingDlg::FillLists() {
     for (const SpeakerDevice &d : EnumerateSpeakers())
         if (d.hasGuid)
             AddItem(speakers, TrimBlanks(d.description), n++);
-    if (n > 0 &&
-        !(!savedSpeaker.empty() && ::SendMessageW(speakers, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                                                  reinterpret_cast<LPARAM>(savedSpeaker.c_str())) >= 0))
+    if (n > 0 && !SelectExactText(speakers, savedSpeaker))
         ::SendMessageW(speakers, CB_SETCURSEL, 0, 0);
     const HWND mics = ::GetDlgItem(m_hWnd, IDC_SET_MIC);
     const std::vector<std::wstring> waveIn = EnumerateWaveInNames();
@@ -405,9 +417,7 @@ void CSettingDlg::FillLists() {
         AddItem(mics, name, static_cast<LPARAM>(i));
     }
     const std::wstring micInUse = ctrl ? ctrl->savedMicName : std::wstring();
-    if (::SendMessageW(mics, CB_GETCOUNT, 0, 0) > 0 &&
-        !(!micInUse.empty() && ::SendMessageW(mics, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                                              reinterpret_cast<LPARAM>(micInUse.c_str())) >= 0))
+    if (::SendMessageW(mics, CB_GETCOUNT, 0, 0) > 0 && !SelectExactText(mics, micInUse))
         ::SendMessageW(mics, CB_SETCURSEL, 0, 0);
 
     if (s && s->myVideo)

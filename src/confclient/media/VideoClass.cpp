@@ -1,6 +1,7 @@
 #include "VideoClass.h"
 
 #include "CamControlDlg.h"
+#include "RoomVideoViewDlg.h"
 
 #include "classlib/WinApp.h"
 #include "net/VLInterface.h"
@@ -39,18 +40,34 @@ void ShowCursor(UINT id) {
 
 } // namespace
 
-long CVideoClass::ScreenPictureBytes(int width, int height) {
-    HDC screen = ::GetDC(nullptr);
-    if (!screen)
-        return 0;
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    ::ReleaseDC(nullptr, screen);
-    if (!bitmap)
-        return 0;
-    BITMAP info{};
-    const bool known = ::GetObjectW(bitmap, sizeof(info), &info) != 0;
-    ::DeleteObject(bitmap);
-    return known ? static_cast<long>(info.bmWidthBytes) * info.bmHeight : 0;
+std::optional<CVideoClass::Placeholder> CVideoClass::GetPlaceholder(int index) {
+    const IConfDlg *s = g_pConfDlg;
+    if (!s || index < 0 || static_cast<size_t>(index) >= s->imageBuffers.size())
+        return std::nullopt;
+    const auto i = static_cast<size_t>(index);
+    if (!s->imageBuffers[i] || s->imageBufferBytes[i] <= 0)
+        return std::nullopt;
+    const SIZE size = IConfDlg::PlaceholderSize(i);
+    return Placeholder{s->imageBuffers[i], s->imageBufferBytes[i], static_cast<short>(size.cx),
+                       static_cast<short>(size.cy)};
+}
+
+bool CVideoClass::BlackPlaceholders() {
+    const IConfDlg *s = g_pConfDlg;
+    const CRoomVideoViewDlg *grid = s ? s->videoView : nullptr;
+    return grid && grid->fullScreen &&
+           ((s->viewMode == 0 && s->previousRoomType != 1) || (s->viewMode != 0 && grid->floating));
+}
+
+void CVideoClass::DrawMediaShareBackground(HDC dc, const RECT &client) {
+    ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    IConfDlg *s = g_pConfDlg;
+    if (!s || !s->mediaShareBackground.IsLoaded())
+        return;
+    CBLPictureEx &picture = s->mediaShareBackground;
+    const int x = (client.right - client.left - picture.width) / 2;
+    const int y = (client.bottom - client.top - picture.height) / 2;
+    picture.Draw(dc, client.left + x, client.top + y);
 }
 
 CVideoClass::CVideoClass(UINT templateId, classlib::CWnd *parent) : CVLConfDialog(templateId, parent) {
@@ -164,13 +181,17 @@ int CVideoClass::OnCameraMouse(const MSG &message, WORD channel, const RECT &pic
     const UINT m = message.message;
     if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN)
         SetZoneCursor(zone(TRUE));
-    if (m == WM_LBUTTONUP) {
+    // Releasing (or leaving with) a held own move also drops the steps still waiting for the motor.
+    const auto releaseHeld = [&] {
+        if (s->camRepeat.ownHeld)
+            DriveCamera(0, kMoveStop);
         s->camRepeat.ownHeld = FALSE;
         s->camRepeat.remoteHeld = FALSE;
-    }
+    };
+    if (m == WM_LBUTTONUP)
+        releaseHeld();
     if (m == WM_MOUSEMOVE) {
-        s->camRepeat.ownHeld = FALSE;
-        s->camRepeat.remoteHeld = FALSE;
+        releaseHeld();
         if (serialMove || s->dragging) {
             if (s->dragging && MayDriveCamera(s))
                 ShowCursor(kCursorDragging);

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <functional>
 
 class CVideoClass : public CVLConfDialog {
@@ -56,9 +57,22 @@ public:
     void StartSecondTick();
     uint32_t TakeElapsedSeconds();
 
-    // The byte size of a display-compatible bitmap of that size: the session's prepared still
-    // pictures are in the display's format. 0 when the display cannot tell.
-    static long ScreenPictureBytes(int width, int height);
+    // One of the session's prepared placeholder pictures as a control takes it: the bits, their
+    // byte count as they were read out, and the size they were drawn at.
+    struct Placeholder {
+        BYTE *bits = nullptr;
+        long bytes = 0;
+        short width = 0;
+        short height = 0;
+    };
+    // Placeholder `index` (0 to 17), none when it is out of range or was not loaded.
+    static std::optional<Placeholder> GetPlaceholder(int index);
+    // The black variants of the placeholders apply: the grid is in presentation mode and either
+    // shows the video view (not coming from room type 1) or floats over another view.
+    static bool BlackPlaceholders();
+    // The media-share panes' background: white, with the session's media-share picture centred
+    // at its own size.
+    static void DrawMediaShareBackground(HDC dc, const RECT &client);
 
     // The move code of a point of the picture (left, top, right, bottom), or kMoveNone.
     static int HitTestZone(BOOL zoomable, BOOL pressed, int left, int top, int right, int bottom, int x,

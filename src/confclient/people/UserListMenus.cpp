@@ -363,7 +363,7 @@ bool CRoomUserListDlg::OnUserCommand(UINT id) {
             // The pad is steered by the camera work; here it only gets its target.
             if (!s->camControlPad)
                 s->ShowCamControl();
-            s->SetCamControlTarget(target.channel, static_cast<WORD>(s->sonyCameraComPort));
+            s->SetCamControlTarget(target.channel, s->SerialCameraPortArg());
             if (s->camControlPad && s->camControlPad->m_hWnd)
                 s->camControlPad->ShowPad(SW_SHOW); // centred on the primary display
             else

@@ -429,8 +429,11 @@ void CRoomMainViewDlg::ShowViewsForMode(int mode) {
         (mode == kViewBoard || (mode == kViewVideo && videoView && videoView->floating)) &&
         !(s && RemoteShareDocked(*s));
     board.SetActiveView(boardActive);
+    // Over another view the docked grid shows its title controls.
     if (mode != kViewVideo) {
         ShowBoard(mode);
+        if (videoView)
+            videoView->ShowTitleControls(TRUE);
         if (mediaShareView)
             mediaShareView->ShowForViewMode(mode, 0);
     } else {

@@ -82,7 +82,6 @@ public:
     CBrowserDlg *confInfoDlg = nullptr; // owned
     CBrowserDlg *confCallDlg = nullptr; // owned
     CBrowserDlg *studentDlg = nullptr;  // owned
-    int confCallOpener = 0;
     // A board packet the client has just sent (command 3000), for the board control.
     void FeedBoardData(const BYTE *boardPacket);
     // TRUE for an "Edit" window (any case) that is not the frame's item 1024.

@@ -33,8 +33,9 @@ std::wstring CRoomMainViewDlg::PageAddress(UINT message) const {
                                 static_cast<int>(static_cast<uint16_t>(s->roomIndex)));
     if (message == WM_ROOM_SHOWCONFINFO)
         return classlib::Format(L"%s?confcode=%s", s->webPageUrls[3].c_str(), code.c_str());
+    // The page tells the conference's opener from a joiner by the session's own record of it.
     return classlib::Format(L"%s?confcode=%s&Opener=%d", s->webPageUrls[5].c_str(), code.c_str(),
-                            confCallOpener);
+                            s->confCreatedByMe ? 1 : 0);
 }
 
 void CRoomMainViewDlg::OnPageMessage(UINT message, WPARAM wParam) {

@@ -59,8 +59,7 @@ IConfDlg::~IConfDlg() {
         delete[] buffer;
         buffer = nullptr;
     }
-    delete[] mediaShareBackground;
-    mediaShareBackground = nullptr;
+    imageBufferBytes.fill(0);
     delete avSettingDlg;
     avSettingDlg = nullptr;
     // Message windows delete themselves as they close and free their slots.

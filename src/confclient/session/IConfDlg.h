@@ -15,6 +15,7 @@
 #include "session/LanguageTextTable.h"
 #include "session/wire/ConfRecords.h"
 #include "session/wire/LobbyBodies.h"
+#include "shell/BLPictureEx.h"
 
 #include "classlib/Dialog.h"
 #include "classlib/Lock.h"
@@ -258,11 +259,15 @@ public:
         return picture->LoadFromFile(path.c_str());
     }
     // The picture from the skin file, else from the "BACKIMAGE" resource of that id, drawn into
-    // a display-compatible bitmap and read out as bits in the display's depth, rows from the
-    // picture's top. *bits null: an array of the image size is allocated (free with delete[]).
-    // FALSE when neither source loads.
+    // a display-compatible bitmap at useSize (its natural size when useSize is empty) and read
+    // out as bits in the display's depth, rows from the picture's top. *bits receives a new array
+    // of exactly info->biSizeImage bytes (free with delete[]); an array already in *bits is
+    // freed and replaced. FALSE, *bits untouched, when neither source loads.
     BOOL LoadSkinImageBits(UINT resourceId, const wchar_t *fileName, BYTE **bits,
-                           BITMAPINFOHEADER *info = nullptr);
+                           BITMAPINFOHEADER *info = nullptr, SIZE useSize = {0, 0});
+    // The size the panes and the send control use placeholder picture `buffer` at: the "640"
+    // pictures 0 to 8 at 640 x 480, the "806" ones at 806 x 470.
+    static SIZE PlaceholderSize(size_t buffer) { return buffer < 9 ? SIZE{640, 480} : SIZE{806, 470}; }
 
     // --- main dialog services ---
     // Loads the room layout, refreshes the lobby board, tells every page window the main window
@@ -835,6 +840,9 @@ public:
     // the own serial camera answered on the port.
     void ShowCamControl();
     BOOL SetCamControlTarget(WORD channel, WORD port);
+    // The port argument of SetCamControlTarget for the configured serial camera:
+    // "SonyCameraComPort" - 1, 0 when none is configured (the value is -1 or 0 then).
+    WORD SerialCameraPortArg() const;
     void SetPptSlideShow(BOOL on);
     void SetHwpAutomation(BOOL on);
     void EnableEditPreview(BOOL on);
@@ -1002,6 +1010,7 @@ public:
     std::list<S_ENTIRE_USER> lobbyUsers;
     CRoomUserInfo *roomUsers = nullptr;
     std::array<BYTE *, 18> imageBuffers{};     // owned, delete[]
+    std::array<long, 18> imageBufferBytes{};   // byte count of each, as read out
     CVLControl *panelServer = nullptr;         // owned; panel mode only
     CPanelSessionHost *panelHost = nullptr;    // owned; outlives panelServer
     CWhiteBoardDlg *panelWhiteBoard = nullptr; // owned; the panel's white board window
@@ -1147,10 +1156,9 @@ public:
     uint32_t confCreatedByMe = 0;
     uint32_t quitPending = 0;             // PostQuitRoom stored the rectangle already
     uint32_t roomTypeChanging = 0;        // set around a room-type change
-    BYTE *mediaShareBackground = nullptr; // owned, delete[]
+    CBLPictureEx mediaShareBackground; // the media-share pane's picture, loaded at room entry
     std::wstring offeredFileName;
     std::wstring mp4FilePath;
-    uint32_t serialCameraSetting = 0;
     std::wstring phoneBookText; // the phone book as last loaded, at most kPhoneBookUnits
     static constexpr size_t kPhoneBookUnits = 4000;
     CInfoDlg2 *waitRecordBox = nullptr; // the modeless box shown while the server upload ends

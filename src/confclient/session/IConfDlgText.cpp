@@ -14,6 +14,8 @@
 #include <olectl.h>
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 void IConfDlg::ParseTextTable(LanguageTextTable &map, const wchar_t *text) {
     ::ParseTextTable(map, text);
@@ -222,6 +224,9 @@ bool LoadPictureFile(const std::wstring &path, PictureRef &picture) {
     return LoadPictureBytes(bytes.data(), bytes.size(), picture);
 }
 
+// A skin picture wider or taller than this is refused; it also keeps the byte count in 32 bits.
+constexpr int kMaxPictureSide = 8192;
+
 bool LoadPictureResource(UINT id, PictureRef &picture) {
     const HMODULE module = classlib::AfxGetResourceHandle();
     const HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"BACKIMAGE");
@@ -232,7 +237,7 @@ bool LoadPictureResource(UINT id, PictureRef &picture) {
 } // namespace
 
 BOOL IConfDlg::LoadSkinImageBits(UINT resourceId, const wchar_t *fileName, BYTE **bits,
-                                 BITMAPINFOHEADER *infoOut) {
+                                 BITMAPINFOHEADER *infoOut, SIZE useSize) {
     if (!bits)
         return FALSE;
     PictureRef picture;
@@ -253,13 +258,16 @@ BOOL IConfDlg::LoadSkinImageBits(UINT resourceId, const wchar_t *fileName, BYTE 
     const HDC screen = ::GetDC(main);
     if (!screen)
         return FALSE;
-    // The picture's natural size in pixels of this display.
-    const int width = ::MulDiv(himetricWidth, ::GetDeviceCaps(screen, LOGPIXELSX), 2540);
-    const int height = ::MulDiv(himetricHeight, ::GetDeviceCaps(screen, LOGPIXELSY), 2540);
+    // The size it is used at, else the picture's natural size in pixels of this display.
+    const bool scaled = useSize.cx > 0 && useSize.cy > 0;
+    const int width = scaled ? useSize.cx : ::MulDiv(himetricWidth, ::GetDeviceCaps(screen, LOGPIXELSX), 2540);
+    const int height = scaled ? useSize.cy : ::MulDiv(himetricHeight, ::GetDeviceCaps(screen, LOGPIXELSY), 2540);
     BOOL ok = FALSE;
     const HDC memory = ::CreateCompatibleDC(screen);
     const HBITMAP bitmap =
-        width > 0 && height > 0 ? ::CreateCompatibleBitmap(screen, width, height) : nullptr;
+        width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide
+            ? ::CreateCompatibleBitmap(screen, width, height)
+            : nullptr;
     if (memory && bitmap) {
         const HGDIOBJ old = ::SelectObject(memory, bitmap);
         // HIMETRIC runs upwards: the source starts at the picture's bottom with a negative height.
@@ -279,14 +287,17 @@ BOOL IConfDlg::LoadSkinImageBits(UINT resourceId, const wchar_t *fileName, BYTE 
             info->bmiHeader.biSizeImage = imageSize;
             // Read out top-down, so the caller's rows run from the picture's top.
             info->bmiHeader.biHeight = -height;
-            if (!*bits)
-                *bits = new_BYTE(static_cast<int>(imageSize));
-            if (*bits &&
-                ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), *bits, info, DIB_RGB_COLORS)) {
+            // The array is always sized here, from the same count the caller is told: an array
+            // handed in has an unknown size, so it is replaced.
+            std::unique_ptr<BYTE[]> out(new (std::nothrow) BYTE[imageSize]);
+            if (out && ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), out.get(), info, DIB_RGB_COLORS)) {
                 if (infoOut) {
                     *infoOut = info->bmiHeader;
                     infoOut->biHeight = height;
+                    infoOut->biSizeImage = imageSize;
                 }
+                delete[] *bits;
+                *bits = out.release();
                 ok = TRUE;
             }
         }

@@ -107,7 +107,7 @@ void IConfDlg::OnCamControlMessage(const BYTE *body, uint32_t length) {
         const auto port = static_cast<int32_t>(sonyCameraComPort);
         if (port <= 0 || !camControlPad || myChannel < 0)
             break;
-        if (!SetCamControlTarget(static_cast<WORD>(myChannel), static_cast<WORD>(port - 1)))
+        if (!SetCamControlTarget(static_cast<WORD>(myChannel), SerialCameraPortArg()))
             break;
         if (store)
             camControlPad->StorePreset(preset);

@@ -94,8 +94,13 @@ BOOL IConfDlg::LoadPlaceholder(size_t buffer, UINT resourceId, const wchar_t *fi
     BYTE *&bits = imageBuffers[buffer];
     delete[] bits;
     bits = nullptr;
-    if (LoadSkinImageBits(resourceId, fileName, &bits))
+    imageBufferBytes[buffer] = 0;
+    BITMAPINFOHEADER info{};
+    // Drawn at the size it is handed on at, whatever size the skin picture has.
+    if (LoadSkinImageBits(resourceId, fileName, &bits, &info, PlaceholderSize(buffer))) {
+        imageBufferBytes[buffer] = static_cast<long>(info.biSizeImage);
         return TRUE;
+    }
     AddLog(LOG_DEBUG, L"[EnterRoomUI] no placeholder picture %s", fileName);
     return FALSE;
 }

@@ -32,6 +32,7 @@
 #include "room/RoomMediaShareViewDlg.h"
 #include "room/RoomSecondVideoDlg.h"
 #include "shell/ClientLog.h"
+#include "classlib/WinApp.h"
 #include "shell/ConfClientApp.h"
 #include "shell/CopyDataCodes.h"
 #include "shell/LoginText.h"
@@ -81,9 +82,12 @@ CRoomInfo *IConfDlg::GetRoomInfo(WORD type) const {
 BOOL IConfDlg::LoadPlaceholderPictures() {
     for (const int i : kLoadOrder)
         LoadPlaceholder(static_cast<size_t>(i), kPlaceholders[i].id, kPlaceholders[i].file);
-    delete[] mediaShareBackground;
-    mediaShareBackground = nullptr;
-    return LoadSkinImageBits(10602, L"multimediaShare_Back.gif", &mediaShareBackground);
+    mediaShareBackground.Release();
+    if (LoadSkinImage(L"multimediaShare_Back.gif", &mediaShareBackground) ||
+        mediaShareBackground.LoadFromResource(classlib::AfxGetResourceHandle(), L"BACKIMAGE", 10602))
+        return TRUE;
+    AddLog(LOG_ERROR, L"[EnterRoomUI] no media-share picture: neither multimediaShare_Back.gif nor BACKIMAGE 10602");
+    return FALSE;
 }
 
 BOOL IConfDlg::CreateRoomWindows() {

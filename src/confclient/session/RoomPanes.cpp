@@ -162,6 +162,11 @@ void IConfDlg::ShowCamControl() {
     camControlPad = pad.release();
 }
 
+WORD IConfDlg::SerialCameraPortArg() const {
+    const auto port = static_cast<int32_t>(sonyCameraComPort);
+    return static_cast<WORD>(port > 0 ? port - 1 : 0);
+}
+
 BOOL IConfDlg::SetCamControlTarget(WORD channel, WORD port) {
     camControlIsOwn = myChannel >= 0 && channel == static_cast<WORD>(myChannel) ? 1 : 0;
     camControlUser = roomUsers ? roomUsers->GetUserIndex(channel) : 0xFFFF;

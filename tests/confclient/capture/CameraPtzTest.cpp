@@ -148,6 +148,29 @@ TEST_F(CameraPtz, PanAndTiltAreClampedRelativeAndWaitForTheMotor) {
     EXPECT_EQ(log.moves.back().value, -60);
 }
 
+TEST_F(CameraPtz, AHeldMoveKeepsOneStepPerAxisWaitingAndReleaseDropsIt) {
+    ASSERT_EQ(ptz.Open(1), S_OK);
+    // A held button repeats every 100 ms; a step of 10 keeps the motor busy 175 ms.
+    ASSERT_EQ(ptz.Pan(10), S_OK);
+    for (int i = 0; i < 20; ++i) {
+        now += 100;
+        ptz.Pan(10);
+        ptz.Tilt(-10);
+        ptz.RunDue();
+        SCOPED_TRACE(i);
+        ASSERT_LE(ptz.WaitingCount(), 2u) << "one waiting step per axis";
+    }
+    const size_t sent = log.moves.size();
+    EXPECT_GE(sent, 2u);
+    // 2 s of holding sent at most a motor's worth of steps, not one per repeat.
+    EXPECT_LE(sent, 2000u / CameraPtzControl::MotorWaitMs(10) + 2u);
+    // Released: nothing that waited goes out afterwards.
+    ptz.ClearWaiting();
+    now += 10000;
+    EXPECT_EQ(ptz.RunDue(), 0u);
+    EXPECT_EQ(log.moves.size(), sent);
+}
+
 TEST_F(CameraPtz, ZoomTracksItsPositionWithinItsRangeAndSendsTheStepAsIs) {
     ASSERT_EQ(ptz.Open(1), S_OK);
     const struct { long delta, position; } rows[] = {{10, 60}, {-20, 50}, {200, 200}, {-5, 195}};

@@ -277,9 +277,63 @@ TEST_F(OwnVideoSend, TheCameraGoesToTheRoomAtTheRoomsRateWithItsSubStreamAndItsS
     ASSERT_GE(picture.payload.size(),
               static_cast<size_t>(picture.head.width / 2 * (picture.head.height / 2)));
     const size_t luma = static_cast<size_t>(picture.head.width / 2) * (picture.head.height / 2);
+    // The client's own stop picture ("stopcam640_black.gif", the built-in one: flat grey 0x30)
+    // drawn at 640 x 480, not the control's own dark fill.
+    const uint8_t mark = static_cast<uint8_t>(((66 + 129 + 25) * 0x30 + 128) / 256 + 16);
     EXPECT_TRUE(std::all_of(picture.payload.begin(), picture.payload.begin() + static_cast<long>(luma),
-                            [](uint8_t y) { return y == 16; }))
-        << "the still picture is flat";
+                            [mark](uint8_t y) { return y == mark; }))
+        << "the stop picture's mark " << int(mark) << ", got " << int(picture.payload[luma / 2]);
+}
+
+TEST_F(OwnVideoSend, ALibraryCameraIsHeldTurnedTowardsAClickAndReleasedOnLeave) {
+    // The camera-control library beside the program; its switch makes device 0 one of its cameras.
+    const std::wstring journal = program.File(L"QuoltCAMControl.journal");
+    ASSERT_TRUE(testsupport::CopyFileTo(testsupport::BinFolder() + L"\\QuoltCAMControl.dll",
+                                        program.File(L"QuoltCAMControl.dll")));
+    client.SetEnvironment(L"VELMORA_QUOLTCAM_DEVICE", L"0");
+    ASSERT_NO_FATAL_FAILURE(OpenVideoRoom());
+    const uint16_t room = rooms.Snapshot()[0].roomIndex;
+    ASSERT_NE(rooms.AddTestMember(room, {9, 0, 0, u"bo", u"Bo Lind"}), 0xFFFF);
+    // The room hears the camera type 2 (a library camera).
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            for (const auto &p : server.Received())
+                if (p.code == kCamInfo && p.body.size() >= 4 && ((wire::LoadLE32(p.body.data()) >> 18) & 0xFu) == 2)
+                    return true;
+            return false;
+        },
+        kTimeout))
+        << Log();
+    EXPECT_NE(testsupport::ReadFileBytes(journal).find("GETQUOLTCAM 0 1"), std::string::npos);
+    ASSERT_TRUE(page.WaitFor([&] { return JoinFrames(Packets(kMainVideo)).size() >= 2; }, kTimeout)) << Log();
+
+    // A click on the own picture turns the camera towards that point of a 320 x 240 picture.
+    std::smatch m;
+    const std::string log = Log();
+    const std::regex profile(R"(\[SVideo\] Bitrate:\d+, SendFrame:\d+, SendSize.cx:(\d+), SendSize.cy:(\d+))");
+    std::string last;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), profile); it != std::sregex_iterator(); ++it)
+        last = it->str();
+    ASSERT_TRUE(std::regex_search(last, m, profile)) << log;
+    const int sendWidth = std::stoi(m[1]), sendHeight = std::stoi(m[2]);
+    const HWND own = ClientProcess::FindWindowWithText(client.Id(), L"SVideo", true);
+    ASSERT_NE(own, nullptr);
+    const HWND control = ::GetDlgItem(own, CSVideoDlg::kControlId);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 60)));
+    ASSERT_TRUE(::PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(100, 60)));
+    const std::string move = "MOVETOSCREEN 0 " + std::to_string(100 * 320 / sendWidth) + " " +
+                             std::to_string(60 * 240 / sendHeight) + " 320 240";
+    EXPECT_TRUE(page.WaitFor([&] { return testsupport::ReadFileBytes(journal).find(move) != std::string::npos; },
+                             kTimeout))
+        << testsupport::ReadFileBytes(journal);
+
+    // Leaving the room releases the camera.
+    const HWND main = client.WaitForWindow(L"Velmora", kTimeout);
+    ASSERT_TRUE(::PostMessageW(main, WM_USER + 3003, 0, 0)); // WM_QUIT_ROOM
+    EXPECT_TRUE(page.WaitFor(
+        [&] { return testsupport::ReadFileBytes(journal).find("DELQUOLTCAM") != std::string::npos; }, kTimeout))
+        << testsupport::ReadFileBytes(journal) << Log();
 }
 
 TEST_F(OwnVideoSend, OthersVideoIsDecodedInTheirPanesAndForeignPacketsAreDropped) {
@@ -294,6 +348,23 @@ TEST_F(OwnVideoSend, OthersVideoIsDecodedInTheirPanesAndForeignPacketsAreDropped
     ASSERT_NE(pc, nullptr) << Log();
     const HWND phone = ShownPaneControl(1);
     ASSERT_NE(phone, nullptr) << Log();
+    // Before any video each pane holds one of the client's own placeholders (flat greys 0x20 to
+    // 0xA8 in steps of 8), handed over at the 640 x 480 it was drawn at.
+    for (const HWND pane : {pc, phone}) {
+        std::wstring still;
+        EXPECT_TRUE(page.WaitFor(
+            [&] {
+                const HWND label = ::FindWindowExW(pane, nullptr, L"STATIC", nullptr);
+                still = label ? ClientProcess::WindowText(label) : L"";
+                return !still.empty();
+            },
+            kTimeout));
+        std::wsmatch m;
+        ASSERT_TRUE(std::regex_match(still, m, std::wregex(LR"(still 640x480 [0-9A-F]{8} ([0-9A-F]{2})\1\1)")))
+            << std::string(still.begin(), still.end());
+        const int grey = std::stoi(m[1].str(), nullptr, 16);
+        EXPECT_TRUE(grey >= 0x20 && grey <= 0xA8 && grey % 8 == 0) << grey;
+    }
 
     const auto h264 = EncodeStandinFrames(L"BLLibrary04U.dll", kCodecH264RtpEncoder, 5);
     const auto h263 = EncodeStandinFrames(L"BLLibrary01U.dll", kCodecH263RtpEncoder, 3);

@@ -253,6 +253,60 @@ TEST(SkinImages, BitsFromTheFileElseFromTheBuiltInPicture) {
     classlib::AfxSetResourceHandle(nullptr);
 }
 
+TEST(SkinImages, PlaceholdersAreDrawnAtTheSizeThePanesUseWhateverTheSkinPicturesSize) {
+    classlib::UniqueModule library(::LoadLibraryExW(L"Dialex_Eng.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(library);
+    classlib::AfxSetResourceHandle(library.Get());
+    ASSERT_EQ(::OleInitialize(nullptr), S_OK);
+    TempFolder program;
+    TestConfDlg session;
+    session.programFolder = program.Path();
+    // A skin "stopcam640_black.gif" of 4 x 8 (the striped picture's bytes; the loader reads any kind).
+    ASSERT_TRUE(::CreateDirectoryW(program.File(L"skin").c_str(), nullptr));
+    const HRSRC res = ::FindResourceW(library.Get(), MAKEINTRESOURCEW(30001), L"BACKIMAGE");
+    ASSERT_NE(res, nullptr);
+    const auto *bytes = static_cast<const char *>(::LockResource(::LoadResource(library.Get(), res)));
+    WriteBytes(program.File(L"skin\\stopcam640_black.gif"),
+               std::string(bytes, ::SizeofResource(library.Get(), res)));
+
+    struct Case {
+        size_t buffer;
+        UINT id;
+        const wchar_t *file;
+        LONG width, height;
+    } const cases[] = {{2, 11192, L"stopcam640_black.gif", 640, 480}, {11, 11194, L"stopcam806_black.gif", 806, 470}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.buffer);
+        ASSERT_TRUE(session.LoadPlaceholder(c.buffer, c.id, c.file));
+        const SIZE size = IConfDlg::PlaceholderSize(c.buffer);
+        EXPECT_EQ(size.cx, c.width);
+        EXPECT_EQ(size.cy, c.height);
+        // The byte count handed on covers exactly the rows of the size the panes pass.
+        BYTE *again = nullptr;
+        BITMAPINFOHEADER info{};
+        ASSERT_TRUE(session.LoadSkinImageBits(c.id, c.file, &again, &info, size));
+        std::unique_ptr<BYTE[]> owned(again);
+        EXPECT_EQ(info.biWidth, c.width);
+        EXPECT_EQ(info.biHeight, c.height);
+        const long stride = ((c.width * info.biBitCount + 31) / 32) * 4;
+        EXPECT_EQ(session.imageBufferBytes[c.buffer], stride * c.height);
+        EXPECT_EQ(static_cast<long>(info.biSizeImage), stride * c.height);
+    }
+    // The skin picture stretched: red on top, blue at the bottom of the whole 640 x 480.
+    BITMAPINFOHEADER info{};
+    BYTE *bits = nullptr;
+    ASSERT_TRUE(session.LoadSkinImageBits(11192, L"stopcam640_black.gif", &bits, &info, SIZE{640, 480}));
+    // A second load into the same pointer replaces the array rather than writing into it.
+    BYTE *first = bits;
+    ASSERT_TRUE(session.LoadSkinImageBits(11192, L"stopcam640_black.gif", &bits, &info, SIZE{640, 480}));
+    std::unique_ptr<BYTE[]> owned(bits);
+    EXPECT_NE(bits, first);
+    EXPECT_EQ(PixelAt(bits, info, 0, 0), 0xFF0000u);
+    EXPECT_EQ(PixelAt(bits, info, 639, 479), 0x0000FFu);
+    ::OleUninitialize();
+    classlib::AfxSetResourceHandle(nullptr);
+}
+
 TEST(IniSectionMap, TaskbarSectionsKeysAndDefaults) {
     TempFolder folder;
     const std::wstring path = folder.File(L"TaskbarName.ini");
