@@ -309,13 +309,19 @@ TEST(Preview, EnterGoesForwardEscDoesNothingAndARebuildKeepsThePage) {
     EXPECT_TRUE(::IsWindowEnabled(back));
     EXPECT_FALSE(::IsWindowEnabled(forward)) << "the last of three pages";
 
-    // A rebuild (modes 1, 0, 2) keeps the preview on the page it showed, by index.
-    const AgendaItemRecord p0 = PreviewPage(0), p1 = PreviewPage(1), p2 = PreviewPage(2);
-    preview.OnAgendaChanged(1, &p0);
-    preview.OnAgendaChanged(0, &p1);
-    preview.OnAgendaChanged(2, &p2);
+    // A rebuild as the board sends it (a nameless mode-1 record, the pages, a nameless mode-2
+    // record; the room frame hands the nameless ones on as no item) keeps the page, by index.
+    preview.OnAgendaChanged(1, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        const AgendaItemRecord page = PreviewPage(i);
+        preview.OnAgendaChanged(0, &page);
+    }
+    preview.OnAgendaChanged(2, nullptr);
     EXPECT_EQ(preview.PageList().GetPageCount(), 3);
     EXPECT_EQ(preview.PageList().GetSelectedItemId(), 2);
+    const AgendaItemRecord *first = preview.PageList().DropDown().GetItemRecordByIndex(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->FileName(), L"P_000_1") << "no nameless item in front of the pages";
     preview.DestroyWindow();
 }
 
