@@ -812,9 +812,13 @@ public:
     // the own serial camera answered on the port.
     void ShowCamControl();
     BOOL SetCamControlTarget(WORD channel, WORD port);
-    void SetPptSlideShow(BOOL on);
+    // From the document open dialog: slideShow is kept unless hiddenOption, and the board gets
+    // slideShow, or FALSE with hiddenOption.
+    void SetPptSlideShow(BOOL slideShow, BOOL hiddenOption);
     void SetHwpAutomation(BOOL on);
-    void EnableEditPreview(BOOL on);
+    // Turns the board's edit preview on whatever the argument (the open dialog passes its
+    // hidden check), keeps it and stores "Use_EditPreview" = 1.
+    void EnableEditPreview(BOOL unused);
     void ShowShareNotice(UINT value);
     void FocusChatInput();
     void NotifyRecordEnd();
