@@ -90,6 +90,38 @@ TEST_F(EBook, LevelZeroHidesTheFirstPageButtonAndWidensThePageList) {
     }
 }
 
+// Through the loop's pre-translation: a video pane's drag released over the pane ends the drag
+// and swaps nothing when no second pane was chosen; the popup button of the only open docked
+// pane takes no press (the pane cannot be collapsed then), but does beside an open chat.
+TEST_F(EBook, ADragEndsOverThePaneAndTheLastOpenPaneCannotCollapse) {
+    session.SetChannelDragging(TRUE);
+    session.SetSwapChannelFrom(3);
+    ::PostMessageW(ebook.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 40));
+    ::PostMessageW(ebook.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 40));
+    testsupport::PumpRoutedUntil([&] { return !session.IsChannelDragging(); }, 500);
+    EXPECT_FALSE(session.IsChannelDragging());
+    EXPECT_EQ(session.swapFrom, -1) << "the swap is over, nothing sent";
+
+    CRoomTxtChatDlg chat{nullptr};
+    struct Detach {
+        dialogstest::DialogSession &s;
+        ~Detach() { s.ebook = nullptr, s.txtChat = nullptr; }
+    } detach{session};
+    session.confOption.SetU32(20, session.confOption.U32(20) | 2u); // e-books offered
+    session.ebook = &ebook;
+    const HWND popup = Item(IDC_EBOOK_POPUP);
+    for (const bool chatOpen : {false, true}) {
+        SCOPED_TRACE(chatOpen ? "beside an open chat" : "the only open pane");
+        session.txtChat = chatOpen ? &chat : nullptr;
+        session.paneStates[3] = chatOpen ? 1 : 0;
+        session.paneStates[1] = 1;
+        ::PostMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        ::PostMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        testsupport::PumpRoutedUntil([] { return false; }, 150);
+        EXPECT_EQ(session.paneStates[1], chatOpen ? 0u : 1u);
+    }
+}
+
 TEST_F(EBook, AFloatingPaneCollapsesToItsHeaderAndExpandsBack) {
     ebook.SetFloating(TRUE, FALSE);
     RECT open{};
