@@ -247,6 +247,13 @@ protected:
         return palette;
     }
 
+    // Logs in, opens a room and has a peer open a document of two pages (OpenPeerDocument).
+    PeerDocument EnterRoomWithPeerDocument() {
+        lobby.Install();
+        rooms.Install();
+        return EnterRoom() ? OpenPeerDocument() : PeerDocument{};
+    }
+
     // The palette by its dock button, the one control id no other window of the room has; null
     // when it did not come within the wait.
     HWND FindPalette() {
@@ -347,12 +354,8 @@ TEST_F(BoardSideClient, AWebPageOnTheBoardTurnsThePaletteToTheBrowserButtons) {
 }
 
 TEST_F(BoardSideClient, ARenameReachesTheBoardAndTheTreeShowsItsConfirmedTitle) {
-    lobby.Install();
-    rooms.Install();
-    const HWND main = EnterRoom();
-    ASSERT_NE(main, nullptr) << Log();
     // A peer's document of two pages.
-    const PeerDocument document = OpenPeerDocument();
+    const PeerDocument document = EnterRoomWithPeerDocument();
     ASSERT_NE(document.first, nullptr) << Log();
     const HWND tree = document.tree;
     const HTREEITEM first = document.first;
@@ -437,11 +440,7 @@ TEST_F(BoardSideClient, APageDraggedInTheAgendaTreeReachesTheBoardAsAMove) {
     // over the whole screen, and Wine counts its transparent tiles as the window under the
     // pointer, where the drop must find the tree.
     ASSERT_TRUE(::DeleteFileW((program.Path() + L"\\WBSignalDll.dll").c_str()));
-    lobby.Install();
-    rooms.Install();
-    const HWND main = EnterRoom();
-    ASSERT_NE(main, nullptr) << Log();
-    const PeerDocument document = OpenPeerDocument();
+    const PeerDocument document = EnterRoomWithPeerDocument();
     ASSERT_NE(document.first, nullptr) << Log();
     const HWND tree = document.tree;
     const HTREEITEM first = document.first;
@@ -470,11 +469,7 @@ TEST_F(BoardSideClient, APageDraggedInTheAgendaTreeReachesTheBoardAsAMove) {
 // lists hold the same pages afterwards, a page chosen in the preview is that page on the
 // board's preview view, and a peer's deletion takes the same page from both.
 TEST_F(BoardSideClient, AfterARebuildThePreviewHoldsTheAgendasPagesAndShowsTheChosenOne) {
-    lobby.Install();
-    rooms.Install();
-    const HWND main = EnterRoom();
-    ASSERT_NE(main, nullptr) << Log();
-    const PeerDocument document = OpenPeerDocument();
+    const PeerDocument document = EnterRoomWithPeerDocument();
     ASSERT_NE(document.first, nullptr) << Log();
     // The agenda tree's hit test: its client area, the scroll bars below and right of it, the
     // size box below and right.
@@ -507,7 +502,8 @@ TEST_F(BoardSideClient, AfterARebuildThePreviewHoldsTheAgendasPagesAndShowsTheCh
     ASSERT_TRUE(page.WaitFor([&] { return CountOf(Journal(), "BLBoard2\t7: ") > received; }, kTimeout))
         << Journal();
     DWORD_PTR answer = 0;
-    ::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, kTimeout, &answer);
+    ::SendMessageTimeoutW(client.WaitForWindow(L"Velmora", kTimeout), WM_NULL, 0, 0, SMTO_NORMAL, kTimeout,
+                          &answer);
     EXPECT_EQ(::SendMessageW(document.tree, TVM_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(::SendMessageW(dropDown, TVM_GETCOUNT, 0, 0), 3) << "the folder and its two pages, nothing else";
 

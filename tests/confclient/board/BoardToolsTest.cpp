@@ -340,7 +340,8 @@ TEST_F(BoardTools, AReplayedClickIsTakenOnlyByTheButtonItWasMeantFor) {
         palette.ExpectReplayedClick(row.expected ? Button(row.expected) : nullptr);
         ::SetMessageExtraInfo(static_cast<LPARAM>(row.extra));
         for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP}) {
-            MSG msg{Button(row.at), message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(5, 5), 0, {}};
+            const WPARAM keys = message == WM_LBUTTONDOWN ? MK_LBUTTON : 0;
+            MSG msg{Button(row.at), message, keys, MAKELPARAM(5, 5), 0, {}};
             EXPECT_EQ(palette.DropsReplayedClick(msg) != FALSE, row.dropped) << message;
         }
     }
