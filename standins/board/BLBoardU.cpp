@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ enum Event : DISPID {
     kAgendaItemDeleted = 11,
     kPageChanged = 12,
     kModeChanged = 13,
+    kEbookListItem = 16,
     kEbookPosition = 17,
     kPrintScroll = 18,
     kPrintState = 19,
@@ -88,6 +90,12 @@ private:
     // Events 5, 7, 8 for each file, 9 for each block (block 0: one event of all bytes), 3.
     void RunTransfer(long bytes, long files, long block = 0);
     bool OpenPeerDocument(const uint8_t *data, long length);
+    // "VLTMOV": a peer reordered pages (the agenda is rebuilt); "VLTDEL" + 16-bit index: a peer
+    // deleted that page (event 11 with its index).
+    bool PeerAgendaChange(const uint8_t *data, long length);
+    // The small fixed e-book: 38 empties the four lists and fills the titles; 40 on list l
+    // empties the lists below it and fills list l + 1 (event 16 each).
+    void FillEbookList(short list);
     // The print view of a job: pages per document, the page shown (1-based) in the whole job.
     void ReportPrintView(bool withCount);
     void EndPrintTransfer();
@@ -245,6 +253,61 @@ void BoardControl::RunTransfer(long bytes, long files, long block) {
     Fire(kUploadComplete, none);
 }
 
+namespace ebook {
+const wchar_t *const kTitles[] = {L"Reader - First book", L"Grammar - Second book"};
+const wchar_t *const kLevels[] = {L"Level 1", L"Level 2"};
+const wchar_t *const kSteps[] = {L"Step 1", L"Step 2", L"Step 3"};
+const wchar_t *const kPages[] = {L"page 1", L"page 2", L"page 3", L"page 4", L"page 5"};
+} // namespace ebook
+
+void BoardControl::FillEbookList(short list) {
+    for (short l = static_cast<short>(list + 1); l <= 3; ++l) {
+        standin::EventArgs clear;
+        clear.Short(l).Short(0).String(L"");
+        Fire(kEbookListItem, clear);
+    }
+    const wchar_t *const *entries = nullptr;
+    size_t count = 0;
+    switch (list + 1) {
+    case 0: entries = ebook::kTitles; count = std::size(ebook::kTitles); break;
+    case 1: entries = ebook::kLevels; count = std::size(ebook::kLevels); break;
+    case 2: entries = ebook::kSteps; count = std::size(ebook::kSteps); break;
+    case 3: entries = ebook::kPages; count = std::size(ebook::kPages); break;
+    default: return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        standin::EventArgs add;
+        add.Short(static_cast<short>(list + 1)).Short(1).String(entries[i]);
+        Fire(kEbookListItem, add);
+    }
+}
+
+bool BoardControl::PeerAgendaChange(const uint8_t *data, long length) {
+    static const uint8_t kMove[6] = {'V', 'L', 'T', 'M', 'O', 'V'};
+    static const uint8_t kDelete[6] = {'V', 'L', 'T', 'D', 'E', 'L'};
+    if (!data || length < 6)
+        return false;
+    if (std::memcmp(data, kMove, sizeof(kMove)) == 0) {
+        RebuildAgenda();
+        return true;
+    }
+    if (std::memcmp(data, kDelete, sizeof(kDelete)) != 0 || length < 8)
+        return false;
+    const long index = data[6] | (data[7] << 8);
+    if (index < 1 || index >= static_cast<long>(pages.size())) {
+        Note(L"peer deletion of page " + std::to_wstring(index) + L" refused");
+        return false;
+    }
+    pages.erase(pages.begin() + index);
+    if (current >= static_cast<long>(pages.size()))
+        current = static_cast<long>(pages.size()) - 1;
+    standin::EventArgs args;
+    args.Long(index);
+    Fire(kAgendaItemDeleted, args);
+    Redraw();
+    return true;
+}
+
 // Test equipment: board data that begins with "VLTDOC" stands for a document a peer opened,
 // its 16-bit page count (1 to 99) following and then, optionally, its UTF-16 title. The pages
 // join the agenda as one new document group, as a real board reports a peer's document.
@@ -312,7 +375,8 @@ HRESULT BoardControl::Call(DISPID id, WORD flags, const standin::CallArgs &a, VA
             return DISP_E_TYPEMISMATCH;
         ++receivedPackets;
         receivedBytes += length;
-        OpenPeerDocument(data, length);
+        if (!OpenPeerDocument(data, length))
+            PeerAgendaChange(data, length);
         return S_OK;
     }
     case 8: // SetOptions (long) -> short
@@ -620,9 +684,20 @@ HRESULT BoardControl::Call(DISPID id, WORD flags, const standin::CallArgs &a, VA
     case 28: // SetHighlighter (BOOL)
     case 29: // CancelTransfer
     case 35: // SetLaserPointer (BOOL)
-    case 38: // EbookReset
+    case 38: // EbookReset: the lists start again from the titles
+        FillEbookList(-1);
+        return S_OK;
+    case 40: { // EbookSelect (list, index, text): the list below the chosen one fills
+        const short list = a.Short(0, ok);
+        a.Long(1, ok);
+        a.String(2, ok);
+        if (!ok)
+            return DISP_E_TYPEMISMATCH;
+        if (list >= 0 && list < 3)
+            FillEbookList(list);
+        return S_OK;
+    }
     case 39: // EbookMovePage (how, index)
-    case 40: // EbookSelect (list, index, text)
     case 47: // SetEditPreview (BOOL)
     case 51: // SetActiveView (BOOL)
     case 52: // SetWindowActive (BOOL)

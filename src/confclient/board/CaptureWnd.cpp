@@ -143,9 +143,13 @@ BOOL CCaptureWnd::CaptureToClipboard() {
         return FALSE;
     }
     ::EmptyClipboard();
-    // The clipboard owns the bitmap once it took it.
-    if (::SetClipboardData(CF_BITMAP, second.Get()))
+    // The clipboard owns the bitmap once it took it; a refusal leaves nothing to paste.
+    const bool taken = ::SetClipboardData(CF_BITMAP, second.Get()) != nullptr;
+    const DWORD error = taken ? 0 : ::GetLastError();
+    if (taken)
         (void)second.Release();
     ::CloseClipboard();
-    return TRUE;
+    if (!taken)
+        AddLog(LOG_ERROR, L"[CCaptureWnd] the clipboard did not take the picture (%lu)", error);
+    return taken ? TRUE : FALSE;
 }

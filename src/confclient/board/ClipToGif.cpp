@@ -3,6 +3,7 @@
 #include "board/wire/GifEncoder.h"
 #include "classlib/Gdi.h"
 #include "classlib/Unique.h"
+#include "shell/ClientLog.h"
 
 BOOL WriteWholeFile(LPCWSTR path, const void *data, size_t size) {
     const HANDLE file =
@@ -35,7 +36,13 @@ BOOL CClipToGif::ReadBitmapRows(HBITMAP bitmap, int &width, int &height, size_t 
         return FALSE;
     // The row stride of a 24-bit DIB; the header's image size divided by the height is not one
     // when a driver leaves the size 0 or pads differently.
-    stride = ((static_cast<size_t>(width) * 24 + 31) / 32) * 4;
+    const uint64_t wideStride = ((static_cast<uint64_t>(width) * 24 + 31) / 32) * 4;
+    // The rows take stride x height bytes; a product beyond 32 bits would wrap on a 32-bit build.
+    if (wideStride * static_cast<uint64_t>(height) > UINT32_MAX) {
+        AddLog(LOG_ERROR, L"[CClipToGif] a %d x %d picture is too large", width, height);
+        return FALSE;
+    }
+    stride = static_cast<size_t>(wideStride);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;

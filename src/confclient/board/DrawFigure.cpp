@@ -177,10 +177,10 @@ void CDrawFigure::OnDeactivated() {
         walk = ::GetParent(walk);
     if (walk != owner->m_hWnd)
         return;
-    // One press and one release, and only while the button clicked is still under the pointer:
-    // a second press would reach whatever lies there by then.
-    if (::WindowFromPoint(cursor) == under)
-        g_injector(static_cast<ULONG_PTR>(::GetMessageExtraInfo()));
+    // One marked press and release: the palette lets only the button clicked take them, so a
+    // pointer moved off it meanwhile clicks nothing.
+    owner->ExpectReplayedClick(under);
+    g_injector(CFloatingBoardToolDlg::kReplayMark);
 }
 
 BOOL CDrawFigure::PreTranslateMessage(MSG *msg) {

@@ -42,7 +42,8 @@ public:
     BOOL IsChecked(int id) const;
 
     // The click that took the strip's activation away, replayed on the palette button under the
-    // pointer: one press and one release. Tests put a recorder in its place.
+    // pointer: one press and one release marked CFloatingBoardToolDlg::kReplayMark. Tests put a
+    // recorder in its place.
     using ClickInjector = void (*)(ULONG_PTR extraInfo);
     static void SetClickInjector(ClickInjector injector);
 

@@ -461,8 +461,19 @@ BOOL CEBookDlg::DestroyWindow() {
 // ---------------------------------------------------------------------- messages
 
 BOOL CEBookDlg::PreTranslateMessage(MSG *msg) {
+    IConfDlg *s = Session();
+    if (!m_hWnd || (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)))
+        return CVLConfDialog::PreTranslateMessage(msg);
     if (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST && toolTip.m_hWnd)
         toolTip.RelayEvent(msg);
+    FollowChannelDrag(s, msg);
+    // Expanded, docked and the only open side pane: it cannot be collapsed.
+    if (msg->hwnd == popupButton.m_hWnd && !poppedOut && Expanded() && s && !s->HasSeveralOpenPanes() &&
+        (msg->message == WM_MOUSEMOVE || msg->message == WM_LBUTTONDOWN || msg->message == WM_LBUTTONDBLCLK))
+        return TRUE;
+    // Space presses the focused button, as in any dialog.
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_SPACE)
+        return classlib::CDialog::PreTranslateMessage(msg);
     const HWND pages = Item(IDC_EBOOK_PAGE);
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && pages &&
         (msg->hwnd == pages || ::GetParent(msg->hwnd) == pages)) {

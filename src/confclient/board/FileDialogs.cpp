@@ -326,8 +326,7 @@ void CFileOpenDialog::OnDestroy() {
     const bool hiddenOption = Checked(panel, kHiddenOptionCheck);
     const DWORD filterIndex = CurrentFilterIndex(panel, ofn);
     if (s) {
-        // With the hidden option checked the stored switch stays as it is.
-        s->SetPptSlideShow(hiddenOption ? (s->pptSlideShow ? TRUE : FALSE) : (slideShow ? TRUE : FALSE));
+        s->SetPptSlideShow(slideShow ? TRUE : FALSE, hiddenOption ? TRUE : FALSE);
         const std::wstring key = AppKey();
         if (!key.empty())
             WriteRegDword(HKEY_CURRENT_USER, key.c_str(), L"OpenFilterIndex", filterIndex);

@@ -799,7 +799,7 @@ void CFloatingBoardToolDlg::UpdateBoardArea() {
     if (presentation)
         frame->MoveBoard(nullptr, side, 0, w - side, h, flags);
     else
-        frame->MoveBoard(nullptr, side, 0, w - side - 12, h - 65, flags);
+        frame->MoveBoard(nullptr, s->layoutValues[8] + side, s->layoutValues[9], w - side - 12, h - 65, flags);
 }
 
 void CFloatingBoardToolDlg::SetCollapsed(short newBoardMode, short) {
@@ -830,7 +830,19 @@ void CFloatingBoardToolDlg::RefreshState() {
 
 // ---------------------------------------------------------------------- messages
 
+BOOL CFloatingBoardToolDlg::DropsReplayedClick(const MSG &msg) {
+    if ((msg.message != WM_LBUTTONDOWN && msg.message != WM_LBUTTONUP) ||
+        static_cast<ULONG_PTR>(::GetMessageExtraInfo()) != kReplayMark)
+        return FALSE;
+    const bool onButton = replayButton && msg.hwnd == replayButton;
+    if (msg.message == WM_LBUTTONUP)
+        replayButton = nullptr;
+    return onButton ? FALSE : TRUE;
+}
+
 BOOL CFloatingBoardToolDlg::PreTranslateMessage(MSG *msg) {
+    if (DropsReplayedClick(*msg))
+        return TRUE;
     if (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST) {
         if (toolTip.m_hWnd)
             toolTip.RelayEvent(msg);

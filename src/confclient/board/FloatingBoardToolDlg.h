@@ -101,6 +101,13 @@ public:
     CDrawFigure *LinePicker() const { return linePicker.get(); }
     int SelectedToolId() const { return selectedToolId; }
     HWND SelectedToolWindow() const { return selectedToolWindow; }
+    // The click a picker replays when a palette button takes its activation carries this mark
+    // as its extra information; only the recorded button takes a marked press or release.
+    static constexpr ULONG_PTR kReplayMark = 0x56524550;
+    void ExpectReplayedClick(HWND button) { replayButton = button; }
+    // TRUE when the message is a marked press or release that the palette drops: the pointer
+    // has left the recorded button since the picker replayed its click.
+    BOOL DropsReplayedClick(const MSG &msg);
     bool FigureTools() const;
     bool WebMode() const;
 
@@ -139,6 +146,7 @@ private:
     std::unique_ptr<CDrawFigure> shapePicker;
     std::unique_ptr<CDrawFigure> linePicker;
     HWND selectedToolWindow = nullptr;
+    HWND replayButton = nullptr;
     int selectedToolId = 0;
     bool placedByFrame = false; // the room frame has given the docked palette its place
     CBoardToolTarget *toolTarget = nullptr;

@@ -197,26 +197,28 @@ void CPreviewDlg::SelectPage(int index) {
 
 void CPreviewDlg::OnAgendaChanged(short mode, const AgendaItemRecord *item) {
     IConfDlg *s = Session();
-    if (!item)
-        return;
     // While a recording plays, its whiteboard page is taken once after each rebuild.
-    if (s && s->playerMode && item->PageTitle() == s->LoadText(L"IDMS_WHITEBOARD")) {
+    if (item && s && s->playerMode && item->PageTitle() == s->LoadText(L"IDMS_WHITEBOARD")) {
         if (whiteboardSeen)
             return;
         whiteboardSeen = TRUE;
     }
+    // A null item names no page: it only opens (1) or closes (2) a rebuild.
     switch (mode) {
     case 0:
-        pageList.InsertRecord(item, -1);
+        if (item)
+            pageList.InsertRecord(item, -1);
         break;
     case 1:
         savedSelection = pageList.GetSelectedItemId() + 1;
         whiteboardSeen = FALSE;
         pageList.DeleteAll();
-        pageList.InsertRecord(item, -1);
+        if (item)
+            pageList.InsertRecord(item, -1);
         break;
     case 2:
-        pageList.InsertRecord(item, -1);
+        if (item)
+            pageList.InsertRecord(item, -1);
         pageList.SelectItemByIndex(savedSelection - 1, TRUE);
         break;
     default:
@@ -263,8 +265,19 @@ void CPreviewDlg::Maximize() {
         return;
     ::GetWindowRect(m_hWnd, &normalRect);
     ::ShowWindow(m_hWnd, SW_MAXIMIZE);
+    ::PostMessageW(m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     ::ShowWindow(maximizeButton.m_hWnd, SW_HIDE);
     ::ShowWindow(restoreButton.m_hWnd, SW_SHOW);
+}
+
+void CPreviewDlg::FillWorkArea() {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &info))
+        return;
+    const RECT &work = info.rcWork;
+    ::SetWindowPos(m_hWnd, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CPreviewDlg::Restore() {
@@ -520,6 +533,14 @@ bool CPreviewDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT 
         if ((wParam & 0xFFF0) == SC_CLOSE) {
             Hide();
             result = 0;
+            return true;
+        }
+        if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_RESTORE) {
+            // Without a system caption the maximised box is the work area of the preview's own
+            // monitor, never the whole screen.
+            result = ::DefWindowProcW(m_hWnd, message, wParam, lParam);
+            if (::IsZoomed(m_hWnd))
+                FillWorkArea();
             return true;
         }
         break;

@@ -48,7 +48,8 @@ public:
     // 500 x 200, at most the work area.
     static RECT Resized(const RECT &start, int edge, POINT cursor, SIZE work);
 
-    // Board event 10, after the agenda panel.
+    // Board event 10, after the agenda panel; a null item (a record naming no page) only opens
+    // (mode 1) or closes (mode 2) a rebuild.
     void OnAgendaChanged(short mode, const AgendaItemRecord *item);
     void UpdateNavButtons();
     void OnBackward();
@@ -75,6 +76,7 @@ private:
     CBLBoard2 *Board() const;
     void Layout(int cx, int cy);
     void Paint();
+    void FillWorkArea();
     void SelectPage(int index);
     int TitleHeight() const { return titleLeft.height > 0 ? titleLeft.height : 32; }
 

@@ -3,6 +3,7 @@
 #include "BLBoard2.h"
 #include "FloatingBoardToolDlg.h"
 #include "HitTestResizeBorder.h"
+#include "WindowKit.h"
 #include "board/wire/AgendaRecord.h"
 #include "net/RegistryHelpers.h"
 #include "people/RoomUserInfo.h"
@@ -38,7 +39,6 @@ constexpr UINT kSliderChannel = 10873, kSliderThumb = 367;
 constexpr UINT kHeaderPictures[3] = {11030, 11031, 11032};
 constexpr int kSliderLow = 70, kSliderHigh = 255;
 constexpr int kHeaderBand = 32;
-constexpr UINT kCursorChannelDrag = 10353;
 constexpr UINT kChangeWindowMessageFilterAdd = 1; // MSGFLT_ALLOW
 constexpr UINT kCopyGlobalData = 0x49;            // WM_COPYGLOBALDATA, carried by a drop
 constexpr UINT kSysClose = 0xF060, kSysMaximize = 0xF030, kSysRestore = 0xF120;
@@ -192,24 +192,22 @@ BOOL CRoomAgendaListDlg::DestroyWindow() {
 
 // ---------------------------------------------------------------------- the board's list
 
-void CRoomAgendaListDlg::AddAgendaItems(short mode, const void *item) {
+void CRoomAgendaListDlg::AddAgendaItems(short mode, const AgendaItemRecord *item) {
     IConfDlg *s = m_pMain;
-    if (!item || !tree.m_hWnd)
+    if (!tree.m_hWnd)
         return;
-    AgendaItemRecord record;
-    std::memcpy(record.bytes, item, sizeof(record.bytes));
-    if (s && s->playerMode && record.PageTitle() == s->LoadText(L"IDMS_WHITEBOARD")) {
+    if (item && s && s->playerMode && item->PageTitle() == s->LoadText(L"IDMS_WHITEBOARD")) {
         // A replay reports the whiteboard page again after every seek: it is listed once.
         if (whiteboardSeen)
             return;
         whiteboardSeen = TRUE;
     }
-    // A record that names no page (the bare start or end of a rebuild) is no item of the list.
-    const bool names = !record.FileName().empty();
+    // No item (a record that named no page) still opens or closes a rebuild.
+    const bool names = item != nullptr;
     switch (mode) {
     case 0:
         if (names)
-            tree.InsertRecord(&record, -1, TRUE);
+            tree.InsertRecord(item, -1, TRUE);
         break;
     case 1:
         ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
@@ -217,11 +215,11 @@ void CRoomAgendaListDlg::AddAgendaItems(short mode, const void *item) {
         tree.CollectExpandedFolders(&savedFolders);
         DeleteAllItems();
         if (names)
-            tree.InsertRecord(&record, -1, TRUE);
+            tree.InsertRecord(item, -1, TRUE);
         break;
     case 2:
         if (names)
-            tree.InsertRecord(&record, -1, TRUE);
+            tree.InsertRecord(item, -1, TRUE);
         for (const std::wstring &title : savedFolders)
             tree.ExpandFolderByName(title);
         ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
@@ -456,16 +454,7 @@ BOOL CRoomAgendaListDlg::PreTranslateMessage(MSG *msg) {
         return CVLConfDialog::PreTranslateMessage(msg);
     if (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST)
         toolTip.RelayEvent(msg);
-    if (s && s->IsChannelDragging()) {
-        if (msg->message == WM_MOUSEMOVE) {
-            if (const HCURSOR cursor =
-                    ::LoadCursorW(classlib::AfxGetResourceHandle(), MAKEINTRESOURCEW(kCursorChannelDrag)))
-                ::SetCursor(cursor);
-        } else if (msg->message == WM_LBUTTONUP) {
-            s->SetChannelDragging(FALSE);
-            s->SwapSelectedChannels();
-        }
-    }
+    FollowChannelDrag(s, msg);
     // The last open pane cannot be hidden.
     if (msg->hwnd == popupButton.m_hWnd && !poppedOut && AgendaShown() && s && !s->HasSeveralOpenPanes() &&
         (msg->message == WM_MOUSEMOVE || msg->message == WM_LBUTTONDOWN || msg->message == WM_LBUTTONDBLCLK))

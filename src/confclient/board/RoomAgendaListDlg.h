@@ -46,8 +46,8 @@ public:
     BOOL PreTranslateMessage(MSG *msg) override;
 
     // Board events as the room frame forwards them: 10 (mode 0 a page, 1 a rebuild begins, 2 it
-    // ends; item an AgendaItemRecord), 11 with index 0, 12.
-    void AddAgendaItems(short mode, const void *item);
+    // ends; a null item, a record naming no page, only frames the rebuild), 11 with index 0, 12.
+    void AddAgendaItems(short mode, const AgendaItemRecord *item);
     void FlushPendingNames();
     void SetCurrentPage(int page);
 

@@ -332,15 +332,11 @@ void ScreenDrawCanvas::UpdateCursor(BOOL restore) {
     cursorState = wanted;
 }
 
-BOOL ScreenDrawCanvas::CanDraw(POINT at) const {
+BOOL ScreenDrawCanvas::CanDraw(POINT) const {
     if (!owner || !toolActive || owner->PointerOverPalette() != 0)
         return FALSE;
-    const HWND bar = owner->NoticeBarWindow();
-    if (!bar)
-        return FALSE;
-    // The bar keeps no pointer-over state of its own: a press over its rectangle is the bar's.
-    RECT barRect = {};
-    if (::IsWindowVisible(bar) && ::GetWindowRect(bar, &barRect) && ::PtInRect(&barRect, at))
+    // A press while the pointer is over the notice bar is the bar's (its buttons' too).
+    if (!owner->NoticeBarWindow() || owner->PointerOverNoticeBar() != 0)
         return FALSE;
     return TRUE;
 }

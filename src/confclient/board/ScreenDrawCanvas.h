@@ -24,6 +24,8 @@ public:
     virtual int PointerOverPalette() const = 0;
     // The share notice bar's window, null when there is none.
     virtual HWND NoticeBarWindow() const = 0;
+    // 1 while the pointer is over the notice bar or one of its buttons (the bar's own flag).
+    virtual int PointerOverNoticeBar() const = 0;
 
 protected:
     ~IScreenDrawOwner() = default;
@@ -77,6 +79,8 @@ public:
     void InstallHooks();
     void RemoveHooks();
     void UpdateCursor(BOOL restore);
+    // Whether a press at the point starts a stroke: a tool chosen, the pointer over neither the
+    // palette nor the notice bar.
     BOOL CanDraw(POINT at) const;
     void ResetStroke() { strokeInProgress = 0; }
 

@@ -6,6 +6,7 @@
 #include "classlib/Format.h"
 #include "classlib/WinApp.h"
 #include "room/NoticeDlg.h"
+#include "session/DSDlg.h"
 #include "session/IConfDlg.h"
 #include "shell/ClientLog.h"
 #include "shell/ColourPopup.h"
@@ -52,6 +53,11 @@ CShareDrawToolDlg::~CShareDrawToolDlg() {
 HWND CShareDrawToolDlg::NoticeBarWindow() const {
     IConfDlg *s = Session();
     return s && s->noticeDlg ? s->noticeDlg->m_hWnd : nullptr;
+}
+
+int CShareDrawToolDlg::PointerOverNoticeBar() const {
+    IConfDlg *s = Session();
+    return s && s->noticeDlg && s->noticeDlg->pointerOver ? 1 : 0;
 }
 
 void CShareDrawToolDlg::ReadMonitor() {
@@ -191,11 +197,8 @@ BOOL CShareDrawToolDlg::LocalUserOwnsShare() const {
     IConfDlg *s = Session();
     if (!s)
         return FALSE;
-    // The desktop-share window is not built yet; the session's sharer index stands for its
-    // "local user shares" answer.
-    const uint32_t me = s->localUser.userIndex;
-    const bool sharing = s->desktopSharer != 0xFFFF && s->desktopSharer == me;
-    const bool controlled = s->remoteController != 0xFFFF && s->remoteController == me;
+    const bool sharing = s->dsDlg && s->dsDlg->IsLocalSharer();
+    const bool controlled = s->remoteController != 0xFFFF && s->remoteController == s->localUser.userIndex;
     return sharing || controlled ? TRUE : FALSE;
 }
 

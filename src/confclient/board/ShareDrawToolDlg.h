@@ -65,6 +65,7 @@ public:
     void SetCanvasActive(int active) override { canvasActive = active; }
     int PointerOverPalette() const override { return pointerOverPalette; }
     HWND NoticeBarWindow() const override;
+    int PointerOverNoticeBar() const override;
 
     ScreenDrawCanvas *Canvas() const { return canvas.get(); }
     RECT MonitorRect() const { return monitor; }

@@ -10,6 +10,7 @@
 #include "classlib/Button.h"
 #include "classlib/Gdi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 
@@ -376,16 +377,79 @@ void CTreeCtrlFolder::SetFocusedItem(HTREEITEM item) {
         TreeView_SelectItem(m_hWnd, item);
         return;
     }
-    // The tree-view moves its selected state with the caret; here the caret is the focus only,
-    // so both items keep the selection they had.
-    const HTREEITEM old = Next(nullptr, TVGN_CARET);
-    const BOOL oldSelected = old && IsItemSelected(old);
-    const BOOL newSelected = item && IsItemSelected(item);
-    TreeView_SelectItem(m_hWnd, item);
-    if (old && old != item)
-        SetItemSelected(old, oldSelected);
     if (item)
-        SetItemSelected(item, newSelected);
+        SetItemState(item, kStateCaret, kStateCaret);
+    else if (const HTREEITEM caret = Next(nullptr, TVGN_CARET))
+        SetItemState(caret, 0, kStateCaret);
+}
+
+void CTreeCtrlFolder::SetItemState(HTREEITEM item, UINT state, UINT mask) {
+    if (!m_hWnd || !item)
+        return;
+    if (!multiSelect || !(mask & kStateCaret)) {
+        TreeView_SetItemState(m_hWnd, item, state, mask);
+        return;
+    }
+    // The tree-view moves its selected state with the caret; here the caret is the focus only.
+    const HTREEITEM caret = Next(nullptr, TVGN_CARET);
+    const BOOL wasSelected = IsItemSelected(item);
+    const BOOL selected = (mask & TVIS_SELECTED) ? ((state & TVIS_SELECTED) ? TRUE : FALSE) : wasSelected;
+    if (state & kStateCaret) {
+        const BOOL caretSelected = caret && caret != item && IsItemSelected(caret);
+        if (caret != item)
+            TreeView_SelectItem(m_hWnd, item);
+        if (caret && caret != item)
+            SetItemSelected(caret, caretSelected);
+        SetItemSelected(item, selected);
+    } else if (caret == item) {
+        TreeView_SelectItem(m_hWnd, nullptr);
+        SetItemSelected(item, selected);
+    } else if (mask & TVIS_SELECTED) {
+        SetItemSelected(item, selected);
+    }
+    const UINT rest = mask & ~(kStateCaret | TVIS_SELECTED);
+    if (rest)
+        TreeView_SetItemState(m_hWnd, item, state & rest, rest);
+}
+
+UINT CTreeCtrlFolder::GetItemState(HTREEITEM item, UINT mask) const {
+    if (!m_hWnd || !item)
+        return 0;
+    if (!multiSelect)
+        return TreeView_GetItemState(m_hWnd, item, mask) & mask;
+    UINT state = TreeView_GetItemState(m_hWnd, item, mask & ~kStateCaret) & mask & ~kStateCaret;
+    if ((mask & kStateCaret) && Next(nullptr, TVGN_CARET) == item)
+        state |= kStateCaret;
+    return state;
+}
+
+void CTreeCtrlFolder::SelectAll(BOOL select) {
+    SelectAllIgnore(select, nullptr);
+}
+
+void CTreeCtrlFolder::SelectAllIgnore(BOOL select, HTREEITEM ignore) {
+    for (HTREEITEM item : VisibleItems())
+        if (item != ignore)
+            SetItemState(item, select ? TVIS_SELECTED : 0, TVIS_SELECTED);
+}
+
+void CTreeCtrlFolder::SelectRange(HTREEITEM from, HTREEITEM to, BOOL only) {
+    const std::vector<HTREEITEM> items = VisibleItems();
+    const int a = PositionOf(items, from), b = PositionOf(items, to);
+    if (a < 0 && b < 0)
+        return;
+    const int low = std::min(a < 0 ? b : a, b < 0 ? a : b), high = std::max(a, b);
+    for (int i = 0; i < static_cast<int>(items.size()); ++i)
+        if (i >= low && i <= high)
+            SetItemState(items[static_cast<size_t>(i)], TVIS_SELECTED, TVIS_SELECTED);
+        else if (only)
+            SetItemState(items[static_cast<size_t>(i)], 0, TVIS_SELECTED);
+}
+
+void CTreeCtrlFolder::GetSelectedList(std::vector<HTREEITEM> &list) const {
+    list.clear();
+    for (HTREEITEM item = GetFirstSelectedItem(); item; item = GetNextSelectedItem(item))
+        list.push_back(item);
 }
 
 int CTreeCtrlFolder::GetSelectedItemId() const {
@@ -603,6 +667,24 @@ LRESULT CTreeCtrlFolder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CHAR:
         // Typing does not search the titles.
         return 0;
+    case WM_NCHITTEST: {
+        // Inside the client area the tree's; below it the horizontal scroll bar, right of it
+        // the vertical one, below and right the size box.
+        POINT at{PointX(lParam), PointY(lParam)};
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        ::ScreenToClient(m_hWnd, &at);
+        const bool right = at.x >= client.right, below = at.y >= client.bottom;
+        if (right && below)
+            return HTSIZE;
+        if (below && at.x >= client.left)
+            return HTHSCROLL;
+        if (right && at.y >= client.top)
+            return HTVSCROLL;
+        if (::PtInRect(&client, at))
+            return HTCLIENT;
+        break;
+    }
     case WM_KEYDOWN:
         if (mouseMode == MouseMode::Band && wParam == VK_ESCAPE) {
             EndBand(true);
@@ -881,17 +963,20 @@ TreeSelection CTreeCtrlFolder::ReadSelection(const std::vector<HTREEITEM> &items
     for (HTREEITEM item : items)
         pages.push_back(GetItemId(item));
     TreeSelection model(pages);
-    for (size_t i = 0; i < items.size(); ++i)
-        model.selected[i] = IsItemSelected(items[i]) != FALSE;
-    model.caret = PositionOf(items, GetFocusedItem());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const UINT state = GetItemState(items[i], TVIS_SELECTED | kStateCaret);
+        model.selected[i] = (state & TVIS_SELECTED) != 0;
+        if (state & kStateCaret)
+            model.caret = static_cast<int>(i);
+    }
     model.anchor = PositionOf(items, rememberedItem);
     return model;
 }
 
 void CTreeCtrlFolder::WriteSelection(const std::vector<HTREEITEM> &items, const TreeSelection &model) {
     for (size_t i = 0; i < items.size(); ++i)
-        SetItemSelected(items[i], model.selected[i] ? TRUE : FALSE);
+        SetItemState(items[i], model.selected[i] ? TVIS_SELECTED : 0, TVIS_SELECTED);
     if (model.caret >= 0)
-        SetFocusedItem(items[static_cast<size_t>(model.caret)]);
+        SetItemState(items[static_cast<size_t>(model.caret)], kStateCaret, kStateCaret);
     rememberedItem = model.anchor >= 0 ? items[static_cast<size_t>(model.anchor)] : nullptr;
 }

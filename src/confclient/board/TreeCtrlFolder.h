@@ -89,6 +89,9 @@ public:
     static constexpr int kImageClosedFolder = 13;
     static constexpr UINT ID_AGENDAMENU_RENAME = 32981;
     static constexpr UINT ID_AGENDAMENU_DELETE = 32982;
+    // The item state bit the tree-view keeps for its caret (TVIS_FOCUSED, which the
+    // cross-compiler's headers lack); in multi-selection mode it stands for "the caret".
+    static constexpr UINT kStateCaret = 0x0001;
 
     CTreeCtrlFolder() = default;
     ~CTreeCtrlFolder() override;
@@ -133,7 +136,20 @@ public:
     HTREEITEM GetFirstSelectedItem() const;
     HTREEITEM GetNextSelectedItem(HTREEITEM item) const;
     int GetSelectedCount() const;
+    void GetSelectedList(std::vector<HTREEITEM> &list) const;
     BOOL IsMultiSelect() const { return multiSelect; }
+    // Item state; in multi-selection mode kStateCaret stands for "the item is the caret":
+    // setting it moves the caret without changing any item's selection (the new caret takes the
+    // selected state given only when the mask holds TVIS_SELECTED), clearing it on the caret
+    // removes the caret the same way. Single selection passes every state to the tree-view.
+    void SetItemState(HTREEITEM item, UINT state, UINT mask);
+    UINT GetItemState(HTREEITEM item, UINT mask) const;
+    // The selected state of every visible item, or of all but ignore.
+    void SelectAll(BOOL select);
+    void SelectAllIgnore(BOOL select, HTREEITEM ignore);
+    // Selects the visible items from the first of the two met to the other, inclusive; only:
+    // every other visible item loses its selection.
+    void SelectRange(HTREEITEM from, HTREEITEM to, BOOL only);
 
     // Folders.
     void CollectExpandedFolders(std::vector<std::wstring> *titles) const;

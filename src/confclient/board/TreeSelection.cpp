@@ -40,18 +40,27 @@ void TreeSelection::SelectRange(int from, int to, bool only) {
     }
 }
 
-// Default processing has moved the caret; next is where it went.
+// The common tail of the keys: the tree-view's own handling moves the caret (Home to the
+// first item, End to the last, the others one on); next is the item beside the focus. Shift
+// selects from the anchor to next, Ctrl makes next the caret, neither tells the owner.
 TreeSelection::Outcome TreeSelection::Tail(Key key, int focus, bool shift, bool ctrl) {
     Outcome out;
     int next = focus;
     if (focus >= 0)
         next = key == Key::Up ? std::max(focus - 1, 0) : std::min(focus + 1, Count() - 1);
+    int moved = next;
+    if (key == Key::Home)
+        moved = 0;
+    else if (key == Key::End)
+        moved = Count() - 1;
     if (shift) {
         SelectRange(anchor, next, true);
+        caret = moved;
+    } else if (ctrl) {
         caret = next;
     } else {
-        caret = next;
-        out.notify = !ctrl;
+        caret = moved;
+        out.notify = true;
     }
     return out;
 }
@@ -100,9 +109,7 @@ TreeSelection::Outcome TreeSelection::OnKey(Key key, bool shift, bool ctrl, int 
         SelectAll(false);
         if (target >= 0)
             selected[target] = true;
-        caret = target >= 0 ? target : focus;
-        out.notify = true;
-        return out;
+        return Tail(key, focus, shift, ctrl);
     }
     case Key::Left:
     case Key::Right:
@@ -114,8 +121,9 @@ TreeSelection::Outcome TreeSelection::OnKey(Key key, bool shift, bool ctrl, int 
         return out;
     case Key::Up:
     case Key::Down:
-        // Nothing at all at either end, not even the tree-view's own handling.
-        if ((key == Key::Up && focus == 0) || (key == Key::Down && focus == Count() - 1))
+        // Nothing at all on the first item or the last page (the highest page index), not even
+        // the tree-view's own handling.
+        if ((key == Key::Up && focus == 0) || (key == Key::Down && focus >= 0 && focus == LastPage()))
             return out;
         if (anchor < 0)
             anchor = focus;

@@ -1,5 +1,9 @@
 #include "WindowKit.h"
 
+#include "session/IConfDlg.h"
+
+#include "classlib/WinApp.h"
+
 void ExcludeVisibleChildren(HWND window, HDC dc) {
     for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (!::IsWindowVisible(child))
@@ -19,4 +23,18 @@ BOOL RecreateToolTip(CBLToolTipCtrl &toolTip, HWND owner) {
         return FALSE;
     toolTip.Activate(TRUE);
     return TRUE;
+}
+
+void FollowChannelDrag(IConfDlg *session, const MSG *msg) {
+    constexpr UINT kCursorChannelDrag = 10353;
+    if (!session || !msg || !session->IsChannelDragging())
+        return;
+    if (msg->message == WM_MOUSEMOVE) {
+        if (const HCURSOR cursor =
+                ::LoadCursorW(classlib::AfxGetResourceHandle(), MAKEINTRESOURCEW(kCursorChannelDrag)))
+            ::SetCursor(cursor);
+    } else if (msg->message == WM_LBUTTONUP) {
+        session->SetChannelDragging(FALSE);
+        session->SwapSelectedChannels();
+    }
 }

@@ -102,7 +102,28 @@ void CNoticeDlg::OnStopButton() {
     s->SendSharerCommand(2001, static_cast<WORD>(s->desktopSharer), 0xFFFF);
 }
 
+void CNoticeDlg::TrackPointer(const MSG &msg) {
+    if (!m_hWnd || (msg.hwnd != m_hWnd && !::IsChild(m_hWnd, msg.hwnd)))
+        return;
+    if (msg.message == WM_MOUSEMOVE) {
+        pointerOver = 1;
+        TRACKMOUSEEVENT track{};
+        track.cbSize = sizeof(track);
+        track.dwFlags = TME_HOVER | TME_LEAVE;
+        track.hwndTrack = msg.hwnd;
+        track.dwHoverTime = HOVER_DEFAULT;
+        ::TrackMouseEvent(&track);
+    } else if (msg.message == WM_MOUSELEAVE) {
+        // Leaving the bar for one of its buttons (or a button for the bar) is no leave of the bar.
+        POINT at{};
+        RECT bar{};
+        if (!::GetCursorPos(&at) || !::GetWindowRect(m_hWnd, &bar) || !::PtInRect(&bar, at))
+            pointerOver = 0;
+    }
+}
+
 BOOL CNoticeDlg::PreTranslateMessage(MSG *msg) {
+    TrackPointer(*msg);
     if (toolTip.m_hWnd && msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST) {
         MSG copy = *msg; // the relay rewrites the point
         toolTip.RelayEvent(&copy);

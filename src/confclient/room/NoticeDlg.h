@@ -36,6 +36,9 @@ public:
     void OnStopButton();
 
     BOOL sharing;
+    // 1 from a mouse move over the bar or its buttons until the pointer leaves them: a press
+    // then is the bar's, never a stroke of the annotation canvas.
+    int pointerOver = 0;
     std::wstring label;
     int barLeft = 0, barWidth = 0, barHeight = 0;
 
@@ -44,6 +47,8 @@ protected:
 
 private:
     void UpdateDrawToolTip();
+    // Keeps pointerOver from the bar's own and its buttons' mouse moves and leaves.
+    void TrackPointer(const MSG &msg);
 
     CBLBitmapButton drawToolButton, stopButton;
     CBLStatic labelStatic;

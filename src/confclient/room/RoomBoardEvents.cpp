@@ -19,6 +19,7 @@
 
 #include "classlib/Format.h"
 
+#include <cstring>
 #include <cwctype>
 
 namespace {
@@ -196,10 +197,16 @@ void CRoomMainViewDlg::OnBoardTransferProgress(long done) {
 
 void CRoomMainViewDlg::OnBoardAgendaItems(short mode, const void *item) {
     AddLog(LOG_DEBUG, L"[Conference Board] agenda items, mode %d", static_cast<int>(mode));
+    // One rule for both page lists: a record that names no file (the bare start or end of a
+    // rebuild) is no item of either; modes 1 and 2 still open and close the rebuild.
+    AgendaItemRecord record;
+    if (item)
+        std::memcpy(record.bytes, item, sizeof(record.bytes));
+    const AgendaItemRecord *named = item && !record.FileName().empty() ? &record : nullptr;
     if (IConfDlg *s = Session(); s && s->agendaList)
-        s->agendaList->AddAgendaItems(mode, item);
+        s->agendaList->AddAgendaItems(mode, named);
     if (IConfDlg *s = Session(); s && s->roomCtrl && s->roomCtrl->preview)
-        s->roomCtrl->preview->OnAgendaChanged(mode, static_cast<const AgendaItemRecord *>(item));
+        s->roomCtrl->preview->OnAgendaChanged(mode, named);
     if (webDrawPending) {
         webDrawPending = FALSE;
         IConfDlg *s = Session();

@@ -808,8 +808,14 @@ void CRoomCtrlDlg::ApplyControlStates(const RoomControlStates &states) {
     for (const RoomControlStates::CameraCall &call : states.cameraCalls)
         SetCameraButton(call.on, call.error);
     IConfDlg *s = Session();
-    if (states.repositionPalette && s && s->floatingBoardTool && s->floatingBoardTool->m_hWnd)
-        s->floatingBoardTool->Reposition(0, 0, 0);
+    if (states.repositionPalette && s && s->floatingBoardTool && s->floatingBoardTool->m_hWnd) {
+        // Docked the palette places itself (and the board beside it); floating, the board
+        // takes the whole area.
+        if (s->floatingBoardTool->floating)
+            s->floatingBoardTool->UpdateBoardArea();
+        else
+            s->floatingBoardTool->Reposition(0, 0, 0);
+    }
 }
 
 void CRoomCtrlDlg::UpdateControlStates() {

@@ -843,9 +843,13 @@ public:
     // The port argument of SetCamControlTarget for the configured serial camera:
     // "SonyCameraComPort" - 1, 0 when none is configured (the value is -1 or 0 then).
     WORD SerialCameraPortArg() const;
-    void SetPptSlideShow(BOOL on);
+    // From the document open dialog: slideShow is kept unless hiddenOption, and the board gets
+    // slideShow, or FALSE with hiddenOption.
+    void SetPptSlideShow(BOOL slideShow, BOOL hiddenOption);
     void SetHwpAutomation(BOOL on);
-    void EnableEditPreview(BOOL on);
+    // Turns the board's edit preview on whatever the argument (the open dialog passes its
+    // hidden check), keeps it and stores "Use_EditPreview" = 1.
+    void EnableEditPreview(BOOL unused);
     void ShowShareNotice(UINT value);
     void FocusChatInput();
     void NotifyRecordEnd();

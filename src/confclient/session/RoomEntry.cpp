@@ -45,6 +45,8 @@
 
 namespace {
 constexpr wchar_t kCommonKey[] = L"Software\\BrenloSoft\\Common\\";
+// Option word 20, bit 1: the room offers the e-book.
+constexpr uint32_t kEbookOffered = 1u << 1;
 
 // The placeholder pictures of the video panes, in buffer order: resource id and skin file.
 struct Placeholder {
@@ -263,6 +265,12 @@ BOOL IConfDlg::ShowRoomWindow(BOOL enter) {
         roomMenus[1] = ::CreatePopupMenu();
         AppendMenuText(roomMenus[1], 32972, L"IDMS_SINKMENU_SINK");
         AppendMenuText(roomMenus[1], 32973, L"IDMS_SINKMENU_PERSONAL");
+        if ((confOption.U32(20) & kEbookOffered) && ebook) {
+            ebook->ResetLayout();
+            // The page asked for a position in the book (copy-data 420 with a level).
+            if (roomFrame && roomFrame->board.m_hWnd && ebookLevel != 0)
+                roomFrame->board.OpenEbook(ebookTitle, ebookLevel, ebookStep, ebookPage);
+        }
     }
     if (!roomUsers)
         roomUsers = new (std::nothrow) CRoomUserInfo();

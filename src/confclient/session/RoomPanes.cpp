@@ -26,11 +26,9 @@
 namespace {
 // paneStates holds the agenda, the e-book, the participant list and the chat, in this order.
 enum PaneSlot { kAgenda = 0, kEbook = 1, kUserList = 2, kChat = 3 };
-// Option word 20: bit 1 offers the e-book, bit 5 the serial camera, bit 23 hides the
-// slide-show choice of the document open dialog.
+// Option word 20: bit 1 offers the e-book, bit 5 the serial camera.
 constexpr uint32_t kEbookOffered = 1u << 1;
 constexpr uint32_t kSerialCamera = 1u << 5;
-constexpr uint32_t kSlideShowHidden = 1u << 23;
 // The printed-document window's command that hides it and remembers that it is hidden.
 // The result a local recording's end reports when the session stops it.
 constexpr WORD kRecordEndStopped = 4032;
@@ -178,13 +176,11 @@ BOOL IConfDlg::SetCamControlTarget(WORD channel, WORD port) {
     return serialCamera.Connect(camControlPort);
 }
 
-void IConfDlg::SetPptSlideShow(BOOL on) {
-    // With the choice hidden from the open dialog, documents never open as a slide show.
-    const bool hidden = (confOption.U32(20) & kSlideShowHidden) != 0;
-    if (!hidden)
-        pptSlideShow = on ? 1 : 0;
+void IConfDlg::SetPptSlideShow(BOOL slideShow, BOOL hiddenOption) {
+    if (!hiddenOption)
+        pptSlideShow = slideShow ? 1 : 0;
     if (roomFrame && roomFrame->board.m_hWnd)
-        roomFrame->board.SetPptSlideShow(hidden ? FALSE : (on ? TRUE : FALSE));
+        roomFrame->board.SetPptSlideShow(hiddenOption ? FALSE : (slideShow ? TRUE : FALSE));
 }
 
 void IConfDlg::SetHwpAutomation(BOOL on) {
@@ -192,11 +188,11 @@ void IConfDlg::SetHwpAutomation(BOOL on) {
         roomFrame->board.SetHwpAutomation(on ? 1 : 0);
 }
 
-void IConfDlg::EnableEditPreview(BOOL on) {
-    useEditPreview = on ? 1 : 0;
+void IConfDlg::EnableEditPreview(BOOL) {
+    useEditPreview = 1;
     if (roomFrame && roomFrame->board.m_hWnd)
-        roomFrame->board.SetEditPreview(on ? TRUE : FALSE);
-    WriteRegDword(HKEY_CURRENT_USER, AppRegistryKey().c_str(), L"Use_EditPreview", useEditPreview);
+        roomFrame->board.SetEditPreview(TRUE);
+    WriteRegDword(HKEY_CURRENT_USER, AppRegistryKey().c_str(), L"Use_EditPreview", 1);
 }
 
 void IConfDlg::ShowShareNotice(UINT value) {

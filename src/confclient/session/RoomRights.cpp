@@ -4,6 +4,7 @@
 #include "IConfDlg.h"
 
 #include "SessionTimers.h"
+#include "board/EBookDlg.h"
 #include "board/FloatingBoardToolDlg.h"
 #include "board/RoomAgendaListDlg.h"
 #include "media/PlayerDlg.h"
@@ -81,6 +82,10 @@ void IConfDlg::EnableAgendaDocumentControl(BOOL enable) {
 void IConfDlg::RefreshPaneButtons() {
     if (manageTool)
         manageTool->UpdateShowHideButton();
+    if (ebook)
+        ebook->UpdatePopupButton();
+    if (agendaList)
+        agendaList->UpdatePopupButton();
     if (userList) {
         userList->UpdateCountTitle();
         userList->UpdatePopupButtonTip();

@@ -5,7 +5,8 @@
 // agenda tree reaching the board and its confirmed title shown; a page dragged in the tree
 // reaching the board as a move; the white screen asked for twice leaving one
 // window of the primary screen's size, and none once closed; the page preview opened from the
-// View menu at its stored place, its place kept when the room is left.
+// View menu at its stored place, its place kept when the room is left, and its page list in step
+// with the agenda after a drag and a peer's deletion.
 #include "ClientFixture.h"
 #include "Lobby.h"
 #include "Rooms.h"
@@ -135,6 +136,31 @@ bool ShownBoardPlace(const std::string &journal, BoardPlace *place) {
     return sized && shown;
 }
 
+size_t CountOf(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The preview's drop-down page tree: the process's top-level tree-view owned by the preview.
+HWND PreviewDropDown(DWORD process, HWND preview) {
+    TopWindows s{process, {}};
+    ::EnumWindows(&CollectTopWindows, reinterpret_cast<LPARAM>(&s));
+    for (HWND w : s.found) {
+        wchar_t name[32] = {};
+        ::GetClassNameW(w, name, 32);
+        if (std::wstring(name) == WC_TREEVIEWW && ::GetWindow(w, GW_OWNER) == preview)
+            return w;
+    }
+    return nullptr;
+}
+
+HTREEITEM TreeItem(HWND tree, UINT relation, HTREEITEM from = nullptr) {
+    return reinterpret_cast<HTREEITEM>(
+        ::SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
+}
+
 class BoardSideClient : public RealClientTest {
 protected:
     std::string Log() const { return ClientProcess::ReadTodaysLog(program.Path()); }
@@ -172,6 +198,60 @@ protected:
         document.first = reinterpret_cast<HTREEITEM>(
             ::SendMessageW(document.tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(folder)));
         return document;
+    }
+
+    // Logs in and opens a room that offers the e-book (option key 117), the page's e-book
+    // position (copy-data 420) given first when not empty.
+    bool EnterEbookRoom(const std::wstring &position) {
+        lobby.Install();
+        rooms.Install();
+        client.SetEnvironment(L"VELMORA_STANDIN_JOURNAL", journal);
+        const HWND main = LogIn(kTimeout);
+        if (!main)
+            return false;
+        page.SendCommand(main, 417, L"117\n1\n");
+        if (!position.empty())
+            page.SendCommand(main, 420, position);
+        return OpenRoom(main, L"2\nG-1\nBook room\n", kTimeout);
+    }
+
+    // Opens the page preview from the View menu; the preview, null when it did not come.
+    HWND OpenPreview() {
+        const HWND roomCtrl = ClientProcess::FindHolderOf(client.Id(), IDC_RC_VIEWMENU);
+        if (!roomCtrl)
+            return nullptr;
+        ::PostMessageW(roomCtrl, WM_COMMAND, kViewPreview, 0);
+        HWND preview = nullptr;
+        page.WaitFor(
+            [&] {
+                const HWND pages = ClientProcess::FindControl(client.Id(), kPreviewPages);
+                preview = pages ? ::GetParent(pages) : nullptr;
+                return preview && ::IsWindowVisible(preview);
+            },
+            kTimeout);
+        return preview;
+    }
+
+    // In a room whose room control window shows the board: the docked palette, null when any
+    // step did not come within the wait.
+    HWND EnterBoardViewWithPalette() {
+        lobby.Install();
+        rooms.Install();
+        if (!EnterRoom())
+            return nullptr;
+        const HWND palette = FindPalette();
+        const HWND roomCtrl = ClientProcess::FindHolderOf(client.Id(), IDC_RC_VIEWMENU);
+        if (!palette || !roomCtrl)
+            return nullptr;
+        ::PostMessageW(roomCtrl, WM_COMMAND, IDM_RC_VIEW_BOARD, 0);
+        return palette;
+    }
+
+    // Logs in, opens a room and has a peer open a document of two pages (OpenPeerDocument).
+    PeerDocument EnterRoomWithPeerDocument() {
+        lobby.Install();
+        rooms.Install();
+        return EnterRoom() ? OpenPeerDocument() : PeerDocument{};
     }
 
     // The palette by its dock button, the one control id no other window of the room has; null
@@ -251,15 +331,9 @@ TEST_F(BoardSideClient, PaletteToolsAndFiguresReachTheBoardBesideWhichItIsDocked
 // The bar's web-page button puts a web page on the board; the board reports its new mode and the
 // docked palette trades its tools for the browser's stop, refresh and home buttons.
 TEST_F(BoardSideClient, AWebPageOnTheBoardTurnsThePaletteToTheBrowserButtons) {
-    lobby.Install();
-    rooms.Install();
-    const HWND main = EnterRoom();
-    ASSERT_NE(main, nullptr) << Log();
-    const HWND palette = FindPalette();
+    const HWND palette = EnterBoardViewWithPalette();
     ASSERT_NE(palette, nullptr) << Log();
     const HWND roomCtrl = ClientProcess::FindHolderOf(client.Id(), IDC_RC_VIEWMENU);
-    ASSERT_NE(roomCtrl, nullptr);
-    ::PostMessageW(roomCtrl, WM_COMMAND, IDM_RC_VIEW_BOARD, 0);
     auto shown = [&](int id) { return ::IsWindowVisible(::GetDlgItem(palette, id)) != FALSE; };
     ASSERT_TRUE(page.WaitFor([&] { return shown(1389) && !shown(1542); }, kTimeout)) << "the tools first";
 
@@ -280,12 +354,8 @@ TEST_F(BoardSideClient, AWebPageOnTheBoardTurnsThePaletteToTheBrowserButtons) {
 }
 
 TEST_F(BoardSideClient, ARenameReachesTheBoardAndTheTreeShowsItsConfirmedTitle) {
-    lobby.Install();
-    rooms.Install();
-    const HWND main = EnterRoom();
-    ASSERT_NE(main, nullptr) << Log();
     // A peer's document of two pages.
-    const PeerDocument document = OpenPeerDocument();
+    const PeerDocument document = EnterRoomWithPeerDocument();
     ASSERT_NE(document.first, nullptr) << Log();
     const HWND tree = document.tree;
     const HTREEITEM first = document.first;
@@ -370,11 +440,7 @@ TEST_F(BoardSideClient, APageDraggedInTheAgendaTreeReachesTheBoardAsAMove) {
     // over the whole screen, and Wine counts its transparent tiles as the window under the
     // pointer, where the drop must find the tree.
     ASSERT_TRUE(::DeleteFileW((program.Path() + L"\\WBSignalDll.dll").c_str()));
-    lobby.Install();
-    rooms.Install();
-    const HWND main = EnterRoom();
-    ASSERT_NE(main, nullptr) << Log();
-    const PeerDocument document = OpenPeerDocument();
+    const PeerDocument document = EnterRoomWithPeerDocument();
     ASSERT_NE(document.first, nullptr) << Log();
     const HWND tree = document.tree;
     const HTREEITEM first = document.first;
@@ -396,6 +462,203 @@ TEST_F(BoardSideClient, APageDraggedInTheAgendaTreeReachesTheBoardAsAMove) {
     const size_t line = journalNow.find("49: bstr \"");
     const std::string move = journalNow.substr(line, journalNow.find('\n', line) - line);
     EXPECT_NE(move.find(", i4 20"), std::string::npos) << move;
+}
+
+// The agenda tree answers the hit test by the point's place beside its client area. A peer's
+// reorder rebuilds the agenda (a nameless record, the pages, a nameless record): both page
+// lists hold the same pages afterwards, a page chosen in the preview is that page on the
+// board's preview view, and a peer's deletion takes the same page from both.
+TEST_F(BoardSideClient, AfterARebuildThePreviewHoldsTheAgendasPagesAndShowsTheChosenOne) {
+    const PeerDocument document = EnterRoomWithPeerDocument();
+    ASSERT_NE(document.first, nullptr) << Log();
+    // The agenda tree's hit test: its client area, the scroll bars below and right of it, the
+    // size box below and right.
+    RECT area{};
+    ::GetClientRect(document.tree, &area);
+    POINT origin{0, 0};
+    ::ClientToScreen(document.tree, &origin);
+    const struct {
+        const char *name;
+        int x, y;
+        LRESULT hit;
+    } points[] = {{"inside", area.right / 2, area.bottom / 2, HTCLIENT},
+                  {"below", area.right / 2, area.bottom + 2, HTHSCROLL},
+                  {"right", area.right + 2, area.bottom / 2, HTVSCROLL},
+                  {"below and right", area.right + 2, area.bottom + 2, HTSIZE}};
+    for (const auto &p : points) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(::SendMessageW(document.tree, WM_NCHITTEST, 0, MAKELPARAM(origin.x + p.x, origin.y + p.y)), p.hit);
+    }
+    const HWND preview = OpenPreview();
+    ASSERT_NE(preview, nullptr) << Log();
+    const HWND dropDown = PreviewDropDown(client.Id(), preview);
+    ASSERT_NE(dropDown, nullptr);
+    ASSERT_TRUE(page.WaitFor([&] { return ::SendMessageW(dropDown, TVM_GETCOUNT, 0, 0) == 3; }, kTimeout));
+
+    // The board takes the record (journaled as the call begins) and rebuilds inside that call;
+    // a message sent to the main window returns once the call is over.
+    const size_t received = CountOf(Journal(), "BLBoard2\t7: ");
+    ASSERT_TRUE(server.Send(wire::DAT_BOARD_ROOM, std::vector<uint8_t>{'V', 'L', 'T', 'M', 'O', 'V'}));
+    ASSERT_TRUE(page.WaitFor([&] { return CountOf(Journal(), "BLBoard2\t7: ") > received; }, kTimeout))
+        << Journal();
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(client.WaitForWindow(L"Velmora", kTimeout), WM_NULL, 0, 0, SMTO_NORMAL, kTimeout,
+                          &answer);
+    EXPECT_EQ(::SendMessageW(document.tree, TVM_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(::SendMessageW(dropDown, TVM_GETCOUNT, 0, 0), 3) << "the folder and its two pages, nothing else";
+
+    // The second page chosen in the opened drop-down: the board's preview view shows page 1.
+    const HWND pages = ClientProcess::FindControl(client.Id(), kPreviewPages);
+    ::PostMessageW(pages, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ASSERT_TRUE(page.WaitFor([&] { return ::IsWindowVisible(dropDown) != FALSE; }, kTimeout));
+    const HTREEITEM folder = TreeItem(dropDown, TVGN_ROOT);
+    ::SendMessageW(dropDown, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
+    const HTREEITEM second = TreeItem(dropDown, TVGN_NEXT, TreeItem(dropDown, TVGN_CHILD, folder));
+    ASSERT_NE(second, nullptr);
+    const RECT label = RemoteItemLabel(client.Id(), dropDown, second);
+    ASSERT_GT(label.bottom, label.top);
+    const size_t before = Journal().size();
+    const LPARAM at = MAKELPARAM(label.left + 3, (label.top + label.bottom) / 2);
+    ::PostMessageW(dropDown, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(dropDown, WM_LBUTTONUP, 0, at);
+    constexpr char kShown[] = "BLBoard2\t32: i2 ";
+    ASSERT_TRUE(page.WaitFor([&] { return Journal().find(kShown, before) != std::string::npos; }, kTimeout))
+        << Journal();
+    const std::string shown = Journal().substr(Journal().find(kShown, before));
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), std::string(kShown) + "1");
+
+    // A peer deletes page 1: one page left in both lists.
+    ASSERT_TRUE(server.Send(wire::DAT_BOARD_ROOM, std::vector<uint8_t>{'V', 'L', 'T', 'D', 'E', 'L', 1, 0}));
+    EXPECT_TRUE(page.WaitFor([&] { return ::SendMessageW(document.tree, TVM_GETCOUNT, 0, 0) == 2; }, kTimeout))
+        << Log();
+    EXPECT_TRUE(page.WaitFor([&] { return ::SendMessageW(dropDown, TVM_GETCOUNT, 0, 0) == 2; }, kTimeout));
+}
+
+int ComboCount(HWND combo) {
+    return static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+}
+
+int WidthOf(HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    return r.right - r.left;
+}
+
+// A room that offers the e-book (option key 117): the board's e-book state is reset once as the
+// room opens, and the navigator's lists fill from the board's events as the user chooses; its
+// page buttons and a typed page reach the board. Without a level from the page the first-page
+// button is hidden and the page list is the wider.
+TEST_F(BoardSideClient, TheEbookNavigatorFillsFromTheBoardAndMovesItsPages) {
+    ASSERT_TRUE(EnterEbookRoom({})) << Log();
+    HWND titles = nullptr;
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            titles = ClientProcess::FindControl(client.Id(), 1444);
+            return titles && ComboCount(titles) == 2;
+        },
+        kTimeout))
+        << Log() << Journal();
+    const HWND ebook = ::GetParent(titles);
+    EXPECT_EQ(CountOf(Journal(), "BLBoard2\t38:"), 1u) << Journal();
+    EXPECT_EQ(::GetWindowLongPtrW(::GetDlgItem(ebook, 1449), GWL_STYLE) & WS_VISIBLE, 0) << "level 0: no first-page button";
+    EXPECT_EQ(WidthOf(::GetDlgItem(ebook, 1447)), 117);
+
+    // Each list chosen (CBN_SELENDOK) reaches the board, which fills the next one.
+    const struct {
+        int id;
+        int next;
+        int entries;
+        const char *call;
+    } steps[] = {{1444, 1445, 2, "40: i2 0, i4 0, bstr \"Reader - First book\""},
+                 {1445, 1446, 3, "40: i2 1, i4 1, bstr \"\""},
+                 {1446, 1447, 5, "40: i2 2, i4 2, bstr \"\""}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.id);
+        const HWND combo = ::GetDlgItem(ebook, step.id);
+        ::SendMessageW(combo, CB_SETCURSEL, step.id == 1444 ? 0 : step.id - 1444, 0);
+        ::PostMessageW(ebook, WM_COMMAND, MAKEWPARAM(step.id, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+        EXPECT_TRUE(JournalHas(std::string("BLBoard2\t") + step.call + "\n")) << Journal();
+        EXPECT_TRUE(page.WaitFor([&] { return ComboCount(::GetDlgItem(ebook, step.next)) == step.entries; },
+                                 kTimeout));
+    }
+
+    // Next from the first page; then page 4 typed and Enter in the page list's edit.
+    const HWND pages = ::GetDlgItem(ebook, 1447);
+    ::SendMessageW(pages, CB_SETCURSEL, 0, 0);
+    ::PostMessageW(ebook, WM_COMMAND, MAKEWPARAM(1038, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(ebook, 1038)));
+    EXPECT_TRUE(JournalHas("BLBoard2\t39: i2 1, i4 1\n")) << Journal();
+    const HWND edit = ::FindWindowExW(pages, nullptr, L"Edit", nullptr);
+    ASSERT_NE(edit, nullptr);
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"4"));
+    ::PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_TRUE(JournalHas("BLBoard2\t39: i2 2, i4 3\n")) << Journal();
+    EXPECT_EQ(CountOf(Journal(), "BLBoard2\t38:"), 1u);
+}
+
+// The page asked for a position of level 2 (copy-data 420) before the room opened: the board
+// opens the e-book there, the first-page button shows and the page list is the narrower.
+TEST_F(BoardSideClient, AnEbookPositionFromThePageOpensTheBookAtEntry) {
+    ASSERT_TRUE(EnterEbookRoom(L"Reader\n2\n1\n3\n")) << Log();
+    EXPECT_TRUE(JournalHas("BLBoard2\t44: bstr \"Reader\", i4 2, i4 1, i4 3\n")) << Journal();
+    HWND pages = nullptr;
+    ASSERT_TRUE(page.WaitFor([&] { return (pages = ClientProcess::FindControl(client.Id(), 1447)) != nullptr; },
+                             kTimeout));
+    const HWND ebook = ::GetParent(pages);
+    EXPECT_EQ(WidthOf(pages), 88);
+    EXPECT_NE(::GetWindowLongPtrW(::GetDlgItem(ebook, 1449), GWL_STYLE) & WS_VISIBLE, 0);
+}
+
+// The palette's dock button floats it: the board takes the whole board area, from the layout's
+// board origin (6, 61) beside the shown side pane (207 pixels).
+TEST_F(BoardSideClient, AFloatedPaletteLeavesTheBoardAtTheLayoutsOrigin) {
+    const HWND palette = EnterBoardViewWithPalette();
+    ASSERT_NE(palette, nullptr) << Log();
+    BoardPlace board;
+    ASSERT_TRUE(page.WaitFor([&] { return ShownBoardPlace(Journal(), &board); }, kTimeout)) << Journal();
+
+    const size_t before = Journal().size();
+    ::PostMessageW(palette, WM_COMMAND, MAKEWPARAM(kPaletteDock, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(palette, kPaletteDock)));
+    ASSERT_TRUE(page.WaitFor([&] { return (::GetWindowLongPtrW(palette, GWL_STYLE) & WS_CHILD) == 0; }, kTimeout))
+        << "floating";
+    EXPECT_TRUE(page.WaitFor(
+        [&] { return ShownBoardPlace(Journal().substr(before), &board) && board.x == 6 + 207 && board.y == 61; },
+        kTimeout))
+        << "board at " << board.x << "," << board.y << "\n"
+        << Journal().substr(before);
+}
+
+// The document open dialog cancelled (its hidden box unchecked): the board's edit preview is
+// switched on all the same and "Use_EditPreview" stays 1.
+TEST_F(BoardSideClient, ACancelledOpenDialogKeepsTheEditPreviewOn) {
+    testsupport::RegistryValueGuard preview{HKEY_CURRENT_USER, ClientProcess::kAppKey, L"Use_EditPreview"};
+    ASSERT_TRUE(WriteRegDword(HKEY_CURRENT_USER, ClientProcess::kAppKey, L"Use_EditPreview", 0));
+    lobby.Install();
+    rooms.Install();
+    const HWND main = EnterRoom();
+    ASSERT_NE(main, nullptr) << Log();
+    const HWND roomCtrl = ClientProcess::FindHolderOf(client.Id(), IDC_RC_VIEWMENU);
+    ASSERT_NE(roomCtrl, nullptr);
+    const size_t before = Journal().size();
+    ::PostMessageW(roomCtrl, WM_COMMAND, MAKEWPARAM(IDC_RC_OPEN, BN_CLICKED), 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(page.WaitFor(
+        [&] {
+            dialog = ClientProcess::FindHolderOf(client.Id(), 1148);
+            if (!dialog)
+                dialog = ClientProcess::FindHolderOf(client.Id(), 1152);
+            return dialog && ::IsWindowVisible(dialog);
+        },
+        kTimeout))
+        << Log();
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(page.WaitFor([&] { return Journal().find("BLBoard2\t47: bool 1\n", before) != std::string::npos; },
+                             kTimeout))
+        << Journal().substr(before);
+    EXPECT_TRUE(page.WaitFor(
+        [&] { return ReadRegDword(HKEY_CURRENT_USER, ClientProcess::kAppKey, L"Use_EditPreview", 7) == 1; },
+        kTimeout));
+    EXPECT_EQ(Journal().find("BLBoard2\t47: bool 0", before), std::string::npos);
 }
 
 } // namespace

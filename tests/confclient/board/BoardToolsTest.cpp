@@ -319,4 +319,40 @@ TEST_F(BoardTools, TheClickThatClosesAPickerIsReplayedOnceOnAnotherPaletteButton
     EXPECT_EQ(g_injected, 1) << "the picker's own button is not clicked again";
 }
 
+// The replayed pair carries the palette's mark; the palette lets only the button that was
+// clicked take it, so a pointer moved off meanwhile clicks nothing. Unmarked input is untouched.
+TEST_F(BoardTools, AReplayedClickIsTakenOnlyByTheButtonItWasMeantFor) {
+    const ULONG_PTR mark = CFloatingBoardToolDlg::kReplayMark;
+    struct Row {
+        const char *name;
+        int expected; // the button recorded by the picker, 0 none
+        int at;       // the button the pair reaches
+        ULONG_PTR extra;
+        bool dropped;
+    } rows[] = {
+        {"the pointer moved off to another button", 1389, 1390, mark, true},
+        {"the recorded button", 1389, 1389, mark, false},
+        {"no click recorded", 0, 1389, mark, true},
+        {"real input elsewhere", 1389, 1390, 0, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        palette.ExpectReplayedClick(row.expected ? Button(row.expected) : nullptr);
+        ::SetMessageExtraInfo(static_cast<LPARAM>(row.extra));
+        for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+            const WPARAM keys = message == WM_LBUTTONDOWN ? MK_LBUTTON : 0;
+            MSG msg{Button(row.at), message, keys, MAKELPARAM(5, 5), 0, {}};
+            EXPECT_EQ(palette.DropsReplayedClick(msg) != FALSE, row.dropped) << message;
+        }
+    }
+    // The release ends the replay: a later marked press on the same button is dropped.
+    palette.ExpectReplayedClick(Button(1389));
+    ::SetMessageExtraInfo(static_cast<LPARAM>(mark));
+    MSG up{Button(1389), WM_LBUTTONUP, 0, 0, 0, {}};
+    MSG down{Button(1389), WM_LBUTTONDOWN, MK_LBUTTON, 0, 0, {}};
+    EXPECT_FALSE(palette.DropsReplayedClick(up));
+    EXPECT_TRUE(palette.PreTranslateMessage(&down));
+    ::SetMessageExtraInfo(0);
+}
+
 } // namespace

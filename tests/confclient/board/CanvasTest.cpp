@@ -225,8 +225,7 @@ TEST_F(CanvasHooks, NoStrokeStartsOverThePaletteTheBarWithoutAToolOrWhileHidden)
         std::function<void()> arrange, undo;
     } rows[] = {
         {"pointer over the palette", [&] { owner.pointerOver = 1; }, [&] { owner.pointerOver = 0; }},
-        {"over the shown notice bar", [&] { ::ShowWindow(bar, SW_SHOWNA); },
-         [&] { ::ShowWindow(bar, SW_HIDE); }},
+        {"the pointer over the notice bar", [&] { owner.barPointerOver = 1; }, [&] { owner.barPointerOver = 0; }},
         {"no notice bar", [&] { owner.bar = nullptr; }, [&] { owner.bar = bar; }},
         {"no tool", [&] { canvas.SetMode(ScreenDrawCanvas::kNoTool); },
          [&] { canvas.SetMode(ScreenDrawCanvas::kPen); }},
@@ -241,6 +240,12 @@ TEST_F(CanvasHooks, NoStrokeStartsOverThePaletteTheBarWithoutAToolOrWhileHidden)
         EXPECT_EQ(Mouse(WM_LBUTTONDOWN, 300, 110), 1); // the same press draws once the cause is gone
         EXPECT_EQ(Mouse(WM_LBUTTONUP, 300, 110), 1);
     }
+    // The bar's flag decides, not its rectangle: shown under the press but not pointed at, it
+    // takes nothing.
+    ::ShowWindow(bar, SW_SHOWNA);
+    EXPECT_EQ(Mouse(WM_LBUTTONDOWN, 300, 110), 1);
+    EXPECT_EQ(Mouse(WM_LBUTTONUP, 300, 110), 1);
+    ::ShowWindow(bar, SW_HIDE);
 }
 
 TEST_F(CanvasHooks, TheKeyboardTableTakesKeysOnlyWhileShownWithATool) {

@@ -48,12 +48,14 @@ public:
     void SetCanvasActive(int active) override { canvasActive = active; }
     int PointerOverPalette() const override { return pointerOver; }
     HWND NoticeBarWindow() const override { return bar; }
+    int PointerOverNoticeBar() const override { return barPointerOver; }
 
     std::vector<WPARAM> Commands() const;
     int canvasActive = -1;
     int pointerOver = 0;
     HWND window = nullptr;
     HWND bar = nullptr; // a popup from (200, 100) to (400, 130), hidden until a test shows it
+    int barPointerOver = 0; // the bar's pointer-over flag
 };
 
 // A picture file read back by GDI+ (Wine's own decoder, independent of our writers): its size

@@ -90,6 +90,38 @@ TEST_F(EBook, LevelZeroHidesTheFirstPageButtonAndWidensThePageList) {
     }
 }
 
+// Through the loop's pre-translation: a video pane's drag released over the pane ends the drag
+// and swaps nothing when no second pane was chosen; the popup button of the only open docked
+// pane takes no press (the pane cannot be collapsed then), but does beside an open chat.
+TEST_F(EBook, ADragEndsOverThePaneAndTheLastOpenPaneCannotCollapse) {
+    session.SetChannelDragging(TRUE);
+    session.SetSwapChannelFrom(3);
+    ::PostMessageW(ebook.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 40));
+    ::PostMessageW(ebook.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 40));
+    testsupport::PumpRoutedUntil([&] { return !session.IsChannelDragging(); }, 500);
+    EXPECT_FALSE(session.IsChannelDragging());
+    EXPECT_EQ(session.swapFrom, -1) << "the swap is over, nothing sent";
+
+    CRoomTxtChatDlg chat{nullptr};
+    struct Detach {
+        dialogstest::DialogSession &s;
+        ~Detach() { s.ebook = nullptr, s.txtChat = nullptr; }
+    } detach{session};
+    session.confOption.SetU32(20, session.confOption.U32(20) | 2u); // e-books offered
+    session.ebook = &ebook;
+    const HWND popup = Item(IDC_EBOOK_POPUP);
+    for (const bool chatOpen : {false, true}) {
+        SCOPED_TRACE(chatOpen ? "beside an open chat" : "the only open pane");
+        session.txtChat = chatOpen ? &chat : nullptr;
+        session.paneStates[3] = chatOpen ? 1 : 0;
+        session.paneStates[1] = 1;
+        ::PostMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        ::PostMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        testsupport::PumpRoutedUntil([] { return false; }, 150);
+        EXPECT_EQ(session.paneStates[1], chatOpen ? 0u : 1u);
+    }
+}
+
 TEST_F(EBook, AFloatingPaneCollapsesToItsHeaderAndExpandsBack) {
     ebook.SetFloating(TRUE, FALSE);
     RECT open{};
@@ -309,13 +341,19 @@ TEST(Preview, EnterGoesForwardEscDoesNothingAndARebuildKeepsThePage) {
     EXPECT_TRUE(::IsWindowEnabled(back));
     EXPECT_FALSE(::IsWindowEnabled(forward)) << "the last of three pages";
 
-    // A rebuild (modes 1, 0, 2) keeps the preview on the page it showed, by index.
-    const AgendaItemRecord p0 = PreviewPage(0), p1 = PreviewPage(1), p2 = PreviewPage(2);
-    preview.OnAgendaChanged(1, &p0);
-    preview.OnAgendaChanged(0, &p1);
-    preview.OnAgendaChanged(2, &p2);
+    // A rebuild as the board sends it (a nameless mode-1 record, the pages, a nameless mode-2
+    // record; the room frame hands the nameless ones on as no item) keeps the page, by index.
+    preview.OnAgendaChanged(1, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        const AgendaItemRecord page = PreviewPage(i);
+        preview.OnAgendaChanged(0, &page);
+    }
+    preview.OnAgendaChanged(2, nullptr);
     EXPECT_EQ(preview.PageList().GetPageCount(), 3);
     EXPECT_EQ(preview.PageList().GetSelectedItemId(), 2);
+    const AgendaItemRecord *first = preview.PageList().DropDown().GetItemRecordByIndex(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->FileName(), L"P_000_1") << "no nameless item in front of the pages";
     preview.DestroyWindow();
 }
 

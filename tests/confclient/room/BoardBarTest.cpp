@@ -8,6 +8,8 @@
 #include "room/RoomCtrlMenus.h"
 #include "net/RegistryHelpers.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include <atomic>
@@ -354,6 +356,52 @@ TEST_F(RoomFixture, OpenDialogPanelFollowsTheOptionsAndCancelStoresTheType) {
     ASSERT_EQ(heights.size(), 3u);
     EXPECT_EQ(heights[1] - heights[0], 21);
     EXPECT_EQ(heights[2] - heights[1], 21);
+}
+
+// Every file of a folder selected in the open dialog's list and confirmed: whether the folder
+// and the names fit the standard buffer (260 characters with their NULs) or need one more, the
+// dialog answers IDOK with every path, through the captured selection where it is too small.
+TEST_F(RoomFixture, AllFilesOfALongSelectionAreOpened) {
+    CreateRoom();
+    for (const int extra : {0, 1}) {
+        SCOPED_TRACE(extra ? "261 characters" : "260 characters");
+        const std::wstring dir = folder->File(extra ? L"long1" : L"long0");
+        ASSERT_TRUE(::CreateDirectoryW(dir.c_str(), nullptr));
+        // The spec text is "a" "b" (names quoted, one blank between): names + 5, plus the
+        // folder, plus a NUL after each.
+        const int names = 260 + extra - 7 - static_cast<int>(dir.size());
+        ASSERT_GT(names, 20);
+        const std::wstring a = std::wstring(static_cast<size_t>(names / 2 - 4), L'a') + L".txt";
+        const std::wstring b = std::wstring(static_cast<size_t>(names - names / 2 - 4), L'b') + L".txt";
+        for (const std::wstring &name : {a, b})
+            testsupport::WriteFileBytes(dir + L"\\" + name, "x");
+        CFileOpenDialog dialog(ctrl->m_hWnd, L"", L"", filedialogs::FilterWithNuls(L"All|*.*||"));
+        dialog.initialFolder = dir;
+        DialogDriver driver([&](const FoundDialog &d) {
+            HWND list = nullptr;
+            for (int tries = 0; tries < 100 && !list; ++tries) {
+                const HWND view = ::FindWindowExW(d.dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+                list = view ? ::FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
+                if (!list || ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) < 2) {
+                    list = nullptr;
+                    ::Sleep(30);
+                }
+            }
+            if (!list)
+                return;
+            LVITEMW all{};
+            all.stateMask = LVIS_SELECTED;
+            all.state = LVIS_SELECTED;
+            ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
+            ::Sleep(100);
+            ::PostMessageW(d.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(driver.seen);
+        std::vector<std::wstring> paths = dialog.GetPathNames();
+        std::sort(paths.begin(), paths.end());
+        EXPECT_EQ(paths, (std::vector<std::wstring>{dir + L"\\" + a, dir + L"\\" + b}));
+    }
 }
 
 // A selection longer than the standard buffer becomes the multi-select list: folder, names, two NULs.

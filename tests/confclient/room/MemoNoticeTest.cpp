@@ -165,6 +165,41 @@ TEST_F(RoomFixture, ShareBarSitsOnTheSharedMonitorAndTogglesTheDrawTool) {
     control.DestroyWindow();
 }
 
+// The bar's pointer-over flag, through the loop's pre-translation: set by a move over the bar or
+// one of its buttons, kept when the pointer leaves the bar for a button, cleared when it leaves
+// the bar's rectangle.
+TEST_F(RoomFixture, ShareBarKnowsWhileThePointerIsOverIt) {
+    CNoticeDlg bar(TRUE, nullptr);
+    ASSERT_TRUE(bar.Create());
+    RECT r{};
+    ::GetWindowRect(bar.m_hWnd, &r);
+    const HWND stop = ::GetDlgItem(bar.m_hWnd, IDC_NOTICE_STOP);
+    auto route = [](HWND window, UINT message) {
+        ::PostMessageW(window, message, 0, MAKELPARAM(2, 2));
+        testsupport::PumpRoutedUntil([] { return false; }, 50);
+    };
+    const struct {
+        const char *name;
+        HWND window;
+        UINT message;
+        POINT cursor;
+        int over;
+    } rows[] = {
+        {"a move over the bar", bar.m_hWnd, WM_MOUSEMOVE, {r.left + 2, r.top + 2}, 1},
+        {"the bar left for its button", bar.m_hWnd, WM_MOUSELEAVE, {r.left + 2, r.top + 2}, 1},
+        {"the button left outside the bar", stop, WM_MOUSELEAVE, {r.right + 40, r.bottom + 40}, 0},
+        {"a move over the button", stop, WM_MOUSEMOVE, {r.left + 2, r.top + 2}, 1},
+        {"the bar left", bar.m_hWnd, WM_MOUSELEAVE, {r.left - 40, r.bottom + 40}, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ::SetCursorPos(row.cursor.x, row.cursor.y);
+        route(row.window, row.message);
+        EXPECT_EQ(bar.pointerOver, row.over);
+    }
+    bar.DestroyWindow();
+}
+
 TEST_F(RoomFixture, ShareBarStopClosesTheDrawToolOrDropsTheSharersClients) {
     CNoticeDlg bar(TRUE, nullptr);
     ASSERT_TRUE(bar.Create());

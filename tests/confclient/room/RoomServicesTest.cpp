@@ -800,14 +800,20 @@ TEST_F(RoomServices, DocumentSettingsReachTheRoomBoardAndTheTitleIsTheListsOwn) 
     CreateRoom();
     testsupport::RegistryValueGuard preview(HKEY_CURRENT_USER, session->AppRegistryKey(), L"Use_EditPreview");
     ClearJournal(frame->board);
-    session->SetPptSlideShow(TRUE);
-    session->confOption.SetU32(20, 1u << 23); // the open dialog hides the slide-show choice
-    session->SetPptSlideShow(TRUE);
+    session->SetPptSlideShow(TRUE, FALSE);
+    session->SetPptSlideShow(FALSE, TRUE); // the hidden option: the board gets FALSE, the switch stays
     session->SetHwpAutomation(TRUE);
-    session->EnableEditPreview(TRUE);
-    EXPECT_EQ(Journal(frame->board), L"19: bool 1\n19: bool 0\n55: i4 1\n47: bool 1\n");
+    // The edit preview goes on whatever the open dialog passes.
+    for (BOOL passed : {TRUE, FALSE}) {
+        SCOPED_TRACE(passed);
+        WriteRegDword(HKEY_CURRENT_USER, session->AppRegistryKey().c_str(), L"Use_EditPreview", 0);
+        session->useEditPreview = 0;
+        session->EnableEditPreview(passed);
+        EXPECT_EQ(session->useEditPreview, 1u);
+        EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, session->AppRegistryKey().c_str(), L"Use_EditPreview", 7), 1u);
+    }
+    EXPECT_EQ(Journal(frame->board), L"19: bool 1\n19: bool 0\n55: i4 1\n47: bool 1\n47: bool 1\n");
     EXPECT_EQ(session->pptSlideShow, 1u);
-    EXPECT_EQ(ReadRegDword(HKEY_CURRENT_USER, session->AppRegistryKey().c_str(), L"Use_EditPreview", 7), 1u);
 
     // The entered room's entry in the lobby list names it; a recording played names itself.
     session->currentConf.SetText(S_CONFINFOEX::kTitle, S_CONFINFOEX::kTitleUnits, u"As opened");

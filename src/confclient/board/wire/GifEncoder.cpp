@@ -1,5 +1,6 @@
 #include "GifEncoder.h"
 
+#include <cstdint>
 #include <new>
 
 namespace wire::gif {
@@ -132,6 +133,11 @@ bool EncodeBottomUpBgr(const uint8_t *rows, int width, int height, size_t stride
         stride < static_cast<size_t>(width) * 3)
         return false;
     const int padded = PaddedWidth(width);
+    // The packed copy takes padded x height x 3 bytes: a size whose product leaves 32 bits is
+    // refused (it would wrap on a 32-bit build).
+    const uint64_t packedBytes = static_cast<uint64_t>(padded) * static_cast<uint64_t>(height) * 3u;
+    if (packedBytes > UINT32_MAX || static_cast<uint64_t>(stride) * static_cast<uint64_t>(height) > UINT32_MAX)
+        return false;
     const size_t paddedBytes = static_cast<size_t>(padded) * 3;
     const size_t count = static_cast<size_t>(padded) * static_cast<size_t>(height);
     std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[count * 3]);

@@ -56,6 +56,26 @@ TEST(GifWriter, EmptyOrShortPicturesAreRefused) {
     EXPECT_TRUE(file.empty());
 }
 
+// Sizes within the format's 16 bits whose packed copy (width x height x 3 bytes) or rows
+// (stride x height) need more than 32 bits are refused before any row is read: on a 32-bit
+// build the products would wrap to a small allocation.
+TEST(GifWriter, SizesWhoseProductsLeaveThirtyTwoBitsAreRefused) {
+    const std::vector<uint8_t> pixels(64, 1);
+    std::vector<uint8_t> file = {1};
+    const struct {
+        const char *name;
+        int width, height;
+        size_t stride;
+    } rows[] = {{"40000 x 40000", 40000, 40000, 120000},
+                {"65535 x 65535", 65535, 65535, 65535 * 3 + 3},
+                {"a narrow picture with a huge stride", 4, 65535, size_t{1} << 20}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(EncodeBottomUpBgr(pixels.data(), r.width, r.height, r.stride, file));
+        EXPECT_TRUE(file.empty());
+    }
+}
+
 TEST(GifWriter, NoiseFillsTheTableAndTheDataGoesIn254ByteSubBlocks) {
     const int w = 200, h = 200;
     const std::vector<uint8_t> indices = giftest::NoiseIndices(w, h, 39);
