@@ -92,12 +92,29 @@ protected:
     // whatever was queued with it.
     void Settle() {
         for (int round = 0; round < 2; ++round) {
-            const size_t before = server.CountOf(wire::CMD_CONF_CHAT);
-            ::SendMessageW(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"sync"));
-            PostKey(input, VK_RETURN);
-            ASSERT_TRUE(page.WaitFor([&] { return server.CountOf(wire::CMD_CONF_CHAT) > before; }, kTimeout))
-                << Log();
+            // A line typed while the input changes hands may be emptied first: typed again.
+            bool sent = false;
+            for (int attempt = 0; attempt < 5 && !sent; ++attempt) {
+                const size_t before = server.CountOf(wire::CMD_CONF_CHAT);
+                ::SendMessageW(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"sync"));
+                PostKey(input, VK_RETURN);
+                sent = page.WaitFor([&] { return server.CountOf(wire::CMD_CONF_CHAT) > before; }, 6000);
+            }
+            ASSERT_TRUE(sent) << Log();
         }
+    }
+    // Clicks into the input until its thread reports the focus there.
+    bool FocusInput() {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        const DWORD thread = ::GetWindowThreadProcessId(input, nullptr);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            PostClick(input, MAKELPARAM(4, 4));
+            if (page.WaitFor([&] { return ::GetGUIThreadInfo(thread, &info) && info.hwndFocus == input; },
+                             4000))
+                return true;
+        }
+        return false;
     }
 
     // A presenter request of the user, as the server relays it to the chief.
@@ -190,11 +207,11 @@ TEST_F(ListAndChat, TypingKeysReachTheChatInputInEveryViewWithAndWithoutTheChair
         std::vector<uint8_t> view(26, 0);
         wire::StoreLE32(view.data() + 22, static_cast<uint32_t>(c.viewMode) << 12);
         ASSERT_TRUE(server.Send(wire::INFO_CONF_VIEWMODE, view));
-        // A click puts the focus into the input, as the user's would.
-        PostClick(input, MAKELPARAM(4, 4));
         Settle();
         if (HasFatalFailure())
             return;
+        // A click puts the focus into the input, as the user's would.
+        ASSERT_TRUE(FocusInput()) << Log();
         // The cursor and paging keys first, on the empty input, then letters of the room's
         // shortcuts and blanks: nothing of it is taken by the room.
         for (const int key : {VK_END, VK_HOME, VK_RIGHT, VK_LEFT, VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR, int{'D'},
