@@ -8,8 +8,12 @@
 namespace panefonts {
 
 void UseMainDialogFont(const IConfDlg *s, std::initializer_list<HWND> controls) {
-    const HWND main = s ? s->MainWindow() : nullptr;
-    const WPARAM font = main ? static_cast<WPARAM>(::SendMessageW(main, WM_GETFONT, 0, 0)) : 0;
+    if (!s)
+        return;
+    // The session's default font, else the one the main window's controls were given.
+    WPARAM font = reinterpret_cast<WPARAM>(s->defaultFont.Get());
+    if (const HWND main = s->MainWindow(); !font && main)
+        font = static_cast<WPARAM>(::SendMessageW(main, WM_GETFONT, 0, 0));
     if (!font)
         return;
     for (const HWND control : controls)

@@ -13,7 +13,8 @@ class IConfDlg;
 
 namespace panefonts {
 
-// Each control gets the main dialog's font; nothing changes while the main dialog has none.
+// Each control gets the main dialog's font (the session's default font, else the main window's);
+// nothing changes while there is none.
 void UseMainDialogFont(const IConfDlg *s, std::initializer_list<HWND> controls);
 
 // The face of "IDS_DEFAULT_FONT" at the height the text of sizeKey names, of the given weight;

@@ -4,6 +4,7 @@
 #include "NeighbourFixture.h"
 
 #include "TestSupport.h"
+#include "classlib/Gdi.h"
 #include "net/wire/ProtocolCodes.h"
 #include "net/wire/SenderBodies.h"
 #include "people/MessangeDlg.h"
@@ -13,6 +14,8 @@
 #include "shell/ClientLog.h"
 
 #include <gtest/gtest.h>
+
+#include <richedit.h>
 
 #include <fstream>
 
@@ -45,6 +48,36 @@ protected:
     }
     NeighbourSession session;
 };
+
+// The history and the input take the main dialog's font (the rich edit's default face), the
+// peer's name its own face at the thick size; the history holds a thousand of the longest lines.
+TEST_F(MessengerTest, TheTextsTakeTheMainFontTheNameItsOwnAndTheHistoryRoomForItsLines) {
+    classlib::UniqueFont mainFont(::CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                                0, 0, 0, 0, L"Courier New"));
+    ASSERT_TRUE(mainFont);
+    ::SendMessageW(session.window.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(mainFont.Get()), FALSE);
+    session.DeliverToMessenger(3, 7, L"", FALSE);
+    CMessangeDlg *window = session.messengers[0];
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->m_hWnd, nullptr);
+    for (const int id : {IDC_MSG_HISTORY, IDC_MSG_INPUT}) {
+        SCOPED_TRACE(id);
+        CHARFORMAT2W format{};
+        format.cbSize = sizeof(format);
+        ::SendDlgItemMessageW(window->m_hWnd, id, EM_GETCHARFORMAT, SCF_DEFAULT,
+                              reinterpret_cast<LPARAM>(&format));
+        EXPECT_STREQ(format.szFaceName, L"Courier New");
+    }
+    LOGFONTW name{};
+    const auto nameFont =
+        reinterpret_cast<HFONT>(::SendDlgItemMessageW(window->m_hWnd, IDC_MSG_PEERNAME, WM_GETFONT, 0, 0));
+    ASSERT_NE(nameFont, nullptr);
+    ASSERT_NE(::GetObjectW(nameFont, sizeof(name), &name), 0);
+    EXPECT_EQ(std::wstring(name.lfFaceName), session.LoadText(L"IDS_DEFAULT_FONT"));
+    EXPECT_EQ(name.lfHeight, _wtoi(session.LoadText(L"IDS_THICK_FONTSIZE").c_str()));
+    EXPECT_EQ(::SendDlgItemMessageW(window->m_hWnd, IDC_MSG_HISTORY, EM_GETLIMITTEXT, 0, 0),
+              CMessangeDlg::kHistoryTextLimit);
+}
 
 TEST_F(MessengerTest, EachKindFindsOrCreatesTheWindowOfItsPeer) {
     session.inRoom = 1;

@@ -300,6 +300,35 @@ TEST_F(MessengerTransfer, TheSendersCancelDeletesThePartialFileAndTellsBothSides
     EXPECT_FALSE(HasLine(sender, Text(L"IDS_MSG_FILESEND_END")));
 }
 
+TEST_F(MessengerTransfer, AfterTheSendersCancelTheButtonWaitsForTheOldSenderAndAReOfferGetsItsBlocks) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(sourceFolder.File(L"big.bin"), std::string(50000, 'x')));
+    ASSERT_TRUE(testsupport::WriteFileBytes(sourceFolder.File(L"small.bin"), std::string(2000, 'y')));
+    const HWND sendButton = ::GetDlgItem(sender->m_hWnd, 1041);
+    loop.blockLimit = 2;
+    sender->OfferFile(sourceFolder.File(L"big.bin"));
+    ASSERT_TRUE(loop.RunUntil([&] { return receiver->IsLinkShown(CMessangeDlg::kOfferLinks); }));
+    receiver->OnLinkClicked(receiver->LinkRange(CMessangeDlg::kOfferLinks, 0));
+    ASSERT_TRUE(loop.RunUntil([&] { return loop.HeldBlocks() == 1; }));
+    sender->OnLinkClicked(sender->LinkRange(CMessangeDlg::kCancelLink, 0));
+    // The old sender is not joined yet: no new offer can be made, by the button or a drop.
+    EXPECT_FALSE(::IsWindowEnabled(sendButton));
+    EXPECT_FALSE(sender->fileSendEnabled);
+    loop.ReleaseHeld();
+    ASSERT_TRUE(loop.RunUntil([&] { return !sender->lines.empty() && sender->lines.back().empty(); }));
+    EXPECT_TRUE(::IsWindowEnabled(sendButton));
+
+    // Offered again: the acceptance gets its blocks.
+    toAnn.sent.clear();
+    sender->OfferFile(sourceFolder.File(L"small.bin"));
+    ASSERT_TRUE(loop.RunUntil([&] { return receiver->IsLinkShown(CMessangeDlg::kOfferLinks); }));
+    receiver->OnLinkClicked(receiver->LinkRange(CMessangeDlg::kOfferLinks, 0));
+    const std::wstring stored = saveFolder.File(L"small.bin");
+    ASSERT_TRUE(
+        loop.RunUntil([&] { return HasLine(receiver, FillText(Text(L"IDS_MSG_FILERECV_END"), {stored})); }));
+    EXPECT_EQ(testsupport::ReadFileBytes(stored), std::string(2000, 'y'));
+    EXPECT_EQ(Count(toAnn.sent, 640), 2);
+}
+
 TEST_F(MessengerTransfer, OffersMeetingARunningTransferAreRefusedAndClosingWhileWaitingRefusesWithoutAsking) {
     ASSERT_TRUE(testsupport::WriteFileBytes(sourceFolder.File(L"one.txt"), "1"));
     // Bob's offer arrives while the own file is being chosen: the choice then offers nothing.

@@ -134,6 +134,46 @@ TEST_F(RoomPages, PagesSizeToTheGivenSizeTheBodyOrTheDefault) {
     EXPECT_EQ(page.bottom - page.top, CBrowserDlg::kDefaultHeight + caption);
 }
 
+TEST_F(RoomPages, APageWithoutABodyWaitsForALaterLoadOrTheTimer) {
+    const int caption = ::GetSystemMetrics(SM_CYCAPTION);
+    const auto size = [](const CBrowserDlg &page) {
+        RECT r{};
+        ::GetWindowRect(page.m_hWnd, &r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    CBrowserDlg page(CBrowserDlg::kConfCall, frame.get());
+    ASSERT_TRUE(page.Create());
+    EXPECT_NE(::SendMessageW(page.m_hWnd, WM_GETICON, ICON_BIG, 0), 0);
+    const SIZE before = size(page);
+    // No document, then a document without a body: nothing to measure, nothing sized.
+    for (const wchar_t *address :
+         {L"http://host/a.asp?standin=nodocument", L"http://host/a.asp?standin=nobody"}) {
+        SCOPED_TRACE(address);
+        ASSERT_TRUE(page.NavigateTo(address));
+        EXPECT_FALSE(page.sized);
+        EXPECT_EQ(size(page).cx, before.cx);
+        EXPECT_EQ(size(page).cy, before.cy);
+    }
+    // The first load with a body sizes the dialog, its scroll bars switched off first; once.
+    ASSERT_TRUE(page.NavigateTo(L"http://host/a.asp?standin=640x480"));
+    EXPECT_TRUE(page.sized);
+    EXPECT_EQ(size(page).cx, 640);
+    EXPECT_EQ(size(page).cy, 480 + caption);
+    classlib::Variant scroll;
+    ASSERT_EQ(page.browser.host.Invoke(0x6021, DISPATCH_METHOD, {}, &scroll), S_OK);
+    EXPECT_EQ(classlib::DispValue(scroll.Get()).AsString().value_or(L""), L"NO");
+    ASSERT_TRUE(page.NavigateTo(L"http://host/a.asp?standin=300x200"));
+    EXPECT_EQ(size(page).cx, 640);
+
+    // Still without a body when the timer fires: 765 by 500.
+    CBrowserDlg bodiless(CBrowserDlg::kConfInfo, frame.get());
+    ASSERT_TRUE(bodiless.Create());
+    ASSERT_TRUE(bodiless.NavigateTo(L"http://host/b.asp?standin=nobody"));
+    ::SendMessageW(bodiless.m_hWnd, WM_TIMER, CBrowserDlg::kSizeTimer, 0);
+    EXPECT_EQ(size(bodiless).cx, CBrowserDlg::kDefaultWidth);
+    EXPECT_EQ(size(bodiless).cy, CBrowserDlg::kDefaultHeight + caption);
+}
+
 TEST_F(RoomPages, OnlyWebAddressesAreOpened) {
     CBrowserDlg page(CBrowserDlg::kInvite, frame.get());
     ASSERT_TRUE(page.Create());

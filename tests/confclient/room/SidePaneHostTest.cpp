@@ -138,7 +138,7 @@ TEST_F(RoomFixture, QuestionPaneShowsOnlyInTheQuestionViewAndLoadsItsPageInTheBr
     question.browser.host.Invoke(0x6020, DISPATCH_METHOD,
                                  {classlib::DispArg::Long(640), classlib::DispArg::Long(900)});
     long width = 0, height = 0;
-    ASSERT_TRUE(question.browser.GetBodyScrollSize(width, height));
+    ASSERT_EQ(question.browser.MeasureBody(width, height), classlib::CWebBrowser::BodyMeasure::Measured);
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 900);
     // In player mode no page is loaded.
