@@ -63,7 +63,7 @@ public:
 } // namespace
 
 // Exported by ordinal only (see the export files); the working library's factory has ordinal 1.
-extern "C" void *CreateBoardSignal() {
+extern "C" void *__cdecl CreateBoardSignal() {
 #ifdef WBSIGNAL_NO_OBJECT
     return nullptr;
 #else

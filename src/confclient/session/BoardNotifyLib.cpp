@@ -22,7 +22,8 @@ protected:
 };
 
 namespace {
-using BoardSignalFactory = void *(*)();
+// The factory is exported cdecl (stated, as i686 has more than one convention).
+using BoardSignalFactory = void *(__cdecl *)();
 constexpr WORD kFactoryOrdinal = 1;
 } // namespace
 
