@@ -356,7 +356,8 @@ TEST_F(Channel, RequestsAreCheckedBeforeTheyReachTheClient) {
     EXPECT_TRUE(page.Events().empty());
     client->Pump(50);
     EXPECT_TRUE(client->Records().empty());
-    EXPECT_TRUE(client->Notices().empty());
+    // Only the control's registration (424, its first finding of the client) reached it.
+    EXPECT_EQ(client->Notices().size(), client->CountNotices(WebPageWindow::kWebEvent, 424));
 
     // In the lobby and ready: the join goes out; a second one finds the client in a conference.
     Result(ToWeb_SkinRequest, 0);
@@ -587,7 +588,7 @@ TEST_F(Channel, AnotherSitesPageIsRefusedEverything) {
         EXPECT_TRUE(probe.Logged(L"is not one of the service's"));
     }
     EXPECT_TRUE(client->Records().empty());
-    EXPECT_TRUE(client->Notices().empty());
+    EXPECT_EQ(client->Notices().size(), client->CountNotices(WebPageWindow::kWebEvent, 424));
     EXPECT_TRUE(probe.starts.empty());
 
     // The service's page told through the browser's location is trusted like through the moniker.

@@ -175,10 +175,11 @@ TEST(CopyDataSettings, ThePagesSettingCommandsChangeTheSession) {
     for (const Refused &r : refused) {
         SCOPED_TRACE(r.name);
         WriteRegString(HKEY_CURRENT_USER, key.c_str(), L"SkinFilePath", r.recorded.c_str());
-        if (r.marker)
+        if (r.marker) {
             ASSERT_TRUE(testsupport::WriteFileBytes(unpacked.File(last + L".zip"), ""));
-        else
+        } else {
             ::DeleteFileW(unpacked.File(last + L".zip").c_str());
+        }
         dialog.Send(419, unpacked.Path());
         EXPECT_EQ(testsupport::ReadFileBytes(unpacked.File(L"button.gif")), "GIF89a");
         EXPECT_EQ(testsupport::ReadFileBytes(program.File(L"skin\\old.gif")), "old");
@@ -214,8 +215,9 @@ TEST_F(CopyData, PageCommandsNeedARegisteredWindowOfAnotherProgram) {
         for (ULONG_PTR code : {401ul, 407ul, 417ul, 419ul, 1010ul})
             dialog.Send(code, L"1");
         EXPECT_TRUE(dialog.seen.empty());
-        if (c.sender != stranger.Window())
+        if (c.sender != stranger.Window()) {
             EXPECT_FALSE(dialog.RegisterWebWindow(c.sender));
+        }
     }
     ::DestroyWindow(own);
 

@@ -88,8 +88,9 @@ TEST(PanelFrames, SkippedBytesAreShownFirstAndARefusalStopsTheCut) {
         EXPECT_EQ(frames, c.framesCut);
         EXPECT_EQ(foreign, c.foreign);
         EXPECT_EQ(kept, !c.foreign);
-        if (c.foreign)
+        if (c.foreign) {
             EXPECT_EQ(fill, 0u);
+        }
     }
 }
 
