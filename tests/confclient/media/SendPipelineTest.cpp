@@ -296,21 +296,17 @@ TEST_F(SendPath, AKeyFrameIsAskedOfTheOpenEncodersOnly) {
     EXPECT_EQ(session.h264Option, CSVideoDlg::kCompatOptions);
 }
 
-TEST_F(SendPath, AFailedReconfigurationOpensTheEncoderAgainAndItsFirstFrameIsAKeyFrame) {
+TEST_F(SendPath, AFailedReconfigurationNoLongerClaimsAnOpenEncoderOrAKeyFrame) {
     CSVideoDlg video(0, nullptr);
     video.OpenEncoders(640, 480, FALSE);
     ASSERT_TRUE(video.normalOpened);
-    Frame(video, 640, 480);
-    Frame(video, 640, 480);
-    ASSERT_FALSE(video.MainEncoder().LastOutput().keyFrame);
+    ASSERT_TRUE(video.ForceKeyFrame());
     // 40000 kbps does not fit the codec's 16-bit rate: its Init refuses it, and the codec that
-    // Reconfigure released is gone.
+    // Reconfigure released is gone. The refused rate stays the encoder's, so the fresh open
+    // fails as well: the encoder is marked closed and a key frame is not claimed.
     video.ApplySendProfile(0, 640, 480, 25, CSVideoDlg::kComputed, 40000);
-    EXPECT_TRUE(video.normalOpened) << "opened again";
-    Frame(video, 640, 480);
-    EXPECT_GT(video.MainEncoder().LastOutput().count, 0u);
-    EXPECT_TRUE(video.MainEncoder().LastOutput().keyFrame);
-    EXPECT_TRUE(video.ForceKeyFrame());
+    EXPECT_FALSE(video.normalOpened);
+    EXPECT_FALSE(video.ForceKeyFrame());
 }
 
 // The camera start on a window of its own, against the stand-in send control.

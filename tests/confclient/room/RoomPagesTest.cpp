@@ -96,6 +96,14 @@ TEST_F(RoomPages, EachPageKindHasOneDialogOpenedWithTheEncodedCode) {
     EXPECT_NE(frame->confCallDlg, nullptr);
 }
 
+TEST_F(RoomPages, TheConferenceCallPageTellsTheRoomsOpenerFromAJoiner) {
+    // The session's record that this client opened the room is the only source of "Opener".
+    session->confCreatedByMe = 1;
+    ::SendMessageW(frame->m_hWnd, WM_ROOM_SHOWCONFCALL, 0, 0);
+    ASSERT_NE(frame->confCallDlg, nullptr);
+    EXPECT_EQ(frame->confCallDlg->lastAddress, L"http://host/User/Conference_Call.asp?confcode=A%20B%26C&Opener=1");
+}
+
 TEST_F(RoomPages, PagesSizeToTheGivenSizeTheBodyOrTheDefault) {
     session->webPageSizes[3] = SIZE{400, 300};
     ::SendMessageW(frame->m_hWnd, WM_ROOM_SHOWCONFINFO, 0, 0);

@@ -201,6 +201,11 @@ TEST(NeighbourWindows, VideoGridPanesAndVisibleCount) {
     session.confOption.SetU8(0, 0x87);
     grid.SetVisibleVideoCount(9);
     EXPECT_EQ(session.confOption.U8(0), 0x87 | (9 << 3));
+    // A collapsed grid opens to show the new count.
+    session.videoViewFullRect = 0;
+    grid.SetVisibleVideoCount(4);
+    EXPECT_EQ(session.videoViewFullRect, 1u);
+    EXPECT_EQ(session.confOption.U8(0), 0x87 | (4 << 3));
 }
 
 TEST(NeighbourWindows, ClosingTheSetupDeletesItAndLetsTheStartGoOn) {
