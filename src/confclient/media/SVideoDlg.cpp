@@ -544,9 +544,11 @@ int CSVideoDlg::GetCameraControlKind() {
         return 2;
     if (directShowControl)
         return 4;
-    // An opened camera without library or DirectShow control: serial when the configured port
-    // answers, else one that cannot be steered. (The type stored before is this function's own
-    // last answer, so it is not asked.)
+    const CameraStateBlock *state = OwnCameraState();
+    // As the session has it: any camera type other than 1 answers 0.
+    if (!state || state->ownType != 1)
+        return 0;
+    // "SonyCameraComPort" is -1 when no serial camera was ever found.
     if (!s || static_cast<int32_t>(s->sonyCameraComPort) <= 0 || s->myChannel < 0)
         return 1;
     return s->SetCamControlTarget(static_cast<WORD>(s->myChannel), s->SerialCameraPortArg()) ? 3 : 1;

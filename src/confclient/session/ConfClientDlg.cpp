@@ -554,9 +554,10 @@ BOOL CConfClientDlg::OnCopyData(HWND from, const COPYDATASTRUCT *data) {
         if (from && from == m_hWnd)
             return RouteCopyData(code, data);
         // A page names its control window as the sender; only a registered one is heard. A login
-        // may register its own sender, the window its text names.
+        // may register its own sender, the window its text names; the login's own answers tell that
+        // page the main window, as for a window the login text names.
         if (code == ToClient_Login && from && !IsRegisteredWebWindow(from) && LoginWindowOf(*data) == from)
-            RegisterWebWindow(from);
+            AdmitWebWindow(from);
         if (!IsRegisteredWebWindow(from)) {
             AddLog(LOG_ERROR, L"[WM_COPYDATA] page code %lu from window %p, no registered page window: dropped",
                    static_cast<unsigned long>(code), static_cast<void *>(from));

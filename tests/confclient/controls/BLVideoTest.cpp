@@ -247,7 +247,9 @@ TEST_F(VideoTest, TheReceiverCountsPacketsDecodesAndReportsItsSize) {
     EXPECT_EQ(recv.CallLong(0x6010), 0);
     EXPECT_TRUE(recv.ShowCaption(TRUE));
     EXPECT_TRUE(recv.SetVoiceLevel(3));
-    EXPECT_TRUE(recv.SetStillImage(packet, 100, 10, 10));
+    const uint8_t still[10 * 10 * 3] = {1};
+    EXPECT_TRUE(recv.SetStillImage(still, sizeof(still), 10, 10));
+    EXPECT_FALSE(recv.SetStillImage(packet, 100, 10, 10)); // fewer bytes than its rows need
     EXPECT_FALSE(recv.SetStillImage(nullptr, 100, 10, 10));
 }
 

@@ -344,6 +344,9 @@ TEST_F(PageDriven, ThePagesShortcutCommandWritesTheShortcutAndRefusesAPathForANa
     const std::wstring escaped = desktop + L"\\..\\Escaped.URL";
     ::DeleteFileW(shortcut.c_str());
     ::DeleteFileW(escaped.c_str());
+    // Only a registered page is heard; the client answers a registration with its main window.
+    ASSERT_TRUE(page.RegisterWith(main));
+    ASSERT_TRUE(page.WaitFor([&] { return page.CountNotices(WebPageWindow::kWebNotify, 1000) >= 1; }, kTimeout));
 
     page.SendCommand(main, 411, L"Velmora Room\nhttp://conference.test/room?id=7");
     page.SendCommand(main, 411, L"..\\Escaped\nhttp://conference.test/");
