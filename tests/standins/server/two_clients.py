@@ -234,7 +234,11 @@ def check_room_entered(failures, server, a, b):
     """A room opened, joined and left by two clients."""
     logins = server.clients_of(200)
     check(failures, len(logins) == 2, f"two clients log in (logins from {logins})")
-    ca, cb = (logins + [0, 0])[:2]
+    # Clients are numbered in the order they connect, and either may connect first (one of them
+    # may run under an emulator): A is the one that opened the room.
+    opener = re.search(r"room \d+ opened by client (\d+)", server.text)
+    ca = int(opener.group(1)) if opener else (logins + [0])[0]
+    cb = next((c for c in logins if c != ca), 0)
     sent_a = server.codes("recv", ca)
     order = [c for c in sent_a if c in (260, 470, 300)]
     check(failures, order[:3] == [260, 470, 300], f"A sends 260, then 470 and 300: {order}")
@@ -271,13 +275,13 @@ def check_room_entered(failures, server, a, b):
         left_at = [ms for ms, k, v in page.lines if k == "event" and v.startswith("330 ")]
         if logged_in and left_at:
             check(failures, left_at[0] - logged_in[0] < 30000, f"page {name}: in and out within 30 s")
-    check(failures, server.clients_of(460) == [ca, cb], f"each client's chat line reaches the server (460): "
+    check(failures, server.clients_of(460) == sorted([ca, cb]), f"each client's chat line reaches the server (460): "
           f"{server.clients_of(460)}")
     for name, page, other in (("A", a, "Ben Brook > " + B_SAYS), ("B", b, "Amy Adams > " + A_SAYS)):
         seen = page.after_step(f"item|{CHAT_OUTPUT}|{other}").values("item")
         check(failures, seen[:1] and seen[0].startswith(f"{CHAT_OUTPUT} yes"),
               f"page {name}: the other's chat line shows in the room chat: {seen[:1]}")
-    check(failures, server.clients_of(330) == [ca, cb], f"each client quits (330): {server.clients_of(330)}")
+    check(failures, server.clients_of(330) == sorted([ca, cb]), f"each client quits (330): {server.clients_of(330)}")
     check(failures, 332 in server.codes("send", ca), "A is told that B left (332)")
     check(failures, f"room {room} closed" in server.text, "the empty room closes")
     check(failures, 110 in server.codes("send", ca) or 110 in server.codes("send", cb), "110 goes out")
