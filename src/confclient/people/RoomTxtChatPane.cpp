@@ -2,6 +2,7 @@
 // expanded or collapsed to its title strip, its controls' layout and its background.
 #include "RoomTxtChatDlg.h"
 
+#include "board/WindowKit.h"
 #include "PeopleResourceIds.h"
 #include "room/RoomMainViewDlg.h"
 #include "session/IConfDlg.h"
@@ -122,14 +123,7 @@ void CRoomTxtChatDlg::PaintBackground(HDC dc) {
     const bool expanded = Expanded();
     const int saved = ::SaveDC(dc);
     // The children paint themselves.
-    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (!::IsWindowVisible(child))
-            continue;
-        RECT r{};
-        ::GetWindowRect(child, &r);
-        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&r), 2);
-        ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
-    }
+    ExcludeVisibleChildren(m_hWnd, dc);
     const HBRUSH white = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
     classlib::UniquePen pen(::CreatePen(PS_SOLID, 1, kFrameLine));
     const HGDIOBJ oldPen = pen ? ::SelectObject(dc, pen.Get()) : nullptr;

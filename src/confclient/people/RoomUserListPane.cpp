@@ -2,6 +2,7 @@
 // popup, expanded or collapsed to its header ("UserListState"), and its controls' layout.
 #include "RoomUserListDlg.h"
 
+#include "board/WindowKit.h"
 #include "PaneInputFilter.h"
 #include "PeopleResourceIds.h"
 #include "session/IConfDlg.h"
@@ -148,14 +149,7 @@ void CRoomUserListDlg::PaintBackground(HDC dc) {
     ::GetClientRect(m_hWnd, &client);
     const int width = client.right, height = client.bottom;
     const int saved = ::SaveDC(dc);
-    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (!::IsWindowVisible(child))
-            continue;
-        RECT r{};
-        ::GetWindowRect(child, &r);
-        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&r), 2);
-        ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
-    }
+    ExcludeVisibleChildren(m_hWnd, dc);
     // A strip at three pictures: left, the middle stretched to the right edge, then the right
     // one at the edge when it is drawn at all.
     const auto strip = [&](size_t first, int top, bool withRight) {

@@ -367,7 +367,7 @@ TEST_F(RoomFixture, AllFilesOfALongSelectionAreOpened) {
         SCOPED_TRACE(extra ? "261 characters" : "260 characters");
         const std::wstring dir = folder->File(extra ? L"long1" : L"long0");
         ASSERT_TRUE(::CreateDirectoryW(dir.c_str(), nullptr));
-        // The spec text is "a" "b" (names quoted, one blank between): names + 5, plus the
+        // The file box holds "a" "b" (names quoted, one blank between): names + 5, plus the
         // folder, plus a NUL after each.
         const int names = 260 + extra - 7 - static_cast<int>(dir.size());
         ASSERT_GT(names, 20);
